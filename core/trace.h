@@ -4,12 +4,16 @@
 // Every function of our own code records a number unique to it as its first statement, so that the
 // error log of an unexpected failure lists the last 101 functions entered. Trace is called from the
 // main thread and from network worker threads without a lock: the ring holds relaxed atomics, and the
-// write index is clamped on every call so that a race can lose an entry but never write out of range.
+// slot is clamped on every call so that a race can lose an entry but never write out of range.
+//
+// The routines of this unit record nothing themselves: the log must show the code that failed, not the
+// code that reports the failure.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace wx {
 
@@ -26,6 +30,7 @@ constexpr int32_t TraceRingSize = 101;
 
 struct TraceState {
     std::atomic<int32_t> Last{0};
+    // The slot the next call writes.
     std::atomic<int32_t> WriteIndex{0};
     std::array<std::atomic<int32_t>, TraceRingSize> Ring{};
 };
@@ -34,12 +39,74 @@ inline TraceState TraceData;
 
 inline void Trace(int32_t number) {
     TraceData.Last.store(number, std::memory_order_relaxed);
-    int32_t index = TraceData.WriteIndex.load(std::memory_order_relaxed);
-    if (index < 0 || index >= TraceRingSize) {
-        index = 0;
+    // One unsigned compare both wraps the index after the last slot and sends any index a race could
+    // leave out of range to the last slot.
+    uint32_t slot = static_cast<uint32_t>(TraceData.WriteIndex.load(std::memory_order_relaxed));
+    int32_t next = static_cast<int32_t>(slot) + 1;
+    if (slot >= TraceRingSize - 1) {
+        slot = TraceRingSize - 1;
+        next = 0;
     }
-    TraceData.Ring[static_cast<size_t>(index)].store(number, std::memory_order_relaxed);
-    TraceData.WriteIndex.store(index + 1 >= TraceRingSize ? 0 : index + 1, std::memory_order_relaxed);
+    TraceData.Ring[slot].store(number, std::memory_order_relaxed);
+    TraceData.WriteIndex.store(next, std::memory_order_relaxed);
 }
+
+// Read by the small shared helpers (ClampInt, ClampFloat, WrapInt, WideToHex, HexToWide): the server
+// build records their calls with the trace numbers 0 to 4, the game does not. Set once at start-up.
+extern bool TraceSmallHelpers;
+
+// Set when the program ends because of errors. The main loop and the network message handler (which
+// runs on worker threads) stop doing work while it is set.
+extern std::atomic<bool> ErrorStopFlag;
+
+// Reports an unhandled error. The first error writes the error log; the second to ninth are counted
+// silently, so the log always describes the first; the tenth and every later one set ErrorStopFlag, show
+// the message in the error dialog and end the program through the exit function with
+// FatalErrorExitStatus. It returns only when an injected exit function returns.
+void ReportError(std::string_view message);
+
+// Creates (or empties) fileName and writes the error log for message into it. Returns whether the whole
+// log was written; a failure is otherwise ignored.
+bool WriteErrorLog(const std::string& fileName, std::string_view message);
+
+// Start-up configuration.
+
+constexpr std::string_view GameErrorLogFileName = "Wobbix Tournament - error log.txt";
+constexpr std::string_view ServerErrorLogFileName = "Wobbix Tournament Server - error log.txt";
+constexpr std::u16string_view GameErrorLogTitle = u"Wobbix Tournament 1.8";
+constexpr std::u16string_view ServerErrorLogTitle = u"Wobbix Tournament Server 1.8";
+
+// The program ends because of a failure, so whoever started it must be able to tell.
+constexpr int FatalErrorExitStatus = 1;
+
+// The file ReportError and the crash handlers write; empty (the default) writes no log. A path too long
+// for the crash handlers' fixed buffer is still used by ReportError, but a crash then writes no log.
+void SetErrorLogPath(const std::string& path);
+
+// The first line of the log (the game's title is the default).
+void SetErrorLogTitle(std::u16string_view title);
+
+// Shows the message of the error that ends the program and returns when the user has dismissed it.
+class ErrorDialog {
+public:
+    virtual ~ErrorDialog() = default;
+    virtual void ShowError(std::u16string_view message) = 0;
+};
+
+// The dialog must outlive its use; nullptr restores the default, which prints the message to stderr.
+void SetErrorDialog(ErrorDialog* dialog);
+
+// Ends the program with status. The default flushes stdio and ends the process at once, without running
+// destructors or exit handlers, since the program is in an unknown state.
+using ExitFunction = void (*)(int status);
+// nullptr restores the default.
+void SetExitFunction(ExitFunction exitFunction);
+
+// Installs the handlers of crash signals, which write the error log (when no error has written it yet)
+// and end the process. Later calls do nothing. Returns whether the handlers are installed.
+bool InstallCrashHandlers();
+
+// Tests only: empties the ring and the last number and forgets every reported error and the stop flag.
+void ResetTraceAndErrorsForTesting();
 
 } // namespace wx

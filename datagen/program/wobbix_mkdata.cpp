@@ -1,1 +1,51 @@
-int main() { return 0; }
+// wobbix-mkdata DATAROOT: writes the demo data set into DATAROOT. Each part of the data set has its own
+// function that adds its files to the base archive.
+
+#include "datagen/archive_writer.h"
+#include "datagen/demo_texts.h"
+#include "datagen/language_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using wx::datagen::ArchiveWriter;
+
+bool AddLanguageFiles(ArchiveWriter& archive) {
+    const std::vector<wx::datagen::LanguageEntry> english = wx::datagen::EnglishTexts();
+    auto file = wx::datagen::KeyLineLanguageFile(english);
+    return file && archive.AddFile("Languages\\WobbixEN.txt", std::move(*file));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wobbix-mkdata DATAROOT\n");
+        return 1;
+    }
+    const std::filesystem::path dataRoot(argv[1]);
+    std::error_code error;
+    std::filesystem::create_directories(dataRoot, error);
+    if (error || !std::filesystem::is_directory(dataRoot, error)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot create the folder %s\n", argv[1]);
+        return 1;
+    }
+
+    ArchiveWriter archive;
+    if (!AddLanguageFiles(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the language files\n");
+        return 1;
+    }
+    const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();
+    if (!archive.WriteTo(archivePath)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot write %s\n", archivePath.c_str());
+        return 1;
+    }
+    return 0;
+}
