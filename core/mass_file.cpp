@@ -6,6 +6,16 @@
 // The directory is read through a small window over the archive file, so that opening twenty archives of
 // thousands of records costs a few reads rather than one per field. Every count is checked against the
 // bytes left in the file before anything is reserved for it.
+//
+// Loaders ask for every data file before they open it, so the set answers from one merged index rather
+// than asking each archive in turn. The index is an open-addressing hash table (FNV-1a over the folder
+// name followed by the file name, a power-of-two slot count kept at most half full, linear probing)
+// whose slots point at the records in the archives' directories. Each archive, as it is opened, adds the
+// records that a search of its own directory would find: only the first folder record of a name, and in
+// it only the first file record of a name. A record of the newest archive replaces an older archive's
+// record of the same names, which is the answer of asking the archives from the last opened to the first.
+// A path is turned into the two names in one buffer on the stack; only a path of more than a few hundred
+// characters takes an allocation.
 
 #include "core/mass_file.h"
 
@@ -13,6 +23,7 @@
 #include "core/trace.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -39,38 +50,83 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-// A path split into the folder record and file record names it asks for.
+// The folder record and file record names a path asks for, upper case, side by side in one buffer.
 struct LookupName {
-    std::string Folder;
-    std::string File;
+    LookupName() = default;
+    LookupName(const LookupName&) = delete;
+    LookupName& operator=(const LookupName&) = delete;
+
+    // With its trailing backslash.
+    std::string_view Folder;
+    std::string_view File;
     // The length of the whole folder part, data root included, with its backslash.
     size_t FullFolderLength = 0;
+    uint32_t Hash = 0;
+    std::array<char, 256> Inline;
+    std::string Long;
 };
 
-// False when the path has no folder part or lies directly in the data root: such a path is never found.
-bool SplitPath(const std::string& path, size_t rootLength, LookupName& name) {
+// FNV-1a over the folder name followed by the file name, folded to the width of a slot's hash.
+uint32_t NameHash(std::string_view folder, std::string_view fileName) {
     Trace(TraceMassFile + 1);
-    std::string text = UpperAscii(path);
-    for (size_t i = rootLength; i < text.size(); ++i) {
-        if (text[i] == '/') {
-            text[i] = '\\';
+    uint64_t hash = 14695981039346656037ull;
+    for (std::string_view part : {folder, fileName}) {
+        for (char c : part) {
+            hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
         }
     }
-    size_t separator = text.rfind('\\');
-    if (separator == std::string::npos || separator <= rootLength) {
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// False when the path has no folder part or lies directly in the data root: such a path is never found.
+bool SplitPath(std::string_view path, size_t rootLength, LookupName& name) {
+    Trace(TraceMassFile + 2);
+    // Only a separator past the first character below the data root leaves a folder to look in; "/"
+    // counts as "\" there, while the data root's own characters are never looked at.
+    size_t separator = std::string_view::npos;
+    for (size_t i = path.size(); i > rootLength + 1; --i) {
+        if (path[i - 1] == '\\' || path[i - 1] == '/') {
+            separator = i - 1;
+            break;
+        }
+    }
+    if (separator == std::string_view::npos) {
         return false;
     }
-    name.FullFolderLength = separator + 1;
-    name.File = text.substr(separator + 1);
-    name.Folder = text.substr(rootLength, separator - rootLength);
-    if (name.Folder.back() != '\\') {
-        name.Folder += '\\';
+    // A folder part that already ends with a backslash keeps it instead of getting a second one.
+    bool folderEndsWithBackslash = path[separator - 1] == '\\' || path[separator - 1] == '/';
+    size_t folderLength = separator - rootLength + (folderEndsWithBackslash ? 0 : 1);
+    size_t length = folderLength + (path.size() - separator - 1);
+    char* out = name.Inline.data();
+    if (length > name.Inline.size()) {
+        name.Long.resize(length);
+        out = name.Long.data();
     }
+    size_t n = 0;
+    for (size_t i = rootLength; i < path.size(); ++i) {
+        char c = path[i];
+        if (i == separator) {
+            if (!folderEndsWithBackslash) {
+                out[n++] = '\\';
+            }
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c == '/') {
+            c = '\\';
+        }
+        out[n++] = c;
+    }
+    name.Folder = std::string_view(out, folderLength);
+    name.File = std::string_view(out + folderLength, length - folderLength);
+    name.FullFolderLength = separator + 1;
+    name.Hash = NameHash(name.Folder, name.File);
     return true;
 }
 
 bool HasExtension(const std::string& fileName, const std::string& extension) {
-    Trace(TraceMassFile + 2);
+    Trace(TraceMassFile + 3);
     if (extension == ".*") {
         return true;
     }
@@ -81,10 +137,10 @@ bool HasExtension(const std::string& fileName, const std::string& extension) {
 // Reads the directory fields front to back through a window of the archive file.
 class DirectoryReader {
 public:
-    explicit DirectoryReader(Stream& source) : Source(source), SourceSize(source.Size()) { Trace(TraceMassFile + 3); }
+    explicit DirectoryReader(Stream& source) : Source(source), SourceSize(source.Size()) { Trace(TraceMassFile + 4); }
 
     bool ReadInteger(int32_t& value) {
-        Trace(TraceMassFile + 4);
+        Trace(TraceMassFile + 5);
         if (!Fill(4)) {
             return false;
         }
@@ -94,7 +150,7 @@ public:
     }
 
     bool ReadString(std::string& value) {
-        Trace(TraceMassFile + 5);
+        Trace(TraceMassFile + 6);
         int32_t n;
         if (!ReadInteger(n)) {
             return false;
@@ -112,7 +168,7 @@ public:
     }
 
     bool Skip(int32_t n) {
-        Trace(TraceMassFile + 6);
+        Trace(TraceMassFile + 7);
         if (!Fill(n)) {
             return false;
         }
@@ -122,19 +178,19 @@ public:
 
     // The offset in the archive file of the next field.
     int64_t Position() const {
-        Trace(TraceMassFile + 7);
+        Trace(TraceMassFile + 8);
         return WindowStart + static_cast<int64_t>(Cursor);
     }
 
     int64_t BytesLeft() const {
-        Trace(TraceMassFile + 8);
+        Trace(TraceMassFile + 9);
         return SourceSize - Position();
     }
 
 private:
     // Makes n bytes available at the cursor; false when the file ends first.
     bool Fill(int64_t n) {
-        Trace(TraceMassFile + 9);
+        Trace(TraceMassFile + 10);
         int64_t have = static_cast<int64_t>(Window.size() - Cursor);
         if (have >= n) {
             return true;
@@ -161,18 +217,18 @@ private:
 };
 
 std::string ArchiveName(int32_t number) {
-    Trace(TraceMassFile + 10);
+    Trace(TraceMassFile + 11);
     return number == 1 ? "Wobbix.msf" : "Wobbix" + std::to_string(number) + ".msf";
 }
 
 } // namespace
 
 TMassFileFile::TMassFileFile(std::string dataRoot) : Root(std::move(dataRoot)) {
-    Trace(TraceMassFile + 11);
+    Trace(TraceMassFile + 12);
 }
 
 bool TMassFileFile::Open(const std::string& archivePath) {
-    Trace(TraceMassFile + 12);
+    Trace(TraceMassFile + 13);
     Dirs.clear();
     FolderIndex.clear();
     FileIndex.clear();
@@ -185,7 +241,7 @@ bool TMassFileFile::Open(const std::string& archivePath) {
 }
 
 bool TMassFileFile::ReadDirectory() {
-    Trace(TraceMassFile + 13);
+    Trace(TraceMassFile + 14);
     Dirs.clear();
     FolderIndex.clear();
     FileIndex.clear();
@@ -239,21 +295,21 @@ bool TMassFileFile::ReadDirectory() {
 }
 
 bool TMassFileFile::Exists(const std::string& path) const {
-    Trace(TraceMassFile + 14);
+    Trace(TraceMassFile + 15);
     LookupName name;
     return SplitPath(path, Root.size(), name) && name.FullFolderLength >= MinimumFolderLength &&
            Find(name.Folder, name.File) != nullptr;
 }
 
 int32_t TMassFileFile::FileSize(const std::string& path) const {
-    Trace(TraceMassFile + 15);
+    Trace(TraceMassFile + 16);
     LookupName name;
     const TMassFileHeader* record = SplitPath(path, Root.size(), name) ? Find(name.Folder, name.File) : nullptr;
     return record != nullptr ? record->Size : -1;
 }
 
 bool TMassFileFile::Extract(const std::string& path, std::vector<uint8_t>& data) {
-    Trace(TraceMassFile + 16);
+    Trace(TraceMassFile + 17);
     LookupName name;
     const TMassFileHeader* record = SplitPath(path, Root.size(), name) ? Find(name.Folder, name.File) : nullptr;
     if (record == nullptr) {
@@ -264,7 +320,7 @@ bool TMassFileFile::Extract(const std::string& path, std::vector<uint8_t>& data)
 }
 
 bool TMassFileFile::ExtractRecord(const TMassFileHeader& record, std::vector<uint8_t>& data) {
-    Trace(TraceMassFile + 17);
+    Trace(TraceMassFile + 18);
     data.clear();
     int64_t start = DataStartOffset + int64_t{record.Offset};
     if (!Archive.IsOpen() || record.Offset < 0 || record.Size < 0 || start + int64_t{record.Size} > ArchiveSize) {
@@ -279,7 +335,7 @@ bool TMassFileFile::ExtractRecord(const TMassFileHeader& record, std::vector<uin
 }
 
 const TMassFileHeader* TMassFileFile::Find(std::string_view folder, std::string_view fileName) const {
-    Trace(TraceMassFile + 18);
+    Trace(TraceMassFile + 19);
     auto folderEntry = FolderIndex.find(folder);
     if (folderEntry == FolderIndex.end()) {
         return nullptr;
@@ -293,17 +349,17 @@ const TMassFileHeader* TMassFileFile::Find(std::string_view folder, std::string_
 }
 
 const std::vector<TMassDirHeader>& TMassFileFile::Directories() const {
-    Trace(TraceMassFile + 19);
+    Trace(TraceMassFile + 20);
     return Dirs;
 }
 
 int64_t TMassFileFile::DataStart() const {
-    Trace(TraceMassFile + 20);
+    Trace(TraceMassFile + 21);
     return DataStartOffset;
 }
 
 TMassFile::TMassFile(std::string dataRoot) : Root(std::move(dataRoot)) {
-    Trace(TraceMassFile + 21);
+    Trace(TraceMassFile + 22);
     if (Root.empty() || Root.back() != '/') {
         Root += '/';
     }
@@ -313,7 +369,7 @@ TMassFile::TMassFile(std::string dataRoot) : Root(std::move(dataRoot)) {
 }
 
 bool TMassFile::AddArchive(const std::string& archivePath) {
-    Trace(TraceMassFile + 22);
+    Trace(TraceMassFile + 23);
     if (!FileExists(archivePath)) {
         return false;
     }
@@ -324,50 +380,117 @@ bool TMassFile::AddArchive(const std::string& archivePath) {
     // A damaged directory still serves the records read before the damage.
     archive->ReadDirectory();
     Archives.push_back(std::move(archive));
+    IndexArchive(static_cast<uint32_t>(Archives.size() - 1));
     return true;
 }
 
-bool TMassFile::Exists(const std::string& path) const {
-    Trace(TraceMassFile + 23);
-    LookupName name;
-    if (!SplitPath(path, Root.size(), name) || name.FullFolderLength < MinimumFolderLength) {
-        return false;
+void TMassFile::IndexArchive(uint32_t archive) {
+    Trace(TraceMassFile + 24);
+    const std::vector<TMassDirHeader>& dirs = Archives[archive]->Directories();
+    size_t records = 0;
+    for (const TMassDirHeader& dir : dirs) {
+        records += dir.Files.size();
     }
-    return std::any_of(Archives.rbegin(), Archives.rend(),
-                       [&name](const auto& archive) { return archive->Find(name.Folder, name.File) != nullptr; });
+    ReserveIndex(IndexUsed + records);
+    // A later folder record of a name already seen is never searched, so its files are not this
+    // archive's to answer for, even where an older archive holds them.
+    std::set<std::string_view> searchedFolders;
+    for (const TMassDirHeader& dir : dirs) {
+        if (!searchedFolders.insert(dir.Name).second) {
+            continue;
+        }
+        for (const TMassFileHeader& file : dir.Files) {
+            uint32_t hash = NameHash(dir.Name, file.Name);
+            IndexSlot& slot = Index[ProbeIndex(dir.Name, file.Name, hash)];
+            if (slot.File == nullptr) {
+                ++IndexUsed;
+            } else if (slot.Archive == archive) {
+                // The first file record of a name is the one a search finds.
+                continue;
+            }
+            slot = IndexSlot{&dir, &file, hash, archive};
+        }
+    }
+}
+
+void TMassFile::ReserveIndex(size_t entries) {
+    Trace(TraceMassFile + 25);
+    size_t slots = std::max<size_t>(Index.size(), 16);
+    while (slots / 2 < entries) {
+        slots *= 2;
+    }
+    if (slots == Index.size()) {
+        return;
+    }
+    std::vector<IndexSlot> old = std::move(Index);
+    Index.assign(slots, IndexSlot{});
+    size_t mask = slots - 1;
+    for (const IndexSlot& slot : old) {
+        if (slot.File == nullptr) {
+            continue;
+        }
+        size_t i = slot.Hash & mask;
+        while (Index[i].File != nullptr) {
+            i = (i + 1) & mask;
+        }
+        Index[i] = slot;
+    }
+}
+
+size_t TMassFile::ProbeIndex(std::string_view folder, std::string_view fileName, uint32_t hash) const {
+    Trace(TraceMassFile + 26);
+    size_t mask = Index.size() - 1;
+    size_t i = hash & mask;
+    while (Index[i].File != nullptr) {
+        const IndexSlot& slot = Index[i];
+        if (slot.Hash == hash && slot.File->Name == fileName && slot.Folder->Name == folder) {
+            return i;
+        }
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+const TMassFile::IndexSlot* TMassFile::FindIndexed(std::string_view folder, std::string_view fileName,
+                                                   uint32_t hash) const {
+    Trace(TraceMassFile + 27);
+    if (Index.empty()) {
+        return nullptr;
+    }
+    const IndexSlot& slot = Index[ProbeIndex(folder, fileName, hash)];
+    return slot.File != nullptr ? &slot : nullptr;
+}
+
+bool TMassFile::Exists(const std::string& path) const {
+    Trace(TraceMassFile + 28);
+    LookupName name;
+    return SplitPath(path, Root.size(), name) && name.FullFolderLength >= MinimumFolderLength &&
+           FindIndexed(name.Folder, name.File, name.Hash) != nullptr;
 }
 
 bool TMassFile::Extract(const std::string& path, std::vector<uint8_t>& data) {
-    Trace(TraceMassFile + 24);
+    Trace(TraceMassFile + 29);
     data.clear();
     LookupName name;
     if (!SplitPath(path, Root.size(), name)) {
         return false;
     }
-    for (auto archive = Archives.rbegin(); archive != Archives.rend(); ++archive) {
-        if (const TMassFileHeader* record = (*archive)->Find(name.Folder, name.File)) {
-            return (*archive)->ExtractRecord(*record, data);
-        }
-    }
-    return false;
+    const IndexSlot* slot = FindIndexed(name.Folder, name.File, name.Hash);
+    return slot != nullptr && Archives[slot->Archive]->ExtractRecord(*slot->File, data);
 }
 
 int32_t TMassFile::FileSize(const std::string& path) const {
-    Trace(TraceMassFile + 25);
+    Trace(TraceMassFile + 30);
     LookupName name;
     if (!SplitPath(path, Root.size(), name)) {
         return 0;
     }
-    for (auto archive = Archives.rbegin(); archive != Archives.rend(); ++archive) {
-        if (const TMassFileHeader* record = (*archive)->Find(name.Folder, name.File)) {
-            return record->Size;
-        }
-    }
-    return 0;
+    const IndexSlot* slot = FindIndexed(name.Folder, name.File, name.Hash);
+    return slot != nullptr ? slot->File->Size : 0;
 }
 
 int32_t TMassFile::ListFiles(const std::string& folder, const std::string& extension) {
-    Trace(TraceMassFile + 26);
+    Trace(TraceMassFile + 31);
     Result.clear();
     std::string folderName = UpperAscii(folder);
     std::replace(folderName.begin(), folderName.end(), '/', '\\');
@@ -392,22 +515,22 @@ int32_t TMassFile::ListFiles(const std::string& folder, const std::string& exten
 }
 
 const std::vector<std::string>& TMassFile::ListResult() const {
-    Trace(TraceMassFile + 27);
+    Trace(TraceMassFile + 32);
     return Result;
 }
 
 const std::string& TMassFile::DataRoot() const {
-    Trace(TraceMassFile + 28);
+    Trace(TraceMassFile + 33);
     return Root;
 }
 
 int32_t TMassFile::ArchiveCount() const {
-    Trace(TraceMassFile + 29);
+    Trace(TraceMassFile + 34);
     return static_cast<int32_t>(Archives.size());
 }
 
 bool DataFileExists(const std::string& path) {
-    Trace(TraceMassFile + 30);
+    Trace(TraceMassFile + 35);
     return MassFile != nullptr && MassFile->Exists(path);
 }
 

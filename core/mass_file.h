@@ -76,7 +76,8 @@ public:
     // Opens one more archive, which then overrides every archive opened before it.
     bool AddArchive(const std::string& archivePath);
 
-    // The archives are asked from the last opened to the first; the first that holds the path answers.
+    // Answers as if the archives were asked from the last opened to the first, the first that holds the
+    // path answering; one merged index of every archive's findable files gives that answer at once.
     bool Exists(const std::string& path) const;
     bool Extract(const std::string& path, std::vector<uint8_t>& data);
     // 0 when no archive holds the path.
@@ -91,9 +92,30 @@ public:
     int32_t ArchiveCount() const;
 
 private:
+    // The record a folder record name (with its backslash) and file record name lead to, and the archive
+    // that answers for it. The records live in the archives' directories, which stay unchanged once read.
+    struct IndexSlot {
+        const TMassDirHeader* Folder = nullptr;
+        // nullptr marks a free slot.
+        const TMassFileHeader* File = nullptr;
+        uint32_t Hash = 0;
+        uint32_t Archive = 0;
+    };
+
+    // Adds the files the newest archive finds, overriding the older archives' records of the same names.
+    void IndexArchive(uint32_t archive);
+    // Makes room for entries records at no more than half the slots in use.
+    void ReserveIndex(size_t entries);
+    // The slot holding folder and fileName, or the free slot where they belong.
+    size_t ProbeIndex(std::string_view folder, std::string_view fileName, uint32_t hash) const;
+    const IndexSlot* FindIndexed(std::string_view folder, std::string_view fileName, uint32_t hash) const;
+
     std::string Root;
     std::vector<std::unique_ptr<TMassFileFile>> Archives;
     std::vector<std::string> Result;
+    // Open addressing with linear probing; the slot count is a power of two.
+    std::vector<IndexSlot> Index;
+    size_t IndexUsed = 0;
 };
 
 // The archive set of the program, created and owned by the program start-up.

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -94,9 +96,14 @@ TEST_F(ArchiveSetTest, LookupsIgnoreCaseAndTakeEitherSeparator) {
     datagen::ArchiveWriter base;
     base.AddFile("levels\\Logo.MAP", Text("logo"));
     base.AddFile("Objects/Animations/Walk.gms", Text("walk"));
+    // Longer than most paths, so that it cannot be turned into names the way short ones are.
+    const std::string longFolder = "Deep" + std::string(300, 'd');
+    base.AddFile(longFolder + "\\Long.map", Text("long"));
     Write(1, base);
     TMassFile set(Root);
     MassFile = &set;
+    std::string longUpper = longFolder;
+    std::transform(longUpper.begin(), longUpper.end(), longUpper.begin(), [](char c) { return c == 'd' ? 'D' : c; });
 
     struct Lookup {
         std::string Path;
@@ -112,6 +119,9 @@ TEST_F(ArchiveSetTest, LookupsIgnoreCaseAndTakeEitherSeparator) {
         {"Level\\Logo.map", false},
         {"Objects\\Walk.gms", false},
         {"Animations\\Walk.gms", false},
+        {longUpper + "/LONG.MAP", true},
+        {longFolder + "x\\Long.map", false},
+        {longFolder + "\\Long.mapx", false},
     };
     for (const Lookup& lookup : lookups) {
         EXPECT_EQ(DataFileExists(Root + lookup.Path), lookup.Found) << lookup.Path;
@@ -120,7 +130,7 @@ TEST_F(ArchiveSetTest, LookupsIgnoreCaseAndTakeEitherSeparator) {
     TMassFileFile archive(Root);
     ASSERT_TRUE(archive.Open(Root + "Wobbix.msf"));
     ASSERT_TRUE(archive.ReadDirectory());
-    ASSERT_EQ(archive.Directories().size(), 2u);
+    ASSERT_EQ(archive.Directories().size(), 3u);
     EXPECT_EQ(archive.Directories()[0].Name, "LEVELS\\");
     EXPECT_EQ(archive.Directories()[0].Files[0].Name, "LOGO.MAP");
     EXPECT_EQ(archive.Directories()[1].Name, "OBJECTS\\ANIMATIONS\\");
@@ -157,6 +167,7 @@ TEST_F(ArchiveSetTest, AFolderPartShorterThanFiveCharactersIsNeverPresent) {
     datagen::ArchiveWriter writer;
     writer.AddFile("Abc\\X.map", Text("three"));
     writer.AddFile("Abcd\\X.map", Text("four"));
+    writer.AddFile("Ab\\X.map", Text("two"));
     Write(1, writer);
     // With an empty data root the folder part is the relative folder alone.
     TMassFileFile archive("");
@@ -167,6 +178,129 @@ TEST_F(ArchiveSetTest, AFolderPartShorterThanFiveCharactersIsNeverPresent) {
     Bytes data;
     EXPECT_TRUE(archive.Extract("abcd/x.map", data));
     EXPECT_EQ(AsText(data), "four");
+
+    // The archive set's data root always has its slash, so only the root "/" leaves room for such a
+    // path. Loaders ask whether a file exists before they read it; reading is not refused.
+    TMassFile set("/");
+    if (set.ArchiveCount() != 0) {
+        GTEST_SKIP() << "this machine has archives in /";
+    }
+    ASSERT_TRUE(set.AddArchive(Root + "Wobbix.msf"));
+    EXPECT_FALSE(set.Exists("/Ab\\X.map"));
+    EXPECT_TRUE(set.Exists("/Abc\\X.map"));
+    EXPECT_EQ(set.FileSize("/ab/x.map"), 3);
+    ASSERT_TRUE(set.Extract("/Ab\\X.map", data));
+    EXPECT_EQ(AsText(data), "two");
+}
+
+TEST_F(ArchiveSetTest, AnArchiveFindsOnlyTheFirstFolderRecordOfANameAndTheFirstFileRecordInIt) {
+    datagen::ArchiveWriter base;
+    base.AddFile("Levels\\A.map", Text("base a"));
+    base.AddFile("Levels\\B.map", Text("base b"));
+    Write(1, base);
+    // Two folder records of the same name (the second in lower case), and repeated file names.
+    datagen::TypedWriter update;
+    update.Bytes("W O B B I X", 11).Int32(2);
+    update.String("LEVELS\\").Int32(4);
+    update.String("A.MAP").Int32(5).Int32(0);
+    update.String("A.MAP").Int32(6).Int32(5);
+    update.String("D.MAP").Int32(4).Int32(100000);
+    update.String("D.MAP").Int32(4).Int32(11);
+    update.String("levels\\").Int32(2);
+    update.String("B.MAP").Int32(4).Int32(15);
+    update.String("C.MAP").Int32(4).Int32(19);
+    for (const char* bytes : {"first", "second", "dddd", "hide", "only"}) {
+        update.Bytes(Text(bytes));
+    }
+    WriteBytes("Wobbix2.msf", update.Data());
+    TMassFile set(Root);
+    ASSERT_EQ(set.ArchiveCount(), 2);
+
+    struct Answer {
+        const char* Path;
+        // Empty when no archive answers.
+        const char* Bytes;
+    };
+    const std::vector<Answer> answers = {
+        {"Levels\\A.map", "first"},
+        // Only in the second folder record of the update, which is never searched: the base answers.
+        {"Levels\\B.map", "base b"},
+        {"Levels\\C.map", ""},
+        // The first record of the name points past the end and is dropped.
+        {"Levels\\D.map", "dddd"},
+    };
+    for (const Answer& answer : answers) {
+        std::string path = Root + answer.Path;
+        bool found = *answer.Bytes != '\0';
+        Bytes data;
+        EXPECT_EQ(set.Exists(path), found) << answer.Path;
+        EXPECT_EQ(set.Extract(path, data), found) << answer.Path;
+        EXPECT_EQ(AsText(data), answer.Bytes) << answer.Path;
+        EXPECT_EQ(set.FileSize(path), static_cast<int32_t>(std::strlen(answer.Bytes))) << answer.Path;
+    }
+
+    TMassFileFile archive(Root);
+    ASSERT_TRUE(archive.Open(Root + "Wobbix2.msf"));
+    ASSERT_TRUE(archive.ReadDirectory());
+    EXPECT_EQ(archive.FileSize(Root + "Levels\\A.map"), 5);
+    EXPECT_FALSE(archive.Exists(Root + "Levels\\B.map"));
+    EXPECT_FALSE(archive.Exists(Root + "Levels\\C.map"));
+    EXPECT_TRUE(archive.Exists(Root + "Levels\\D.map"));
+}
+
+TEST_F(ArchiveSetTest, AnArchiveAddedLaterOverridesTheOnesOpenedBeforeIt) {
+    datagen::ArchiveWriter base;
+    base.AddFile("Levels\\Logo.map", Text("base"));
+    base.AddFile("Levels\\Race.map", Text("race"));
+    Write(1, base);
+    TMassFile set(Root);
+    datagen::ArchiveWriter update;
+    update.AddFile("Levels\\Logo.map", Text("update"));
+    update.AddFile("Levels\\New.map", Text("new"));
+    ASSERT_TRUE(update.WriteTo(Root + "Update.msf"));
+
+    EXPECT_FALSE(set.Exists(Root + "Levels\\New.map"));
+    ASSERT_TRUE(set.AddArchive(Root + "Update.msf"));
+    EXPECT_FALSE(set.AddArchive(Root + "Missing.msf"));
+    EXPECT_EQ(set.ArchiveCount(), 2);
+    Bytes data;
+    ASSERT_TRUE(set.Extract(Root + "Levels\\Logo.map", data));
+    EXPECT_EQ(AsText(data), "update");
+    ASSERT_TRUE(set.Extract(Root + "Levels\\Race.map", data));
+    EXPECT_EQ(AsText(data), "race");
+    EXPECT_TRUE(set.Exists(Root + "Levels\\New.map"));
+
+    // The base archive opened once more overrides the update in its turn.
+    ASSERT_TRUE(set.AddArchive(Root + "Wobbix.msf"));
+    ASSERT_TRUE(set.Extract(Root + "Levels\\Logo.map", data));
+    EXPECT_EQ(AsText(data), "base");
+    EXPECT_EQ(set.FileSize(Root + "Levels\\New.map"), 3);
+}
+
+TEST_F(ArchiveSetTest, EachOfThousandsOfFilesComesFromTheNewestArchiveHoldingIt) {
+    constexpr int Files = 1500;
+    auto path = [](int file, const char* prefix) {
+        return "Objects\\Set" + std::to_string(file % 7) + "\\" + prefix + std::to_string(file) + ".gms";
+    };
+    // Archive 1 holds every file, archive 2 every second one and archive 3 every third one.
+    for (int number = 1; number <= 3; ++number) {
+        datagen::ArchiveWriter writer;
+        for (int file = 0; file < Files; file += number) {
+            writer.AddFile(path(file, "F"), Text(std::to_string(number)));
+        }
+        Write(number, writer);
+    }
+    TMassFile set(Root);
+    ASSERT_EQ(set.ArchiveCount(), 3);
+    for (int file = 0; file < Files; ++file) {
+        SCOPED_TRACE(file);
+        int newest = file % 3 == 0 ? 3 : file % 2 == 0 ? 2 : 1;
+        Bytes data;
+        ASSERT_TRUE(set.Extract(Root + path(file, "f"), data));
+        EXPECT_EQ(AsText(data), std::to_string(newest));
+        EXPECT_FALSE(set.Exists(Root + path(file, "G")));
+        EXPECT_EQ(set.FileSize(Root + path(file + Files, "F")), 0);
+    }
 }
 
 TEST_F(ArchiveSetTest, APathWithoutAFolderOrDirectlyInTheDataRootIsNeverFound) {
