@@ -14,9 +14,24 @@ endif()
 set(WOBBIX_WARNING_FLAGS -Wall -Wextra)
 set(WOBBIX_SIMULATION_FLAGS -Wdouble-promotion -Wfloat-conversion -Werror=double-promotion -Werror=float-conversion)
 
+# The fuzz targets need libFuzzer, which only Clang has. They run under the sanitizers, and every library
+# they link is built with the coverage instrumentation that guides the fuzzer.
+set(WOBBIX_BUILD_FUZZERS OFF)
+if(WOBBIX_FUZZ)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set(WOBBIX_BUILD_FUZZERS ON)
+        set(WOBBIX_SANITIZE ON)
+    else()
+        message(WARNING "WOBBIX_FUZZ needs Clang; the fuzz targets are not built")
+    endif()
+endif()
+
 set(WOBBIX_SANITIZER_FLAGS)
 if(WOBBIX_SANITIZE)
     set(WOBBIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    if(WOBBIX_BUILD_FUZZERS)
+        list(APPEND WOBBIX_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+    endif()
 endif()
 
 function(wobbix_target_flags target)

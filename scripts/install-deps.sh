@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ clang cmake ninja-build pkg-config ccache clang-format git
+    g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache clang-format git
     libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
     libenet-dev libcurl4-openssl-dev ca-certificates libsimpleini-dev libsodium-dev libutfcpp-dev
     libogg-dev libvorbis-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev

@@ -1,15 +1,13 @@
 #include "core/mass_file_stream.h"
 
 #include "datagen/typed_writer.h"
+#include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 namespace wx {
 namespace {
@@ -449,23 +447,10 @@ TEST(TypedStream, EveryTruncationOfAValidFileReadsInsideTheDataAndFailsExactlyWh
     }
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-stream-XXXXXX").string();
-        Path = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(Path, error);
-    }
-    std::string Path;
-};
-
 TEST(FileStreamHelpers, WriteAndReadTheSharedEncodingsOnAFile) {
-    TemporaryFolder folder;
-    ASSERT_FALSE(folder.Path.empty());
-    const std::string path = folder.Path + "/save";
+    test::TempFolder folder("wobbix-stream");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = (folder.Path() / "save").string();
     {
         FileStream out;
         ASSERT_TRUE(out.Open(path, FileMode::Create));

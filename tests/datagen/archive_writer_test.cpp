@@ -1,5 +1,7 @@
 #include "datagen/archive_writer.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -198,13 +200,8 @@ TEST(ArchiveFileName, NamesTheBaseArchiveAndTheNumberedOnes) {
 class ArchiveFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-archive-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(Root, error);
+        ASSERT_FALSE(Temp.Path().empty());
+        Root = Temp.Path();
     }
 
     void WriteFile(const std::filesystem::path& relative, const Bytes& bytes) {
@@ -218,6 +215,7 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    test::TempFolder Temp{"wobbix-archive"};
     std::filesystem::path Root;
 };
 

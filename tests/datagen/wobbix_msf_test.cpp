@@ -1,18 +1,15 @@
 // Runs the built wobbix-msf tool on a temporary folder.
 
+#include "support/subprocess.h"
+#include "support/temp_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -38,44 +35,24 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 class WobbixMsfTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wobbix-msf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(Dir, error);
+        ASSERT_FALSE(Temp.Path().empty());
+        Dir = Temp.Path();
     }
 
-    // Runs the tool without a shell, its output going to files in the temporary folder.
+    // Runs the tool, its output going to files in the temporary folder.
     ToolResult Run(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {WOBBIX_MSF_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv) {
-            pointers.push_back(arg.data());
-        }
-        pointers.push_back(nullptr);
         const fs::path out = Dir / "stdout";
         const fs::path err = Dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
         ToolResult result;
-        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
-            int status = 0;
-            if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-                result.Status = WEXITSTATUS(status);
-            }
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        result.Status = wx::test::RunProgram(argv, out, err);
         result.Out = ReadFile(out);
         result.Err = ReadFile(err);
         return result;
     }
 
+    wx::test::TempFolder Temp{"wobbix-msf"};
     fs::path Dir;
 };
 

@@ -1,41 +1,18 @@
 #include "platform/app.h"
 
+#include "support/scoped_env.h"
+
 #include <SDL.h>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace wx {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) {
-            Old = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (Old) {
-            setenv(Name.c_str(), Old->c_str(), 1);
-        } else {
-            unsetenv(Name.c_str());
-        }
-    }
-
-private:
-    std::string Name;
-    std::optional<std::string> Old;
-};
+using test::ScopedEnv;
 
 struct CadenceCase {
     const char* Name;

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -17,11 +19,9 @@ namespace fs = std::filesystem;
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wx-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Folder = pattern;
+        ASSERT_FALSE(Temp.Path().empty());
+        Folder = Temp.Path();
     }
-    void TearDown() override { fs::remove_all(Folder); }
 
     std::string PathOf(const std::string& name) const { return (Folder / name).string(); }
 
@@ -39,6 +39,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    test::TempFolder Temp{"wx-atomic"};
     fs::path Folder;
 };
 

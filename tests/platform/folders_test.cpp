@@ -1,5 +1,8 @@
 #include "platform/folders.h"
 
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,46 +15,22 @@
 namespace wx {
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : Name(name) {
-        if (const char* old = std::getenv(name)) {
-            Old = old;
-        }
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (Old) {
-            setenv(Name.c_str(), Old->c_str(), 1);
-        } else {
-            unsetenv(Name.c_str());
-        }
-    }
-
-private:
-    std::string Name;
-    std::optional<std::string> Old;
-};
+using test::ScopedEnv;
 
 // A fresh home folder per test, removed afterwards.
 class FoldersTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wobbix-folders-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Home = pattern;
+        ASSERT_FALSE(Folder.Path().empty());
+        Home = Folder.Path().string();
     }
-    void TearDown() override { std::filesystem::remove_all(Home); }
 
     void MakeFolder(const std::string& relative) { ASSERT_EQ(mkdir((Home + "/" + relative).c_str(), 0755), 0); }
     void WriteFile(const std::string& relative, const std::string& text) {
         std::ofstream(Home + "/" + relative) << text;
     }
 
+    test::TempFolder Folder{"wobbix-folders", "/tmp"};
     std::string Home;
 };
 

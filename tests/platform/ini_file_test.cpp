@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,17 +42,15 @@ std::string Contents(const fs::path& path) {
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wx-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Folder = pattern;
+        ASSERT_FALSE(Temp.Path().empty());
+        Folder = Temp.Path();
         Path = (Folder / "Wobbix Tournament Settings.ini").string();
         Ini.LoadText(SettingsText);
     }
-    void TearDown() override {
-        fs::permissions(Folder, fs::perms::owner_all);
-        fs::remove_all(Folder);
-    }
+    // A test may leave the folder read-only; with its rights back it can be removed.
+    void TearDown() override { fs::permissions(Folder, fs::perms::owner_all); }
 
+    test::TempFolder Temp{"wx-ini"};
     fs::path Folder;
     std::string Path;
     IniFile Ini;

@@ -1,38 +1,16 @@
 #include "platform/message_box.h"
 
+#include "support/scoped_env.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace wx {
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) {
-            Old = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (Old) {
-            setenv(Name.c_str(), Old->c_str(), 1);
-        } else {
-            unsetenv(Name.c_str());
-        }
-    }
-
-private:
-    std::string Name;
-    std::optional<std::string> Old;
-};
+using test::ScopedEnv;
 
 // The full-screen question: two buttons and the check box.
 MessageRequest Question(std::vector<MessageAnswer>& answers) {

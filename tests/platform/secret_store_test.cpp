@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,17 +22,14 @@ std::vector<uint8_t> BytesOf(std::string_view text) {
 class SecretStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (fs::path* folder : {&Folder, &OtherFolder}) {
-            std::string pattern = (fs::temp_directory_path() / "wx-secret-XXXXXX").string();
-            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-            *folder = pattern;
-        }
-    }
-    void TearDown() override {
-        fs::remove_all(Folder);
-        fs::remove_all(OtherFolder);
+        ASSERT_FALSE(Temp.Path().empty());
+        ASSERT_FALSE(OtherTemp.Path().empty());
+        Folder = Temp.Path();
+        OtherFolder = OtherTemp.Path();
     }
 
+    test::TempFolder Temp{"wx-secret"};
+    test::TempFolder OtherTemp{"wx-secret"};
     fs::path Folder;
     fs::path OtherFolder;
 };

@@ -1,5 +1,8 @@
 #include "platform/single_instance.h"
 
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,21 +19,9 @@ const std::string GameKey = "Wobbix Tournament         ";
 class SingleInstanceTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wobbix-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
-            OldRuntime = old;
-        }
-        setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
-    }
-    void TearDown() override {
-        if (OldRuntime) {
-            setenv("XDG_RUNTIME_DIR", OldRuntime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-        std::filesystem::remove_all(Folder);
+        ASSERT_FALSE(Temp.Path().empty());
+        Folder = Temp.Path().string();
+        Runtime.emplace("XDG_RUNTIME_DIR", Folder);
     }
 
     // What a second process sees when it tries the lock for key: its exit status is the status number.
@@ -45,8 +36,10 @@ protected:
         return WIFEXITED(status) ? static_cast<InstanceStatus>(WEXITSTATUS(status)) : InstanceStatus::Unknown;
     }
 
+    test::TempFolder Temp{"wobbix-instance", "/tmp"};
     std::string Folder;
-    std::optional<std::string> OldRuntime;
+    // Declared after the folder, so that the old runtime folder is back before this one is removed.
+    std::optional<test::ScopedEnv> Runtime;
 };
 
 TEST_F(SingleInstanceTest, ASecondProcessSeesTheFirstUntilItLetsGo) {

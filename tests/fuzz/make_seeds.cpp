@@ -1,0 +1,166 @@
+// Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
+// streams (each behind the script of reads that its fields call for) into DIR/stream and a few archives
+// into DIR/archive.
+
+#include "datagen/archive_writer.h"
+#include "datagen/typed_writer.h"
+#include "fuzz/stream_ops.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using wx::datagen::ArchiveDamage;
+using wx::datagen::ArchiveWriter;
+using wx::datagen::TypedWriter;
+using wx::fuzz::StreamOp;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+bool WriteSeed(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A stream seed: the script's length, the script, then the stream's data.
+Bytes StreamSeed(std::initializer_list<uint8_t> script, const Bytes& data) {
+    Bytes seed = {static_cast<uint8_t>(script.size())};
+    seed.insert(seed.end(), script.begin(), script.end());
+    seed.insert(seed.end(), data.begin(), data.end());
+    return seed;
+}
+
+constexpr uint8_t Op(StreamOp op) {
+    return static_cast<uint8_t>(op);
+}
+
+std::vector<Bytes> StreamSeeds() {
+    std::vector<Bytes> seeds;
+    {
+        TypedWriter data;
+        data.Byte(200).Bool(true).Int16(-300).Word(60000).Int32(-7).Cardinal(4000000000u).Single(0.25f);
+        data.Color(0x80102030u).Double(0.5).Raw8(0x0102030405060708u).Color4f(1.0f, 0.5f, 0.25f, 1.0f);
+        data.String("Logo").WideString(u"Wobbix \u00dc").String("Levels\\Logo.map");
+        seeds.push_back(
+            StreamSeed({Op(StreamOp::Byte), Op(StreamOp::Boolean), Op(StreamOp::SmallInt), Op(StreamOp::Word),
+                        Op(StreamOp::Integer), Op(StreamOp::Cardinal), Op(StreamOp::Single), Op(StreamOp::Color),
+                        Op(StreamOp::Double), Op(StreamOp::Int64), Op(StreamOp::Color4f), Op(StreamOp::String),
+                        Op(StreamOp::WideString), Op(StreamOp::String2)},
+                       data.Data()));
+    }
+    {
+        // A picture with every channel, then one without green and alpha, read into buffers that fit
+        // and into one that is smaller than the count.
+        std::vector<uint32_t> picture;
+        for (uint32_t i = 0; i < 64; ++i) {
+            picture.push_back(i < 40 ? 0xFF00FF00u : 0x80000000u | i * 0x010305u);
+        }
+        TypedWriter data;
+        data.RleImage(picture).RleImage(picture, {true, false, true, false}).RleImage(picture);
+        seeds.push_back(StreamSeed({Op(StreamOp::RLEImage), 0, Op(StreamOp::RLEImage), 0, Op(StreamOp::RLEImage), 16},
+                                   data.Data()));
+    }
+    {
+        // A packed channel unpacked directly, then a block read, a part, a seek back and a skip.
+        Bytes channel(300, 7);
+        for (size_t i = 100; i < 150; ++i) {
+            channel[i] = static_cast<uint8_t>(i);
+        }
+        const Bytes packed = wx::datagen::RlePack(channel);
+        TypedWriter data;
+        data.Bytes(packed).Int32(12345).String("tail");
+        const auto packedLength = static_cast<uint16_t>(packed.size());
+        seeds.push_back(StreamSeed({Op(StreamOp::RLEUnpack),
+                                    static_cast<uint8_t>(packedLength),
+                                    static_cast<uint8_t>(packedLength >> 8),
+                                    0x2C,
+                                    0x01,
+                                    Op(StreamOp::Read),
+                                    4,
+                                    0,
+                                    Op(StreamOp::SubStream),
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    8,
+                                    0,
+                                    0,
+                                    0,
+                                    Op(StreamOp::Seek),
+                                    0xFC,
+                                    0xFF,
+                                    0xFF,
+                                    0xFF,
+                                    1,
+                                    Op(StreamOp::Skip),
+                                    4,
+                                    0,
+                                    0,
+                                    0,
+                                    Op(StreamOp::String)},
+                                   data.Data()));
+    }
+    return seeds;
+}
+
+std::vector<Bytes> ArchiveSeeds() {
+    std::vector<Bytes> seeds;
+    ArchiveWriter writer;
+    writer.AddFile("Levels\\Logo.map", Bytes{'l', 'o', 'g', 'o'});
+    writer.AddFile("Levels\\Race.map", Bytes(100, 0x5A));
+    writer.AddFile("Languages\\WobbixEN.txt", Bytes{'1', '\r', '\n', 'O', 'K', '\r', '\n'});
+    writer.AddFile("Objects\\Animations\\Walk.gms", Bytes{'w', 'a', 'l', 'k', 0, '\r', '\n', 0x1A});
+    seeds.push_back(writer.Build());
+    ArchiveDamage damage;
+    damage.File = "Levels\\Race.map";
+    damage.ExtraFiles = 3;
+    seeds.push_back(writer.Build(damage));
+    seeds.push_back(ArchiveWriter().Build());
+    // A directory larger than the window the reader fills at a time, so that the fuzzer also cuts and
+    // damages records across a refill.
+    ArchiveWriter large;
+    for (int i = 0; i < 3000; ++i) {
+        large.AddFile("Objects\\Generated\\Piece" + std::to_string(i) + ".gms", Bytes{static_cast<uint8_t>(i)});
+    }
+    seeds.push_back(large.Build());
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    bool ok = true;
+    for (const auto& [folder, seeds] : {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}}) {
+        std::error_code error;
+        fs::create_directories(root / folder, error);
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            const fs::path path = root / folder / ("seed-" + std::to_string(i));
+            if (seeds[i].empty()) {
+                std::fprintf(stderr, "make_seeds: the writer made nothing for %s\n", path.c_str());
+                ok = false;
+            } else if (!WriteSeed(path, seeds[i])) {
+                ok = false;
+            }
+        }
+    }
+    return ok ? 0 : 1;
+}
