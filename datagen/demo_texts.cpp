@@ -1,19 +1,78 @@
 #include "datagen/demo_texts.h"
 
+#include "datagen/demo_levels.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace wx::datagen {
 
+namespace {
+
+// The game's table holds entries 0 to 2000.
+constexpr size_t EntryCount = 2001;
+
+// The loader copies the team names from here on, one per team.
+constexpr int32_t FirstTeamName = 1820;
+constexpr std::array<std::u16string_view, 9> TeamNames = {
+    u"Red team",    u"Blue team", u"Green team", u"Yellow team", u"Orange team",
+    u"Purple team", u"Cyan team", u"Pink team",  u"Grey team",
+};
+
+// The display names of the first 20 entries of the built-in level table follow each other from here on.
+constexpr int32_t FirstLevelName = 1840;
+constexpr size_t NamedLevels = 20;
+
+// The names of the language list, whether the game offers the language or not.
+constexpr int32_t FirstLanguageName = 1891;
+constexpr std::array<std::u16string_view, 9> LanguageNames = {
+    u"English", u"Czech", u"Slovak", u"Italian", u"Spanish", u"French", u"Deutsch", u"Polski", u"Russian",
+};
+
+std::u16string Placeholder(size_t number) {
+    const std::string digits = "T" + std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
 std::vector<LanguageEntry> EnglishTexts() {
-    return {
-        // The start-up messages and their buttons.
-        {841, u"Open download page"},
-        {905, u"This computer offers no 3D graphics that Wobbix Tournament can use. The game will close now."},
-        {1365, u"Do you want to play Wobbix Tournament in full screen?"},
-        {1366, u"Yes"},
-        {1367, u"No"},
-        {1368, u"Do not ask again"},
-        {1442, u"Wobbix Tournament is already running."},
-        {1888, u"OK"},
-    };
+    std::vector<std::u16string> texts(EntryCount);
+    auto set = [&texts](int32_t number, std::u16string_view text) { texts.at(static_cast<size_t>(number)) = text; };
+
+    // The start-up messages and their buttons.
+    set(841, u"Open download page");
+    set(905, u"This computer offers no 3D graphics that Wobbix Tournament can use. The game will close now.");
+    set(1365, u"Do you want to play Wobbix Tournament in full screen?");
+    set(1366, u"Yes");
+    set(1367, u"No");
+    set(1368, u"Do not ask again");
+    set(1442, u"Wobbix Tournament is already running.");
+    set(1884, u"A firewall may block Wobbix Tournament. Let the game through it if you want to play on a local "
+              u"network or over the internet; your system should ask you about it.");
+    set(1888, u"OK");
+
+    for (size_t team = 0; team < TeamNames.size(); ++team) {
+        set(FirstTeamName + static_cast<int32_t>(team), TeamNames[team]);
+    }
+    const std::span<const BuiltInLevel> levels = BuiltInLevels();
+    for (size_t level = 0; level < NamedLevels && level < levels.size(); ++level) {
+        set(FirstLevelName + static_cast<int32_t>(level), levels[level].DisplayName);
+    }
+    for (size_t language = 0; language < LanguageNames.size(); ++language) {
+        set(FirstLanguageName + static_cast<int32_t>(language), LanguageNames[language]);
+    }
+
+    std::vector<LanguageEntry> entries;
+    entries.reserve(EntryCount);
+    for (size_t number = 0; number < EntryCount; ++number) {
+        std::u16string text = texts[number].empty() ? Placeholder(number) : std::move(texts[number]);
+        entries.push_back({static_cast<int32_t>(number), std::move(text)});
+    }
+    return entries;
 }
 
 } // namespace wx::datagen

@@ -7,7 +7,9 @@
 
 namespace wx::datagen {
 
-// The English language table, in ascending entry order.
+// The English language table: every entry 0 to 2000 once, in ascending entry order. An entry without a
+// text of its own reads "T" and its number ("T17"), so a text the game shows but the data lacks names
+// the entry it needs.
 std::vector<LanguageEntry> EnglishTexts();
 
 } // namespace wx::datagen

@@ -2,6 +2,7 @@
 // function that adds its files to the base archive.
 
 #include "datagen/archive_writer.h"
+#include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/language_writer.h"
 
@@ -22,6 +23,17 @@ bool AddLanguageFiles(ArchiveWriter& archive) {
     return file && archive.AddFile("Languages\\WobbixEN.txt", std::move(*file));
 }
 
+// The game refuses to start unless every level of the built-in table is there, and it loads the logo
+// and the tutorial by name.
+bool AddLevels(ArchiveWriter& archive) {
+    for (const std::string& file : wx::datagen::DemoLevelFiles()) {
+        if (!archive.AddFile(std::string(wx::datagen::LevelFolder) + file, wx::datagen::PlaceholderLevelFile(file))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +52,10 @@ int main(int argc, char** argv) {
     ArchiveWriter archive;
     if (!AddLanguageFiles(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the language files\n");
+        return 1;
+    }
+    if (!AddLevels(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the levels\n");
         return 1;
     }
     const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();

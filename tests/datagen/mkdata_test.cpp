@@ -1,22 +1,23 @@
+#include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/language_writer.h"
+#include "support/subprocess.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace wx::datagen {
 namespace {
@@ -26,25 +27,9 @@ namespace fs = std::filesystem;
 
 // Runs wobbix-mkdata with the given arguments, its error output going to errorFile; the exit status, or -1.
 int RunMkdata(const std::vector<std::string>& arguments, const fs::path& errorFile) {
-    std::vector<std::string> texts = {WOBBIX_MKDATA_PATH};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    std::vector<std::string> argv = {WOBBIX_MKDATA_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return test::RunProgram(argv, {}, errorFile);
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -112,18 +97,59 @@ std::optional<std::map<std::string, Bytes>> ArchiveContents(const Bytes& archive
     return contents;
 }
 
+// Reads a key-line language file the way the format lays it out: a byte-order mark, then "~N" lines each
+// followed by the text of entry N, every line ended by "\r\n". Nothing when the file breaks that layout
+// or names an entry twice.
+std::optional<std::map<int32_t, std::u16string>> LanguageContents(const Bytes& file) {
+    if (file.size() < 2 || file.size() % 2 != 0 || file[0] != 0xFF || file[1] != 0xFE) {
+        return std::nullopt;
+    }
+    std::u16string units;
+    for (size_t i = 2; i < file.size(); i += 2) {
+        units.push_back(static_cast<char16_t>(file[i] | file[i + 1] << 8));
+    }
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
+        lines.push_back(units.substr(start, end - start));
+        start = end + 2;
+    }
+    if (start != units.size() || lines.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::map<int32_t, std::u16string> entries;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        const std::u16string& key = lines[i];
+        if (key.size() < 2 || key.size() > 5 || key[0] != u'~') {
+            return std::nullopt;
+        }
+        int32_t number = 0;
+        for (size_t d = 1; d < key.size(); ++d) {
+            if (key[d] < u'0' || key[d] > u'9') {
+                return std::nullopt;
+            }
+            number = number * 10 + (key[d] - u'0');
+        }
+        if (!entries.emplace(number, lines[i + 1]).second) {
+            return std::nullopt;
+        }
+    }
+    return entries;
+}
+
+std::u16string Placeholder(int32_t number) {
+    const std::string text = "T" + std::to_string(number);
+    return std::u16string(text.begin(), text.end());
+}
+
 class Mkdata : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wobbix-mkdata-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(Root, error);
+        ASSERT_FALSE(Temp.Path().empty());
+        Root = Temp.Path();
     }
 
+    wx::test::TempFolder Temp{"wobbix-mkdata"};
     fs::path Root;
 };
 
@@ -155,15 +181,95 @@ TEST_F(Mkdata, FailsWithAMessageWhenItCannotWriteTheDataRoot) {
     EXPECT_FALSE(fs::exists(Root / "a"));
 }
 
-TEST(DemoTexts, HoldATextForEveryEntryTheStartUpShowsAndNoEntryTwice) {
-    std::set<int32_t> numbers;
-    for (const LanguageEntry& entry : EnglishTexts()) {
-        EXPECT_TRUE(entry.Number >= 0 && entry.Number < 2000) << entry.Number;
-        EXPECT_FALSE(entry.Text.empty()) << entry.Number;
-        EXPECT_TRUE(numbers.insert(entry.Number).second) << entry.Number;
+TEST_F(Mkdata, TheArchiveHoldsEveryLevelTheStartUpChecksAndLoadsAndNoOther) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+
+    std::set<std::string> expected = {"Levels\\Logo.map", "Levels\\tutorial.map"};
+    for (const BuiltInLevel& level : BuiltInLevels()) {
+        expected.insert("Levels\\" + std::string(level.MapFile));
     }
-    for (int32_t shown : {841, 905, 1365, 1366, 1367, 1368, 1442, 1888}) {
-        EXPECT_TRUE(numbers.contains(shown)) << shown;
+    ASSERT_EQ(expected.size(), 23u);
+    std::set<std::string> levels;
+    for (const auto& [path, bytes] : *contents) {
+        if (path.starts_with("Levels\\")) {
+            levels.insert(path);
+            EXPECT_FALSE(bytes.empty()) << path;
+        }
+    }
+    EXPECT_EQ(levels, expected);
+}
+
+TEST_F(Mkdata, TheEnglishLanguageFileHoldsEveryStartUpTextAndAPlaceholderForEveryOtherEntry) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+    const auto file = contents->find("Languages\\WobbixEN.txt");
+    ASSERT_NE(file, contents->end());
+    const std::optional<std::map<int32_t, std::u16string>> texts = LanguageContents(file->second);
+    ASSERT_TRUE(texts.has_value());
+
+    for (int32_t number = 0; number <= 2000; ++number) {
+        EXPECT_TRUE(texts->contains(number)) << number;
+    }
+    EXPECT_EQ(texts->size(), 2001u);
+
+    // Texts of our own: present, and not a placeholder.
+    std::vector<int32_t> ownTexts = {841, 905, 1365, 1366, 1367, 1368, 1442, 1884, 1888};
+    for (int32_t number = 1820; number <= 1828; ++number) {
+        ownTexts.push_back(number);
+    }
+    for (int32_t number = 1840; number <= 1859; ++number) {
+        ownTexts.push_back(number);
+    }
+    for (int32_t number : ownTexts) {
+        const auto text = texts->find(number);
+        ASSERT_NE(text, texts->end()) << number;
+        EXPECT_FALSE(text->second.empty()) << number;
+        EXPECT_NE(text->second, Placeholder(number)) << number;
+    }
+
+    const std::vector<std::pair<int32_t, std::u16string>> exact = {
+        {0, u"T0"},         {17, u"T17"},           {1819, u"T1819"},   {1829, u"T1829"},         {1860, u"T1860"},
+        {2000, u"T2000"},   {1840, u"Chamber bee"}, {1850, u"Atomic"},  {1859, u"Surreal Dream"}, {1891, u"English"},
+        {1892, u"Czech"},   {1893, u"Slovak"},      {1894, u"Italian"}, {1895, u"Spanish"},       {1896, u"French"},
+        {1897, u"Deutsch"}, {1898, u"Polski"},      {1899, u"Russian"},
+    };
+    for (const auto& [number, text] : exact) {
+        const auto found = texts->find(number);
+        ASSERT_NE(found, texts->end()) << number;
+        EXPECT_EQ(found->second, text) << number;
+    }
+    for (size_t level = 0; level < 20; ++level) {
+        EXPECT_EQ(texts->at(1840 + static_cast<int32_t>(level)), BuiltInLevels()[level].DisplayName) << level;
+    }
+}
+
+TEST(DemoTexts, HoldEveryEntryOnceInAscendingOrderWithAText) {
+    const std::vector<LanguageEntry> entries = EnglishTexts();
+    ASSERT_EQ(entries.size(), 2001u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Number, static_cast<int32_t>(i));
+        EXPECT_FALSE(entries[i].Text.empty()) << i;
+    }
+}
+
+TEST(DemoLevels, KeepTheLevelNumbersOfTheBuiltInTable) {
+    const std::span<const BuiltInLevel> levels = BuiltInLevels();
+    ASSERT_EQ(levels.size(), 21u);
+    const std::vector<std::tuple<size_t, std::string_view, std::u16string_view>> cases = {
+        {0, "MED1_BacBac.map", u"Chamber bee"}, {5, "TUK1_TukTuk.map", u"Blower"},
+        {10, "KOS1_Granon.map", u"Atomic"},     {19, "SUR5_Surreal Dream.map", u"Surreal Dream"},
+        {20, "Congratulations.map", u""},
+    };
+    for (const auto& [index, mapFile, displayName] : cases) {
+        EXPECT_EQ(levels[index].MapFile, mapFile) << index;
+        EXPECT_EQ(levels[index].DisplayName, displayName) << index;
+    }
+    std::set<std::string_view> files;
+    for (const BuiltInLevel& level : levels) {
+        EXPECT_TRUE(files.insert(level.MapFile).second) << level.MapFile;
     }
 }
 
