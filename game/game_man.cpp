@@ -1,0 +1,259 @@
+#include "game/game_man.h"
+
+#include "core/mass_file.h"
+#include "core/trace.h"
+#include "game/level_table.h"
+#include "game/menu.h"
+
+namespace wx {
+
+namespace {
+
+// Steps the result stays on screen before the finished level loops its replay.
+constexpr int32_t FinishHoldWithWinner = 400;
+constexpr int32_t FinishHoldWithoutWinner = 100;
+constexpr int32_t FinishFlashSteps = 10;
+
+} // namespace
+
+TGameMan::TGameMan() {
+    Trace(TraceGameMan + 0);
+    GameManPlayerName = &PlayerName;
+    OwnMatchSettings = std::make_unique<TGameSettings>();
+    OwnLobbySettings = std::make_unique<TGameSettings>();
+    MatchSettings = OwnMatchSettings.get();
+    LobbySettings = OwnLobbySettings.get();
+    MatchSettings->Reset();
+    LobbySettings->Reset();
+}
+
+TGameMan::~TGameMan() {
+    Trace(TraceGameMan + 1);
+    ActiveLevel = nullptr;
+    OtherLevel = nullptr;
+    SlotA.reset();
+    SlotB.reset();
+    FreeNetwork();
+    if (MatchSettings == OwnMatchSettings.get()) {
+        MatchSettings = nullptr;
+    }
+    if (LobbySettings == OwnLobbySettings.get()) {
+        LobbySettings = nullptr;
+    }
+    if (GameManPlayerName == &PlayerName) {
+        GameManPlayerName = nullptr;
+    }
+}
+
+bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {
+    Trace(TraceGameMan + 2);
+    std::string path = fileName;
+    if (!DataFileExists(path)) {
+        if (MassFile == nullptr) {
+            return false;
+        }
+        path = MassFile->DataRoot() + "Levels\\" + fileName;
+        if (!DataFileExists(path)) {
+            return false;
+        }
+    }
+    // At start-up, with both slots empty, the first level lands in slot A.
+    std::unique_ptr<TLevel>& slot = ActiveLevel == SlotA.get() ? SlotA : SlotB;
+    ActiveLevel = nullptr;
+    OtherLevel = nullptr;
+    slot.reset();
+    slot = std::make_unique<TLevel>();
+    SetActiveLevel(slot.get());
+    slot->LoadFromFile(path, mode);
+    return true;
+}
+
+void TGameMan::SetActiveLevel(TLevel* level) {
+    Trace(TraceGameMan + 3);
+    ActiveLevel = level;
+    CurrentLevel = level;
+    OtherLevel = level == SlotA.get() ? SlotB.get() : SlotA.get();
+}
+
+void TGameMan::SwapToOtherLevel() {
+    Trace(TraceGameMan + 4);
+    SetActiveLevel(ActiveLevel == SlotA.get() ? SlotB.get() : SlotA.get());
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->Restart(false, false);
+    }
+}
+
+void TGameMan::SetInGame(bool inGame) {
+    Trace(TraceGameMan + 5);
+    if (inGame == InMatch) {
+        return;
+    }
+    InMatch = inGame;
+    if (inGame) {
+        MatchSettings->Assign(*LobbySettings);
+    } else {
+        LobbySettings->Assign(*MatchSettings);
+        LobbySettings->ResetReadyFlags();
+    }
+}
+
+bool TGameMan::IsAuthority() const {
+    Trace(TraceGameMan + 6);
+    if (!NetworkGame) {
+        return true;
+    }
+    if (ServerMode) {
+        return false;
+    }
+    return HostRole;
+}
+
+bool TGameMan::IsNetworkSlave() const {
+    Trace(TraceGameMan + 7);
+    return InMatch && !IsAuthority();
+}
+
+bool TGameMan::IsNetworkHostInMatch() const {
+    Trace(TraceGameMan + 8);
+    return InMatch && IsAuthority();
+}
+
+void TGameMan::StartMatch(bool load) {
+    Trace(TraceGameMan + 9);
+    SetInGame(true);
+    MatchFinished = false;
+    MatchSettings->ClearScores(false);
+    DesynchFlag = false;
+    // A client starts when the host's match-start message arrives, which comes with network play.
+    if (!IsAuthority()) {
+        return;
+    }
+
+    if (WizMenu != nullptr) {
+        WizMenu->Hide();
+    }
+    WaitingForPlayers = true;
+    WaitPageShown = false;
+    // Every player loads the level anew; the remote ones report when they have.
+    for (TGameSettings* settings : {MatchSettings, LobbySettings}) {
+        for (TMultiPlayer& player : settings->Players) {
+            player.LevelLoaded = false;
+        }
+    }
+    ShowMatchInformation = true;
+    LoaderFadeIn = true;
+    LoaderFadeOut = false;
+
+    int32_t levelIndex = MatchSettings->Level;
+    if (load && levelIndex >= 0 && levelIndex < NetGameLevelCount) {
+        LoadLevel(NetGameLevels()[static_cast<size_t>(levelIndex)].MapFile, 0);
+        if (!MatchSettings->HasRemoteHumans() && CurrentLevel != nullptr) {
+            CurrentLevel->DrawLoadingScreen(-1);
+        }
+    } else if (CurrentLevel != nullptr) {
+        CurrentLevel->Restart(false, false);
+    }
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->GameSpeed = MatchSpeedFactor(MatchSettings->SpeedIndex);
+        CurrentLevel->StartCountdown();
+    }
+    if (MatchSettings->LocalSlot != nullptr) {
+        MatchSettings->LocalSlot->LevelLoaded = true;
+    }
+    ShowMatchInformation = false;
+}
+
+void TGameMan::StartChallenge(bool load, bool practice) {
+    Trace(TraceGameMan + 10);
+    // Challenges belong to a player profile, and there are no profiles yet.
+    static_cast<void>(load);
+    static_cast<void>(practice);
+}
+
+int32_t TGameMan::DecideWinner() {
+    Trace(TraceGameMan + 11);
+    // The rules of the four match types read the characters' scores, which come with the characters.
+    return -1;
+}
+
+void TGameMan::FinishMatch(int32_t winner) {
+    Trace(TraceGameMan + 12);
+    if (MatchFinished) {
+        return;
+    }
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->FinishFlash = FinishFlashSteps;
+    }
+    if (IsAuthority() || ServerMode) {
+        for (TMultiTeam& team : MatchSettings->Teams) {
+            team.FinalRank = team.Rank;
+            team.FinalScore = team.Score;
+            team.FinalLaps = team.Laps;
+            team.FinalFlags = team.Flags;
+        }
+    }
+    MatchFinished = true;
+    if (winner == -1) {
+        if (CurrentLevel != nullptr) {
+            CurrentLevel->FinishHold = FinishHoldWithoutWinner;
+        }
+        SetInGame(false);
+        return;
+    }
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->FinishHold = FinishHoldWithWinner;
+    }
+    SetInGame(false);
+    if (WizMenu != nullptr) {
+        WizMenu->Show();
+        WizMenu->GoToPage(MenuPageResults);
+    }
+}
+
+void TGameMan::InitNetwork() {
+    Trace(TraceGameMan + 13);
+    if (Network != nullptr) {
+        return;
+    }
+    OwnNetwork = std::make_unique<TICSNetwork>();
+    Network = OwnNetwork.get();
+}
+
+void TGameMan::FreeNetwork() {
+    Trace(TraceGameMan + 14);
+    if (OwnNetwork == nullptr) {
+        return;
+    }
+    if (Network == OwnNetwork.get()) {
+        Network = nullptr;
+    }
+    OwnNetwork.reset();
+}
+
+bool TGameMan::AllRemotePlayersLoaded() {
+    Trace(TraceGameMan + 15);
+    for (int32_t i = 0; i < MatchSettings->PlayerCount; ++i) {
+        const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
+        if (!player.IsBot && !player.IsLocal && !player.LevelLoaded) {
+            return false;
+        }
+    }
+    if (IsAuthority()) {
+        WaitingForPlayers = false;
+    }
+    return true;
+}
+
+int32_t TGameMan::FramesAhead() const {
+    Trace(TraceGameMan + 16);
+    int32_t tick = CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
+    return LastCompleteFrame - tick;
+}
+
+int32_t TGameMan::ServerListCount() const {
+    Trace(TraceGameMan + 17);
+    // The server list is fetched with internet play.
+    return 0;
+}
+
+} // namespace wx

@@ -1,0 +1,104 @@
+#pragma once
+// The game manager: the one object that runs the game between the menus and the level. It owns the two
+// level slots (the menu background level and the level that is watched or played), the two match settings
+// and the network session, starts and ends matches and knows this program's role in a network game.
+//
+// Slots: CurrentLevel is always the level of the active slot. Loading replaces the active slot's level; a
+// swap makes the other slot's level current and restarts it, so the menu background can be kept loaded
+// while another level plays.
+
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "net/dx_network.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wx {
+
+class TGameMan {
+public:
+    // Creates MatchSettings and LobbySettings and resets both.
+    TGameMan();
+    ~TGameMan();
+    TGameMan(const TGameMan&) = delete;
+    TGameMan& operator=(const TGameMan&) = delete;
+
+    // Loads the level file into the active slot, replacing its level, and makes it current. The name is
+    // tried as a data file, then below the data root's "Levels\" folder; when neither exists nothing
+    // changes and the answer is false.
+    bool LoadLevel(const std::string& fileName, int32_t mode);
+    // Makes the level (one of the slots' levels, or nullptr) current.
+    void SetActiveLevel(TLevel* level);
+    // Makes the other slot's level current and restarts it.
+    void SwapToOtherLevel();
+    // Enters or leaves the match: entering copies the lobby into the match settings, leaving copies them
+    // back and clears the ready flags.
+    void SetInGame(bool inGame);
+
+    // This program decides the game: offline, or as the host of a local-network game.
+    bool IsAuthority() const;
+    // A match runs that another program decides.
+    bool IsNetworkSlave() const;
+    bool IsNetworkHostInMatch() const;
+
+    // Starts the match of the lobby settings; with load the match level is loaded, else the current level
+    // restarts.
+    void StartMatch(bool load);
+    // Starts the current career challenge of the current profile.
+    void StartChallenge(bool load, bool practice);
+    // The winning team, -1 while undecided.
+    int32_t DecideWinner();
+    // Ends the match with the winning team (-1: without a winner). A second call for one match does nothing.
+    void FinishMatch(int32_t winner);
+
+    // Creates the session object when there is none.
+    void InitNetwork();
+    // Frees the session object.
+    void FreeNetwork();
+    // Every remote human has loaded the match level; the authority then stops waiting.
+    bool AllRemotePlayersLoaded();
+    // The frames the host has confirmed beyond the current level's step.
+    int32_t FramesAhead() const;
+    // The entries of the public server list.
+    int32_t ServerListCount() const;
+
+    bool InMatch = false;
+    bool MatchFinished = false;
+    // This program hosts the local-network game.
+    bool HostRole = true;
+    std::unique_ptr<TLevel> SlotA;
+    std::unique_ptr<TLevel> SlotB;
+    TLevel* ActiveLevel = nullptr;
+    TLevel* OtherLevel = nullptr;
+    std::u16string PlayerName = u"playername";
+    std::u16string GameName = u"game  name";
+    // A multiplayer game is entered: on a network or in split screen.
+    bool NetworkGame = false;
+    // The game runs on a dedicated server.
+    bool ServerMode = false;
+    // A lobby state has arrived since connecting.
+    bool Joined = false;
+    // The dedicated server has sent its game list.
+    bool GameListReceived = false;
+    // The match start waits for the players to load the level.
+    bool WaitingForPlayers = false;
+    bool WaitPageShown = false;
+    bool Paused = false;
+    // The highest step whose inputs have all arrived, with every earlier one; -1 before the first.
+    int32_t LastCompleteFrame = -1;
+    // Steps a client has waited without frames ahead.
+    int32_t ClientWait = 0;
+    bool DesynchFlag = false;
+
+private:
+    std::unique_ptr<TGameSettings> OwnMatchSettings;
+    std::unique_ptr<TGameSettings> OwnLobbySettings;
+    std::unique_ptr<TICSNetwork> OwnNetwork;
+};
+
+// The one game manager, created by the start-up; nullptr before.
+inline TGameMan* GameMan = nullptr;
+
+} // namespace wx

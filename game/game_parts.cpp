@@ -1,0 +1,664 @@
+#include "game/game_parts.h"
+
+#include "core/trace.h"
+#include "game/game_man.h"
+#include "game/level_table.h"
+#include "game/menu.h"
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "net/dx_network.h"
+#include "platform/app.h"
+
+namespace wx {
+
+TWobbixParts::TWobbixParts(App& app) : FirewallNotice([&app] { app.SetTickEnabled(true); }), TheApp(app) {
+    Trace(TraceGameParts + 0);
+}
+
+TWobbixParts::~TWobbixParts() {
+    Trace(TraceGameParts + 1);
+    ReleaseDevice();
+    if (WizMenu == OwnWizMenu.get()) {
+        WizMenu = nullptr;
+    }
+    OwnWizMenu.reset();
+    if (GameMan == OwnGameMan.get()) {
+        GameMan = nullptr;
+    }
+    OwnGameMan.reset();
+}
+
+int32_t TWobbixParts::LevelTableCount() const {
+    Trace(TraceGameParts + 2);
+    return NetGameLevelCount;
+}
+
+std::string TWobbixParts::LevelTableFile(int32_t index) const {
+    Trace(TraceGameParts + 3);
+    if (index < 0 || index >= NetGameLevelCount) {
+        return {};
+    }
+    return NetGameLevels()[static_cast<size_t>(index)].MapFile;
+}
+
+bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
+    Trace(TraceGameParts + 4);
+    static_cast<void>(width);
+    static_cast<void>(height);
+    FrameWindow = TheApp.NativeWindow();
+    return FrameWindow != nullptr;
+}
+
+void TWobbixParts::ReleaseDevice() {
+    Trace(TraceGameParts + 5);
+    FrameWindow = nullptr;
+}
+
+void TWobbixParts::CreateSoundMan() {
+    Trace(TraceGameParts + 6);
+}
+
+void TWobbixParts::CreateGameMan() {
+    Trace(TraceGameParts + 7);
+    if (OwnGameMan != nullptr) {
+        return;
+    }
+    OwnGameMan = std::make_unique<TGameMan>();
+    GameMan = OwnGameMan.get();
+}
+
+void TWobbixParts::CreateWizMenu() {
+    Trace(TraceGameParts + 8);
+    if (OwnWizMenu != nullptr) {
+        return;
+    }
+    OwnWizMenu = std::make_unique<TWizMenu>();
+    WizMenu = OwnWizMenu.get();
+}
+
+void TWobbixParts::InitNetwork() {
+    Trace(TraceGameParts + 9);
+    if (GameMan != nullptr) {
+        GameMan->InitNetwork();
+    }
+}
+
+bool TWobbixParts::HasNetwork() const {
+    Trace(TraceGameParts + 10);
+    return Network != nullptr;
+}
+
+void TWobbixParts::DispatchNetMessages(int32_t limit) {
+    Trace(TraceGameParts + 11);
+    if (Network != nullptr) {
+        wx::DispatchNetMessages(*Network, limit);
+    }
+}
+
+void TWobbixParts::LanTick(int32_t steps) {
+    Trace(TraceGameParts + 12);
+    if (Network != nullptr) {
+        Network->LanTick(steps);
+    }
+}
+
+bool TWobbixParts::ProbeFirewall(int32_t port) {
+    Trace(TraceGameParts + 13);
+    // A session of its own, so that the probe leaves no trace in the game's session.
+    auto probe = std::make_unique<TICSNetwork>();
+    int32_t result = probe->Host(u"", u"", true, 0, port);
+    probe->CloseSession();
+    return result == NetResultOk;
+}
+
+void TWobbixParts::ShowFirewallNotice() {
+    Trace(TraceGameParts + 14);
+    FirewallNotice.FormShow();
+}
+
+bool TWobbixParts::FirewallNoticeVisible() const {
+    Trace(TraceGameParts + 15);
+    return FirewallNotice.Visible();
+}
+
+bool TWobbixParts::FirewallNoticeShown() const {
+    Trace(TraceGameParts + 16);
+    return FirewallNotice.Shown;
+}
+
+void TWobbixParts::CloseNetwork() {
+    Trace(TraceGameParts + 17);
+    if (Network != nullptr) {
+        Network->CloseSession();
+    }
+    if (GameMan != nullptr) {
+        GameMan->FreeNetwork();
+    }
+}
+
+bool TWobbixParts::HasLevel() const {
+    Trace(TraceGameParts + 18);
+    return CurrentLevel != nullptr;
+}
+
+float TWobbixParts::LevelGameSpeed() const {
+    Trace(TraceGameParts + 19);
+    return CurrentLevel != nullptr ? CurrentLevel->GameSpeed : 0.0f;
+}
+
+void TWobbixParts::SetLevelGameSpeed(float speed) {
+    Trace(TraceGameParts + 20);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->GameSpeed = speed;
+    }
+}
+
+int32_t TWobbixParts::LevelTick() const {
+    Trace(TraceGameParts + 21);
+    return CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
+}
+
+bool TWobbixParts::LevelSoundStep() const {
+    Trace(TraceGameParts + 22);
+    return CurrentLevel != nullptr && CurrentLevel->SoundStep;
+}
+
+bool TWobbixParts::LevelReplayMode() const {
+    Trace(TraceGameParts + 23);
+    return CurrentLevel != nullptr && CurrentLevel->ReplayMode;
+}
+
+bool TWobbixParts::LevelMatchFinished() const {
+    Trace(TraceGameParts + 24);
+    return CurrentLevel != nullptr && CurrentLevel->MatchFinished;
+}
+
+void TWobbixParts::SetLevelMatchFinished(bool finished) {
+    Trace(TraceGameParts + 25);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->MatchFinished = finished;
+    }
+}
+
+int32_t TWobbixParts::LevelFinishHold() const {
+    Trace(TraceGameParts + 26);
+    return CurrentLevel != nullptr ? CurrentLevel->FinishHold : 0;
+}
+
+TLevelCountdown TWobbixParts::LevelCountdown() const {
+    Trace(TraceGameParts + 27);
+    if (CurrentLevel == nullptr) {
+        return {};
+    }
+    return {CurrentLevel->CountdownLeft, CurrentLevel->CountdownLength, CurrentLevel->CountdownGo};
+}
+
+bool TWobbixParts::LevelCaptureRequested() const {
+    Trace(TraceGameParts + 28);
+    return CurrentLevel != nullptr &&
+           (CurrentLevel->Transition.CaptureOutRequested || CurrentLevel->Transition.CaptureInRequested);
+}
+
+int32_t TWobbixParts::LevelRecordedLength() const {
+    Trace(TraceGameParts + 29);
+    return CurrentLevel != nullptr ? CurrentLevel->RecordedLength() : 0;
+}
+
+void TWobbixParts::LevelPlayStep() {
+    Trace(TraceGameParts + 30);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlayStep();
+    }
+}
+
+void TWobbixParts::LevelUpdateSounds(int32_t steps) {
+    Trace(TraceGameParts + 31);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->UpdateSounds(steps);
+    }
+}
+
+void TWobbixParts::LevelCheckRestartTimer() {
+    Trace(TraceGameParts + 32);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->CheckRestartTimer();
+    }
+}
+
+void TWobbixParts::LevelRestart(bool replay, bool keepCheckpoint) {
+    Trace(TraceGameParts + 33);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->Restart(replay, keepCheckpoint);
+    }
+}
+
+void TWobbixParts::LevelStartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, const std::string& action) {
+    Trace(TraceGameParts + 34);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->StartFade(fromColor, toColor, steps, action);
+    }
+}
+
+void TWobbixParts::LevelSetAllBots() {
+    Trace(TraceGameParts + 35);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->SetAllBots();
+    }
+}
+
+void TWobbixParts::LevelShowFirstLogo() {
+    Trace(TraceGameParts + 36);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->ShowFirstLogo();
+    }
+}
+
+void TWobbixParts::LevelUpdateChatPanel(int32_t steps) {
+    Trace(TraceGameParts + 37);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->UpdateChatPanel(steps);
+    }
+}
+
+void TWobbixParts::LevelDrawLoadingScreen(int32_t progress) {
+    Trace(TraceGameParts + 38);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->DrawLoadingScreen(progress);
+    }
+}
+
+bool TWobbixParts::LevelChatOpen() const {
+    Trace(TraceGameParts + 39);
+    return CurrentLevel != nullptr && CurrentLevel->ChatOpen;
+}
+
+void TWobbixParts::LevelOpenChatInput() {
+    Trace(TraceGameParts + 40);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->OpenChatInput();
+    }
+}
+
+std::u16string TWobbixParts::LevelTypedText() const {
+    Trace(TraceGameParts + 41);
+    return CurrentLevel != nullptr ? CurrentLevel->TypedText : std::u16string();
+}
+
+void TWobbixParts::LevelCloseChatInput() {
+    Trace(TraceGameParts + 42);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->CloseChatInput();
+    }
+}
+
+void TWobbixParts::SetLevelChatPrefix(const std::u16string& prefix) {
+    Trace(TraceGameParts + 43);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->ChatPrefix = prefix;
+    }
+}
+
+void TWobbixParts::SetLoadingFades(bool fadeIn, bool fadeOut) {
+    Trace(TraceGameParts + 44);
+    LoaderFadeIn = fadeIn;
+    LoaderFadeOut = fadeOut;
+}
+
+void TWobbixParts::SetMatchInformation(bool show) {
+    Trace(TraceGameParts + 45);
+    ShowMatchInformation = show;
+}
+
+void TWobbixParts::RenderFrame() {
+    Trace(TraceGameParts + 46);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->RenderFrame(WizMenu != nullptr && WizMenu->Visible);
+    }
+}
+
+// The sound manager comes with the sound issue; until then the game is silent.
+
+void TWobbixParts::FadeOutMusic(int32_t milliseconds) {
+    Trace(TraceGameParts + 47);
+    static_cast<void>(milliseconds);
+}
+
+void TWobbixParts::PlayTutorialMusic() {
+    Trace(TraceGameParts + 48);
+}
+
+void TWobbixParts::NextMusicTrack() {
+    Trace(TraceGameParts + 49);
+}
+
+void TWobbixParts::StopSoundsOfLevel() {
+    Trace(TraceGameParts + 50);
+}
+
+bool TWobbixParts::HasGameMan() const {
+    Trace(TraceGameParts + 51);
+    return GameMan != nullptr;
+}
+
+bool TWobbixParts::LoadLevel(const std::string& fileName) {
+    Trace(TraceGameParts + 52);
+    return GameMan != nullptr && GameMan->LoadLevel(fileName, 0);
+}
+
+void TWobbixParts::SetOtherSlotActive() {
+    Trace(TraceGameParts + 53);
+    if (GameMan != nullptr) {
+        GameMan->SetActiveLevel(GameMan->OtherLevel);
+    }
+}
+
+void TWobbixParts::SwapToOtherLevel() {
+    Trace(TraceGameParts + 54);
+    if (GameMan != nullptr) {
+        GameMan->SwapToOtherLevel();
+    }
+}
+
+bool TWobbixParts::IsNetworkSlave() const {
+    Trace(TraceGameParts + 55);
+    return GameMan != nullptr && GameMan->IsNetworkSlave();
+}
+
+bool TWobbixParts::IsAuthority() const {
+    Trace(TraceGameParts + 56);
+    return GameMan != nullptr && GameMan->IsAuthority();
+}
+
+bool TWobbixParts::NetworkGame() const {
+    Trace(TraceGameParts + 57);
+    return GameMan != nullptr && GameMan->NetworkGame;
+}
+
+bool TWobbixParts::InMatch() const {
+    Trace(TraceGameParts + 58);
+    return GameMan != nullptr && GameMan->InMatch;
+}
+
+bool TWobbixParts::Paused() const {
+    Trace(TraceGameParts + 59);
+    return GameMan != nullptr && GameMan->Paused;
+}
+
+bool TWobbixParts::ServerMode() const {
+    Trace(TraceGameParts + 60);
+    return GameMan != nullptr && GameMan->ServerMode;
+}
+
+bool TWobbixParts::ServerListReceived() const {
+    Trace(TraceGameParts + 61);
+    return GameMan != nullptr && GameMan->GameListReceived;
+}
+
+int32_t TWobbixParts::ServerListCount() const {
+    Trace(TraceGameParts + 62);
+    return GameMan != nullptr ? GameMan->ServerListCount() : 0;
+}
+
+bool TWobbixParts::WaitingForPlayers() const {
+    Trace(TraceGameParts + 63);
+    return GameMan != nullptr && GameMan->WaitingForPlayers;
+}
+
+void TWobbixParts::StopWaitingForPlayers() {
+    Trace(TraceGameParts + 64);
+    if (GameMan != nullptr) {
+        GameMan->WaitingForPlayers = false;
+    }
+}
+
+bool TWobbixParts::AllRemotePlayersLoaded() {
+    Trace(TraceGameParts + 65);
+    return GameMan != nullptr && GameMan->AllRemotePlayersLoaded();
+}
+
+int32_t TWobbixParts::FramesAhead() const {
+    Trace(TraceGameParts + 66);
+    return GameMan != nullptr ? GameMan->FramesAhead() : 0;
+}
+
+int32_t TWobbixParts::ClientWait() const {
+    Trace(TraceGameParts + 67);
+    return GameMan != nullptr ? GameMan->ClientWait : 0;
+}
+
+void TWobbixParts::SetClientWait(int32_t steps) {
+    Trace(TraceGameParts + 68);
+    if (GameMan != nullptr) {
+        GameMan->ClientWait = steps;
+    }
+}
+
+// The game messages come with network play; without a session there is nobody to send them to.
+
+void TWobbixParts::SendClientInput(int32_t step) {
+    Trace(TraceGameParts + 69);
+    static_cast<void>(step);
+}
+
+void TWobbixParts::RequestMissingFrames(int32_t steps) {
+    Trace(TraceGameParts + 70);
+    static_cast<void>(steps);
+}
+
+void TWobbixParts::PingDedicatedServer(int32_t steps) {
+    Trace(TraceGameParts + 71);
+    static_cast<void>(steps);
+}
+
+void TWobbixParts::SendPeriodicSync(int32_t row) {
+    Trace(TraceGameParts + 72);
+    static_cast<void>(row);
+}
+
+void TWobbixParts::SendCountdown(int32_t remaining, int32_t length) {
+    Trace(TraceGameParts + 73);
+    static_cast<void>(remaining);
+    static_cast<void>(length);
+}
+
+int32_t TWobbixParts::DecideWinner() {
+    Trace(TraceGameParts + 74);
+    return GameMan != nullptr ? GameMan->DecideWinner() : -1;
+}
+
+void TWobbixParts::FinishMatch() {
+    Trace(TraceGameParts + 75);
+    if (GameMan != nullptr) {
+        GameMan->FinishMatch(MatchSettings != nullptr ? MatchSettings->Winner : -1);
+    }
+}
+
+void TWobbixParts::SetInGame(bool inGame) {
+    Trace(TraceGameParts + 76);
+    if (GameMan != nullptr) {
+        GameMan->SetInGame(inGame);
+    }
+}
+
+void TWobbixParts::StartMatch(bool load) {
+    Trace(TraceGameParts + 77);
+    if (GameMan != nullptr) {
+        GameMan->StartMatch(load);
+    }
+}
+
+// Player profiles come with the career; until then there is none.
+
+bool TWobbixParts::HasProfile() const {
+    Trace(TraceGameParts + 78);
+    return false;
+}
+
+bool TWobbixParts::ProfilePractice() const {
+    Trace(TraceGameParts + 79);
+    return false;
+}
+
+void TWobbixParts::StartChallenge(bool load, bool practice) {
+    Trace(TraceGameParts + 80);
+    if (GameMan != nullptr) {
+        GameMan->StartChallenge(load, practice);
+    }
+}
+
+bool TWobbixParts::MatchPractice() const {
+    Trace(TraceGameParts + 81);
+    return MatchSettings != nullptr && MatchSettings->Practice;
+}
+
+void TWobbixParts::ConnectManual(const std::string& address, const std::string& port) {
+    Trace(TraceGameParts + 82);
+    static_cast<void>(address);
+    static_cast<void>(port);
+}
+
+void TWobbixParts::ConnectToListedServer(int32_t index) {
+    Trace(TraceGameParts + 83);
+    static_cast<void>(index);
+}
+
+void TWobbixParts::PostChatMessage(const std::u16string& text, int32_t kind) {
+    Trace(TraceGameParts + 84);
+    static_cast<void>(text);
+    static_cast<void>(kind);
+}
+
+std::u16string TWobbixParts::LocalChatName() const {
+    Trace(TraceGameParts + 85);
+    if (GameMan == nullptr) {
+        return {};
+    }
+    if (!GameMan->Joined) {
+        return GameMan->PlayerName;
+    }
+    const TGameSettings* settings = GameMan->InMatch ? MatchSettings : LobbySettings;
+    if (settings == nullptr || settings->LocalSlot == nullptr) {
+        return {};
+    }
+    return settings->LocalSlot->Name;
+}
+
+void TWobbixParts::ResetMatchSettings() {
+    Trace(TraceGameParts + 86);
+    if (MatchSettings != nullptr) {
+        MatchSettings->Reset();
+    }
+}
+
+void TWobbixParts::PrepareTutorialSettings() {
+    Trace(TraceGameParts + 87);
+    if (MatchSettings == nullptr || LobbySettings == nullptr) {
+        return;
+    }
+    MatchSettings->Reset();
+    LobbySettings->Reset();
+    MatchSettings->SpeedIndex = 0;
+    MatchSettings->Mode = ModeTouchLast;
+    LobbySettings->Assign(*MatchSettings);
+}
+
+void TWobbixParts::SetLocalPlayerLevelLoaded(bool loaded) {
+    Trace(TraceGameParts + 88);
+    if (MatchSettings != nullptr && MatchSettings->LocalSlot != nullptr) {
+        MatchSettings->LocalSlot->LevelLoaded = loaded;
+    }
+}
+
+bool TWobbixParts::HasWizMenu() const {
+    Trace(TraceGameParts + 89);
+    return WizMenu != nullptr;
+}
+
+bool TWobbixParts::MenuVisible() const {
+    Trace(TraceGameParts + 90);
+    return WizMenu != nullptr && WizMenu->Visible;
+}
+
+void TWobbixParts::SetMenuVisible(bool visible) {
+    Trace(TraceGameParts + 91);
+    if (WizMenu != nullptr) {
+        WizMenu->Visible = visible;
+    }
+}
+
+void TWobbixParts::ShowMenu() {
+    Trace(TraceGameParts + 92);
+    if (WizMenu != nullptr) {
+        WizMenu->Show();
+    }
+}
+
+void TWobbixParts::HideMenu() {
+    Trace(TraceGameParts + 93);
+    if (WizMenu != nullptr) {
+        WizMenu->Hide();
+    }
+}
+
+void TWobbixParts::MenuUpdate() {
+    Trace(TraceGameParts + 94);
+    if (WizMenu != nullptr) {
+        WizMenu->Update();
+    }
+}
+
+void TWobbixParts::MenuGoToPage(int32_t pageType) {
+    Trace(TraceGameParts + 95);
+    if (WizMenu != nullptr) {
+        WizMenu->GoToPage(pageType);
+    }
+}
+
+bool TWobbixParts::MenuEscape() const {
+    Trace(TraceGameParts + 96);
+    return WizMenu != nullptr && WizMenu->NavEscape;
+}
+
+bool TWobbixParts::MenuEnter() const {
+    Trace(TraceGameParts + 97);
+    return WizMenu != nullptr && WizMenu->NavConfirm;
+}
+
+void TWobbixParts::ClearMenuEscapeAndEnter() {
+    Trace(TraceGameParts + 98);
+    if (WizMenu != nullptr) {
+        WizMenu->NavEscape = false;
+        WizMenu->NavConfirm = false;
+    }
+}
+
+void TWobbixParts::MenuResetNavigation() {
+    Trace(TraceGameParts + 99);
+    if (WizMenu != nullptr) {
+        WizMenu->ResetNavigation();
+    }
+}
+
+void TWobbixParts::MenuFillResolutionList(int32_t pageType, int32_t selectedMode) {
+    Trace(TraceGameParts + 100);
+    if (WizMenu == nullptr) {
+        return;
+    }
+    if (TWizMenuList* page = WizMenu->FindPage(pageType)) {
+        WizMenu->FillResolutionList(page, selectedMode);
+    }
+}
+
+void TWobbixParts::MenuFocusButton(const std::string& buttonName) {
+    Trace(TraceGameParts + 101);
+    if (WizMenu != nullptr && WizMenu->CurrentPage != nullptr) {
+        WizMenu->CurrentPage->FocusButton(buttonName);
+    }
+}
+
+std::unique_ptr<TGameParts> CreateGameParts(App& app) {
+    Trace(TraceGameParts + 102);
+    return std::make_unique<TWobbixParts>(app);
+}
+
+} // namespace wx

@@ -1,0 +1,154 @@
+#pragma once
+// The game's side of the seam through which the main form drives everything above the core: the level,
+// the game manager, the in-game menu, the network session, the firewall notice and, as they arrive, the
+// renderer and the sound manager.
+//
+// The parts object owns the game manager, the menu, the firewall notice and the network status window
+// for the life of the main form, and keeps the globals that name them (GameMan, WizMenu) pointing at
+// them. Every operation works on whatever exists at the time of the call: without a level, a game manager
+// or a menu, queries answer false, 0 or empty (DecideWinner answers -1, "undecided") and commands do nothing.
+
+#include "core/game_parts.h"
+#include "net/message_dlg_firewall.h"
+#include "net/net_status.h"
+
+#include <memory>
+
+namespace wx {
+
+class App;
+class TGameMan;
+class TWizMenu;
+
+class TWobbixParts : public TGameParts {
+public:
+    // The firewall notice starts the application's tick again when it closes.
+    explicit TWobbixParts(App& app);
+    ~TWobbixParts() override;
+    TWobbixParts(const TWobbixParts&) = delete;
+    TWobbixParts& operator=(const TWobbixParts&) = delete;
+
+    int32_t LevelTableCount() const override;
+    std::string LevelTableFile(int32_t index) const override;
+
+    // The frames are drawn on the window's own surface until the renderer exists; false without a window.
+    bool CreateDevice(int32_t width, int32_t height) override;
+    void ReleaseDevice() override;
+    void CreateSoundMan() override;
+    void CreateGameMan() override;
+    void CreateWizMenu() override;
+    void InitNetwork() override;
+
+    bool HasNetwork() const override;
+    void DispatchNetMessages(int32_t limit) override;
+    void LanTick(int32_t steps) override;
+    bool ProbeFirewall(int32_t port) override;
+    void ShowFirewallNotice() override;
+    bool FirewallNoticeVisible() const override;
+    bool FirewallNoticeShown() const override;
+    void CloseNetwork() override;
+
+    bool HasLevel() const override;
+    float LevelGameSpeed() const override;
+    void SetLevelGameSpeed(float speed) override;
+    int32_t LevelTick() const override;
+    bool LevelSoundStep() const override;
+    bool LevelReplayMode() const override;
+    bool LevelMatchFinished() const override;
+    void SetLevelMatchFinished(bool finished) override;
+    int32_t LevelFinishHold() const override;
+    TLevelCountdown LevelCountdown() const override;
+    bool LevelCaptureRequested() const override;
+    int32_t LevelRecordedLength() const override;
+    void LevelPlayStep() override;
+    void LevelUpdateSounds(int32_t steps) override;
+    void LevelCheckRestartTimer() override;
+    void LevelRestart(bool replay, bool keepCheckpoint) override;
+    void LevelStartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, const std::string& action) override;
+    void LevelSetAllBots() override;
+    void LevelShowFirstLogo() override;
+    void LevelUpdateChatPanel(int32_t steps) override;
+    void LevelDrawLoadingScreen(int32_t progress) override;
+    bool LevelChatOpen() const override;
+    void LevelOpenChatInput() override;
+    std::u16string LevelTypedText() const override;
+    void LevelCloseChatInput() override;
+    void SetLevelChatPrefix(const std::u16string& prefix) override;
+    void SetLoadingFades(bool fadeIn, bool fadeOut) override;
+    void SetMatchInformation(bool show) override;
+
+    void RenderFrame() override;
+
+    void FadeOutMusic(int32_t milliseconds) override;
+    void PlayTutorialMusic() override;
+    void NextMusicTrack() override;
+    void StopSoundsOfLevel() override;
+
+    bool HasGameMan() const override;
+    bool LoadLevel(const std::string& fileName) override;
+    void SetOtherSlotActive() override;
+    void SwapToOtherLevel() override;
+    bool IsNetworkSlave() const override;
+    bool IsAuthority() const override;
+    bool NetworkGame() const override;
+    bool InMatch() const override;
+    bool Paused() const override;
+    bool ServerMode() const override;
+    bool ServerListReceived() const override;
+    int32_t ServerListCount() const override;
+    bool WaitingForPlayers() const override;
+    void StopWaitingForPlayers() override;
+    bool AllRemotePlayersLoaded() override;
+    int32_t FramesAhead() const override;
+    int32_t ClientWait() const override;
+    void SetClientWait(int32_t steps) override;
+    void SendClientInput(int32_t step) override;
+    void RequestMissingFrames(int32_t steps) override;
+    void PingDedicatedServer(int32_t steps) override;
+    void SendPeriodicSync(int32_t row) override;
+    void SendCountdown(int32_t remaining, int32_t length) override;
+    int32_t DecideWinner() override;
+    void FinishMatch() override;
+    void SetInGame(bool inGame) override;
+    void StartMatch(bool load) override;
+    bool HasProfile() const override;
+    bool ProfilePractice() const override;
+    void StartChallenge(bool load, bool practice) override;
+    bool MatchPractice() const override;
+    void ConnectManual(const std::string& address, const std::string& port) override;
+    void ConnectToListedServer(int32_t index) override;
+    void PostChatMessage(const std::u16string& text, int32_t kind) override;
+    std::u16string LocalChatName() const override;
+
+    void ResetMatchSettings() override;
+    void PrepareTutorialSettings() override;
+    void SetLocalPlayerLevelLoaded(bool loaded) override;
+
+    bool HasWizMenu() const override;
+    bool MenuVisible() const override;
+    void SetMenuVisible(bool visible) override;
+    void ShowMenu() override;
+    void HideMenu() override;
+    void MenuUpdate() override;
+    void MenuGoToPage(int32_t pageType) override;
+    bool MenuEscape() const override;
+    bool MenuEnter() const override;
+    void ClearMenuEscapeAndEnter() override;
+    void MenuResetNavigation() override;
+    void MenuFillResolutionList(int32_t pageType, int32_t selectedMode) override;
+    void MenuFocusButton(const std::string& buttonName) override;
+
+    TMessageDlgFirewall FirewallNotice;
+    // Created with the other windows and never shown.
+    TNetStatus NetStatus;
+
+private:
+    App& TheApp;
+    std::unique_ptr<TGameMan> OwnGameMan;
+    std::unique_ptr<TWizMenu> OwnWizMenu;
+};
+
+// The parts the program entry hands to the main form.
+std::unique_ptr<TGameParts> CreateGameParts(App& app);
+
+} // namespace wx
