@@ -54,11 +54,7 @@ void TMessageForm::TntButton1Click() {
         }
         TheApp.SetTickEnabled(true);
     }
-    ClosingByButton = true;
-    Close();
-    if (CloseAction) {
-        CloseAction();
-    }
+    CloseByButton();
 }
 
 void TMessageForm::TntButton2Click() {
@@ -71,11 +67,7 @@ void TMessageForm::TntButton2Click() {
         }
         TheApp.SetTickEnabled(true);
     }
-    ClosingByButton = true;
-    Close();
-    if (CloseAction) {
-        CloseAction();
-    }
+    CloseByButton();
 }
 
 bool TMessageForm::TntFormClose() {
@@ -97,6 +89,15 @@ void TMessageForm::Close() {
     Trace(TraceMessageDlg + 5);
     if (TntFormClose()) {
         Shown = false;
+    }
+}
+
+void TMessageForm::CloseByButton() {
+    Trace(TraceMessageDlg + 6);
+    ClosingByButton = true;
+    Close();
+    if (CloseAction) {
+        CloseAction();
     }
 }
 

@@ -54,6 +54,8 @@ public:
 
 private:
     void Close();
+    // Both buttons close the form the same way and then run the close action.
+    void CloseByButton();
 
     App& TheApp;
     bool Shown = false;
