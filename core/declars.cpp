@@ -1,7 +1,9 @@
 #include "core/declars.h"
 
 #include "core/det_math.h"
+#include "core/game_parts.h"
 #include "core/trace.h"
+#include "platform/keyboard.h"
 
 #include <algorithm>
 
@@ -535,6 +537,262 @@ bool StridedCopy(std::span<const std::byte> source, std::span<std::byte> target,
         target[static_cast<size_t>(i * targetStride)] = source[static_cast<size_t>(i * sourceStride)];
     }
     return true;
+}
+
+// Key state tables.
+
+TGameMouse GameMouse;
+
+namespace {
+
+struct TKeyEvent {
+    int32_t Code = 0;
+    // A release carried over from the previous step.
+    bool Deferred = false;
+};
+
+struct TKeyTables {
+    std::array<uint8_t, KeyCodeCount> Down{};
+    std::array<uint8_t, KeyCodeCount> Previous{};
+    std::array<TKeyEvent, KeyEventCapacity> Events{};
+    int32_t EventCount = 0;
+    std::array<int32_t, KeyEventCapacity> DeferredReleases{};
+    int32_t DeferredCount = 0;
+};
+
+TKeyTables KeyTables;
+TKeyHeldPoll KeyHeldPoll = &VirtualKeyHeld;
+
+// The keys whose state the latch takes from the keyboard itself.
+constexpr int32_t PolledModifiers[] = {VkTab,         VkCapsLock,     VkLeftShift, VkRightShift,
+                                       VkLeftControl, VkRightControl, VkLeftAlt,   VkRightAlt};
+
+bool ValidKeyCode(int32_t keyCode) {
+    return keyCode >= 0 && keyCode < KeyCodeCount;
+}
+
+bool PressedAt(size_t code) {
+    return KeyTables.Down[code] != 0 && KeyTables.Previous[code] == 0;
+}
+
+} // namespace
+
+void SetKeyState(int32_t keyCode, bool down) {
+    Trace(TraceDeclars + 5);
+    if (keyCode == AltKeyCode || !ValidKeyCode(keyCode)) {
+        return;
+    }
+    TKeyTables& tables = KeyTables;
+    if (!down && tables.DeferredCount < KeyEventCapacity) {
+        for (int32_t i = 0; i < tables.EventCount; ++i) {
+            const TKeyEvent& event = tables.Events[static_cast<size_t>(i)];
+            if (event.Code == keyCode && !event.Deferred) {
+                tables.DeferredReleases[static_cast<size_t>(tables.DeferredCount)] = keyCode;
+                ++tables.DeferredCount;
+                return;
+            }
+        }
+    }
+    tables.Down[static_cast<size_t>(keyCode)] = down ? 1 : 0;
+    if (tables.EventCount < KeyEventCapacity) {
+        tables.Events[static_cast<size_t>(tables.EventCount)] = TKeyEvent{keyCode, false};
+        ++tables.EventCount;
+    }
+}
+
+bool KeyPressedNow(int32_t keyCode) {
+    Trace(TraceDeclars + 6);
+    return ValidKeyCode(keyCode) && PressedAt(static_cast<size_t>(keyCode));
+}
+
+bool KeyHeld(int32_t keyCode) {
+    Trace(TraceDeclars + 7);
+    return ValidKeyCode(keyCode) && KeyTables.Down[static_cast<size_t>(keyCode)] != 0;
+}
+
+bool AnyKeyPressedNow() {
+    Trace(TraceDeclars + 8);
+    for (int32_t i = 0; i < KeyTables.EventCount; ++i) {
+        if (PressedAt(static_cast<size_t>(KeyTables.Events[static_cast<size_t>(i)].Code))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t LastPressedKey() {
+    Trace(TraceDeclars + 9);
+    for (int32_t i = KeyTables.EventCount - 1; i >= 0; --i) {
+        const int32_t code = KeyTables.Events[static_cast<size_t>(i)].Code;
+        if (PressedAt(static_cast<size_t>(code))) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+void ClearKeyStates() {
+    Trace(TraceDeclars + 10);
+    KeyTables.Down.fill(0);
+    KeyTables.Previous.fill(0);
+    KeyTables.EventCount = 0;
+}
+
+void LatchKeyStates() {
+    Trace(TraceDeclars + 11);
+    TKeyTables& tables = KeyTables;
+    for (int32_t i = 0; i < tables.EventCount; ++i) {
+        const TKeyEvent& event = tables.Events[static_cast<size_t>(i)];
+        const auto code = static_cast<size_t>(event.Code);
+        if (event.Deferred) {
+            tables.Down[code] = 0;
+        }
+        tables.Previous[code] = tables.Down[code];
+    }
+    for (int32_t i = 0; i < tables.DeferredCount; ++i) {
+        tables.Events[static_cast<size_t>(i)] = TKeyEvent{tables.DeferredReleases[static_cast<size_t>(i)], true};
+    }
+    tables.EventCount = tables.DeferredCount;
+    tables.DeferredCount = 0;
+    // A wheel notch has no release: it is down for one step only.
+    for (const int32_t wheel : {WheelUpKey, WheelDownKey}) {
+        tables.Down[static_cast<size_t>(wheel)] = 0;
+        tables.Previous[static_cast<size_t>(wheel)] = 0;
+    }
+    for (const int32_t modifier : PolledModifiers) {
+        SyncModifierKey(modifier);
+    }
+}
+
+void SyncModifierKey(int32_t virtualKey) {
+    Trace(TraceDeclars + 12);
+    if (!ValidKeyCode(virtualKey)) {
+        return;
+    }
+    const bool held = KeyHeldPoll(virtualKey);
+    const bool down = KeyTables.Down[static_cast<size_t>(virtualKey)] != 0;
+    if (held && !down) {
+        SetKeyState(virtualKey, true);
+    } else if (!held && down) {
+        SetKeyState(virtualKey, false);
+    }
+}
+
+void SetKeyHeldPoll(TKeyHeldPoll poll) {
+    Trace(TraceDeclars + 13);
+    KeyHeldPoll = poll != nullptr ? poll : &VirtualKeyHeld;
+}
+
+// Mouse state.
+
+void TGameMouse::MouseMove(int32_t x, int32_t y, TShiftState shift) {
+    Trace(TraceDeclars + 14);
+    const bool hasLevel = Parts != nullptr && Parts->HasLevel();
+    if (hasLevel) {
+        const TLevelViewport viewport = Parts->LevelViewport();
+        x -= viewport.Left;
+        y -= viewport.Top;
+    }
+    PrevX = X;
+    PrevY = Y;
+    X = x;
+    Y = y;
+    PositionPoint = TMyPoint{static_cast<float>(x), static_cast<float>(y)};
+    LeftButton = (shift & ShiftButtonLeft) != 0;
+    RightButton = (shift & ShiftButtonRight) != 0;
+    if (PanelWidth != 0) {
+        ScreenPoint = PositionPoint;
+    }
+    Moved = X != PrevX || Y != PrevY;
+    if (Moved && hasLevel) {
+        Parts->LevelMouseControlCharacters(x, y, true);
+    }
+}
+
+void TGameMouse::Step(int32_t dueSteps) {
+    Trace(TraceDeclars + 15);
+    if (ClickTimer > 0) {
+        --ClickTimer;
+    }
+    if (LeftButton) {
+        if (LeftHeld == 0) {
+            PressX = X;
+            PressY = Y;
+        }
+        ++LeftHeld;
+    } else {
+        LeftHeld = 0;
+    }
+    if (Parts == nullptr || !Parts->HasLevel()) {
+        return;
+    }
+    Idle = X == PrevX && Y == PrevY ? std::min(Idle + dueSteps, IdleLimit) : 0;
+    IdleFlag = Idle >= IdleLimit;
+    PrevX = X;
+    PrevY = Y;
+    Moved = false;
+
+    // A viewport without size (a window minimised to nothing) keeps the last world coordinates.
+    const TLevelViewport viewport = Parts->LevelViewport();
+    if (viewport.Width < 1 || viewport.Height < 1) {
+        return;
+    }
+    const TMyRect view = Parts->LevelMainLayerView();
+    const double left = static_cast<double>(view.Left);
+    const double top = static_cast<double>(view.Top);
+    const double fractionX = static_cast<double>(X) / static_cast<double>(viewport.Width);
+    const double fractionY = static_cast<double>(Y) / static_cast<double>(viewport.Height);
+    LevelX = RoundInt(left + (static_cast<double>(view.Right) - left) * fractionX);
+    LevelY = RoundInt(top + (static_cast<double>(view.Bottom) - top) * fractionY);
+    LevelPoint = TMyPoint{static_cast<float>(LevelX), static_cast<float>(LevelY)};
+}
+
+void TGameMouse::StartClickTimer() {
+    Trace(TraceDeclars + 16);
+    ClickTimer = ClickPulseSteps;
+}
+
+void TGameMouse::Reset() {
+    Trace(TraceDeclars + 17);
+    LeftButton = false;
+    RightButton = false;
+    Idle = 0;
+    Moved = false;
+    ClickTimer = 0;
+}
+
+TCursorDrawing TGameMouse::DrawCursor() const {
+    Trace(TraceDeclars + 18);
+    TCursorDrawing drawing;
+    if (IdleFlag || Parts == nullptr || !Parts->HasLevel()) {
+        drawing.Action = TCursorAction::HideSystemCursor;
+        return drawing;
+    }
+    const TCursorFacts facts = Parts->LevelCursorFacts();
+    if (facts.HideCursor && Parts->LevelTitle() != "tutorial done...") {
+        drawing.Action = TCursorAction::HideSystemCursor;
+        return drawing;
+    }
+    if (!Parts->MenuVisible() || !facts.Overlay) {
+        return drawing;
+    }
+    drawing.Action = TCursorAction::HideSystemCursor;
+    if (facts.MenuWidth < 1 || facts.MenuHeight < 1 || facts.RenderWidth < 1 || facts.RenderHeight < 1) {
+        return drawing;
+    }
+    drawing.Action = TCursorAction::DrawSprite;
+    drawing.RenderWidth = facts.RenderWidth;
+    drawing.RenderHeight = facts.RenderHeight;
+    drawing.MenuWidth = facts.MenuWidth;
+    drawing.MenuHeight = facts.MenuHeight;
+    const int32_t timer = std::clamp(ClickTimer, 0, ClickPulseSteps);
+    const float pulse = EaseInOut(static_cast<float>(timer) / static_cast<float>(ClickPulseSteps));
+    drawing.Scale = pulse * 0.15f + 0.5f;
+    drawing.X = static_cast<float>(static_cast<double>(X) / static_cast<double>(facts.RenderWidth) *
+                                   static_cast<double>(facts.MenuWidth));
+    drawing.Y = static_cast<float>(static_cast<double>(Y) / static_cast<double>(facts.RenderHeight) *
+                                   static_cast<double>(facts.MenuHeight));
+    return drawing;
 }
 
 } // namespace wx

@@ -202,4 +202,146 @@ template <typename T> constexpr T Identity(T value) {
 bool StridedCopy(std::span<const std::byte> source, std::span<std::byte> target, int32_t sourceStride, int32_t count,
                  int32_t targetStride);
 
+// Key state tables.
+//
+// Keyboard keys, mouse buttons and wheel, and joystick controls share one code space, the key code:
+// 0 .. 255 the Windows virtual keys (the codes settings files store), 65536 .. 65540 the mouse
+// (MouseLeftKey ..), and 65550 + 50 × slot + control the joysticks (JoystickKeyCode). Two flat tables
+// indexed by it say whether a code is down now and whether it was down at the end of the previous
+// simulation step; a code is pressed in a step when it is down and was not.
+//
+// Events arrive between steps, possibly several for one code. The event list holds the codes that had an
+// event since the last step, so that the per-step latch touches only those and not the whole tables. A
+// release that arrives for a code which already had an event since the last step is deferred: the code
+// stays down, the step sees the press, and the latch after it carries the release over to the next
+// latch. A press and a release before one step thus make the code pressed in that step, held in the next
+// and up after it. Both lists are bounded; events beyond them still change the down table.
+
+constexpr int32_t KeyCodeCount = 70001;
+constexpr int32_t KeyEventCapacity = 1001;
+constexpr int32_t MouseLeftKey = 65536;
+constexpr int32_t MouseRightKey = 65537;
+constexpr int32_t MouseMiddleKey = 65538;
+constexpr int32_t WheelUpKey = 65539;
+constexpr int32_t WheelDownKey = 65540;
+constexpr int32_t JoystickKeyBase = 65550;
+constexpr int32_t JoystickKeyStride = 50;
+// Alt: Windows reports it for menu access, and a step must never see it as a key.
+constexpr int32_t AltKeyCode = 18;
+
+// The key code of control n of joystick slot j (n: 0 left, 1 right, 2 up, 3 down, 4 .. 35 buttons 1 .. 32).
+constexpr int32_t JoystickKeyCode(int32_t slot, int32_t control) {
+    return JoystickKeyBase + JoystickKeyStride * slot + control;
+}
+
+// Records an event; codes outside 0 .. 70000 and the Alt key (18) are ignored.
+void SetKeyState(int32_t keyCode, bool down);
+// Down now and not down at the previous step.
+bool KeyPressedNow(int32_t keyCode);
+// Down now (held).
+bool KeyHeld(int32_t keyCode);
+// Some code of the event list is pressed in this step.
+bool AnyKeyPressedNow();
+// The code of the newest event-list entry that is pressed in this step; 0 when none.
+int32_t LastPressedKey();
+// Both tables zero and the event list empty; the deferred releases are kept.
+void ClearKeyStates();
+// Run after every simulation step: fixes what the step saw as the previous state, carries the deferred
+// releases over, ends the wheel's one-step presses and brings Tab, Caps Lock and the sided Shift, Ctrl and
+// Alt keys in line with the keyboard, whose events for them may have gone to another window.
+void LatchKeyStates();
+// Brings one modifier key's down state in line with the keyboard.
+void SyncModifierKey(int32_t virtualKey);
+// Answers whether a key is physically held; the platform's keyboard unless a test sets another. Null
+// restores the platform's.
+using TKeyHeldPoll = bool (*)(int32_t virtualKey);
+void SetKeyHeldPoll(TKeyHeldPoll poll);
+
+// Mouse state.
+
+// The shift state of mouse and key events.
+enum TShiftFlag : uint32_t {
+    ShiftKeyShift = 1u,
+    ShiftKeyAlt = 2u,
+    ShiftKeyCtrl = 4u,
+    ShiftButtonLeft = 8u,
+    ShiftButtonRight = 16u,
+    ShiftButtonMiddle = 32u,
+};
+using TShiftState = uint32_t;
+
+class TGameParts;
+
+// How the frame shows the pointer over the render panel.
+enum class TCursorAction {
+    // The system cursor stays as it is.
+    Keep,
+    HideSystemCursor,
+    // The system cursor is hidden and the game's cursor sprite is drawn.
+    DrawSprite,
+};
+
+// The cursor sprite: the 2D view of the menu's design size inside the level's render size, the
+// position in that view and the scale in x and y.
+struct TCursorDrawing {
+    TCursorAction Action = TCursorAction::Keep;
+    int32_t RenderWidth = 0;
+    int32_t RenderHeight = 0;
+    int32_t MenuWidth = 0;
+    int32_t MenuHeight = 0;
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Scale = 0.0f;
+};
+
+// The pointer in render-panel and world coordinates, the buttons, an idle timer and a click pulse.
+class TGameMouse {
+public:
+    static constexpr int32_t IdleLimit = 300;
+    static constexpr int32_t ClickPulseSteps = 8;
+
+    // Called by the main form's mouse events with the pointer in render-panel pixels.
+    void MouseMove(int32_t x, int32_t y, TShiftState shift);
+    // Once per main-loop call; dueSteps is the number of simulation steps due in that call.
+    void Step(int32_t dueSteps);
+    void StartClickTimer();
+    // Buttons up, idle 0, moved false, click timer 0; the idle flag is kept.
+    void Reset();
+    // How the frame that ends now shows the cursor.
+    TCursorDrawing DrawCursor() const;
+
+    // The level and the menu the mouse reports to; without them only the position is kept.
+    TGameParts* Parts = nullptr;
+    // The width of the main form's render panel.
+    int32_t PanelWidth = 0;
+
+    // The position relative to the level's viewport origin.
+    int32_t X = 0;
+    int32_t Y = 0;
+    // World coordinates under the pointer in the level's main layer.
+    int32_t LevelX = 0;
+    int32_t LevelY = 0;
+    int32_t PrevX = 0;
+    int32_t PrevY = 0;
+    bool LeftButton = false;
+    bool RightButton = false;
+    // Mouse steps the left button has been down; 0 while up.
+    int32_t LeftHeld = 0;
+    // Where the left button went down.
+    int32_t PressX = 0;
+    int32_t PressY = 0;
+    TMyPoint ScreenPoint{0.0f, 0.0f};
+    TMyPoint LevelPoint{0.0f, 0.0f};
+    TMyPoint PositionPoint{0.0f, 0.0f};
+    // Simulation steps without movement, at most IdleLimit; the flag is set when it is reached.
+    int32_t Idle = 0;
+    bool IdleFlag = false;
+    bool Moved = false;
+    // ClickPulseSteps after a click, counted down once per mouse step.
+    int32_t ClickTimer = 0;
+};
+
+// The program's one mouse state.
+extern TGameMouse GameMouse;
+
 } // namespace wx

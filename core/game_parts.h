@@ -10,10 +10,36 @@
 // Calls that need an object which does not exist (no current level, no game manager yet) do nothing and
 // answer false, 0 or an empty value, as the main loop expects.
 
+#include "core/my_geometry.h"
+
 #include <cstdint>
 #include <string>
 
 namespace wx {
+
+// The level's viewport in render-panel pixels.
+struct TLevelViewport {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// What the mouse cursor's drawing asks of the level and the menu.
+struct TCursorFacts {
+    // The level file hides the cursor.
+    bool HideCursor = false;
+    // The level draws the menu as an overlay.
+    bool Overlay = false;
+    int32_t RenderWidth = 0;
+    int32_t RenderHeight = 0;
+    // The size the menu's pages are designed for.
+    int32_t MenuWidth = 0;
+    int32_t MenuHeight = 0;
+};
+
+// The in-game menu's navigation flags that keys set.
+enum class TMenuNavigation { Up, Down, Left, Right, Enter, Escape, Delete };
 
 struct TLevelCountdown {
     int32_t Remaining = 0;
@@ -149,6 +175,105 @@ public:
     virtual void MenuResetNavigation() = 0;
     virtual void MenuFillResolutionList(int32_t pageType, int32_t selectedMode) = 0;
     virtual void MenuFocusButton(const std::string& buttonName) = 0;
+
+    // Input. The key, mouse and datagram handlers ask for these; the defaults answer as a level without
+    // text entry, logo or font would, so that a part that does not care about input need not say so.
+
+    // The level's title and the logo level.
+    virtual std::string LevelTitle() const { return {}; }
+    virtual bool LevelNoMenu() const { return false; }
+    virtual void LevelSkipLogo() {}
+    virtual bool LevelFadeActive() const { return false; }
+    virtual void LevelApplyDetailSettings() {}
+    // Text entry: a menu page takes a name of at most NameMaxLength characters, or the chat line is open.
+    virtual bool LevelNameEntry() const { return false; }
+    virtual int32_t LevelNameMaxLength() const { return 0; }
+    virtual void SetLevelTypedText(const std::u16string& text) { static_cast<void>(text); }
+    virtual std::u16string LevelChatPrefix() const { return {}; }
+    // The width the chat line may take, in font units.
+    virtual float LevelChatWidth() const { return 0.0f; }
+    // The typing sounds.
+    virtual void LevelPlayKeyDownSound() {}
+    virtual void LevelPlayReturnKeySound() {}
+    virtual void LevelPlayLineEndSound() {}
+    virtual void LevelPlaySpaceKeySound() {}
+    virtual void LevelPlayKeySound() {}
+    // The bitmap font (`WobFont`).
+    virtual bool FontHasChar(char16_t character) const {
+        static_cast<void>(character);
+        return false;
+    }
+    virtual float FontTextWidth(const std::u16string& text) const {
+        static_cast<void>(text);
+        return 0.0f;
+    }
+    // The local human players of the match settings.
+    virtual int32_t LocalHumanCount() const { return 0; }
+    virtual void SetMenuNavigation(TMenuNavigation flag) { static_cast<void>(flag); }
+    virtual void MenuCheckTextEntryFocus() {}
+    // The menu's mouse handling; shift holds the TShiftState bits of core/declars.h.
+    virtual void MenuMouseDown(uint32_t shift, int32_t x, int32_t y) {
+        static_cast<void>(shift);
+        static_cast<void>(x);
+        static_cast<void>(y);
+    }
+    virtual void MenuMouseMove(uint32_t shift, int32_t x, int32_t y) {
+        static_cast<void>(shift);
+        static_cast<void>(x);
+        static_cast<void>(y);
+    }
+    // The mouse state: the level's viewport, the view rectangle of its main layer, the mouse control of
+    // its characters and what its cursor drawing depends on.
+    virtual TLevelViewport LevelViewport() const { return {}; }
+    virtual TMyRect LevelMainLayerView() const { return TMyRect{0.0f, 0.0f, 0.0f, 0.0f}; }
+    virtual void LevelMouseControlCharacters(int32_t x, int32_t y, bool moved) {
+        static_cast<void>(x);
+        static_cast<void>(y);
+        static_cast<void>(moved);
+    }
+    virtual TCursorFacts LevelCursorFacts() const { return {}; }
+    // Display switches and resizes of the main window. The defaults do nothing, and a reset answers that
+    // no device exists afterwards.
+
+    // `TMDX.ResetDevice` for a new back-buffer size; whether the device exists afterwards.
+    virtual bool ResetDevice(int32_t width, int32_t height) {
+        static_cast<void>(width);
+        static_cast<void>(height);
+        return false;
+    }
+    // `TMDX.SetViewport`: the part of the back buffer the level draws into, in render-panel pixels.
+    virtual void SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
+        static_cast<void>(left);
+        static_cast<void>(top);
+        static_cast<void>(width);
+        static_cast<void>(height);
+    }
+    // `TLevel.SetViewport` of the current level: the screen size and the aspect-corrected size.
+    virtual void LevelSetViewport(int32_t screenWidth, int32_t screenHeight, int32_t correctedWidth,
+                                  int32_t correctedHeight) {
+        static_cast<void>(screenWidth);
+        static_cast<void>(screenHeight);
+        static_cast<void>(correctedWidth);
+        static_cast<void>(correctedHeight);
+    }
+    // `TWobbixsMan.UpdateCameras` of the current level's characters.
+    virtual void LevelUpdateCameras() {}
+    // The view of local human player localIndex (`TGameSettings.GetPlayerViewport` of
+    // `TGameSettings.LocalPlayer` in `MatchSettings`), in client pixels; empty when there is none.
+    virtual TLevelViewport LocalPlayerViewport(int32_t localIndex) const {
+        static_cast<void>(localIndex);
+        return {};
+    }
+
+    // LAN discovery of the network session: announcements are taken only while it is active.
+    virtual bool LanDiscoveryActive() const { return false; }
+    virtual void LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
+                                         int32_t port) {
+        static_cast<void>(bytes);
+        static_cast<void>(length);
+        static_cast<void>(address);
+        static_cast<void>(port);
+    }
 };
 
 } // namespace wx

@@ -3,6 +3,7 @@
 #include "core/declars.h"
 #include "core/det_math.h"
 #include "core/game_parts.h"
+#include "core/joystick.h"
 #include "core/mass_file.h"
 #include "core/message_dlg.h"
 #include "core/options_form.h"
@@ -10,10 +11,12 @@
 #include "core/texts.h"
 #include "core/trace.h"
 #include "platform/fpu.h"
+#include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -47,6 +50,23 @@ constexpr int32_t HighPriority = 1;
 // A client that receives no frames for this many steps keeps its menu running.
 constexpr int32_t ClientWaitMenuSteps = 100;
 
+// The key and mouse events share their shift bits with the platform's key modifiers.
+static_assert(uint32_t{ShiftKeyShift} == uint32_t{KeyModShift} && uint32_t{ShiftKeyAlt} == uint32_t{KeyModAlt} &&
+              uint32_t{ShiftKeyCtrl} == uint32_t{KeyModCtrl});
+// Levels the keys treat specially, by title.
+constexpr const char* TutorialTitle = "TUTORIAL";
+constexpr const char* TutorialDoneTitle = "tutorial done...";
+constexpr const char* LogoTitle = "LOGO";
+// The logo can be skipped once it has run this many steps.
+constexpr int32_t LogoSkipSteps = 20;
+constexpr int32_t HighestDetails = 2;
+constexpr int32_t PracticeEndFadeSteps = 25;
+constexpr const char* PracticeEndAction = "finish practise";
+// A burst of datagrams cannot hold up the tick: the rest waits for the next one.
+constexpr int32_t MostDatagramsPerTick = 16;
+// The mouse device of the players' input settings; the combined scheme (CombinedDevice) steers with it too.
+constexpr int32_t MouseDevice = 2;
+
 const std::u16string& Text(int32_t entry) {
     Trace(TraceMainForm + 0);
     return LanguageTexts[static_cast<size_t>(entry)];
@@ -66,15 +86,27 @@ int32_t LagRuleSteps(int32_t dueSteps, int32_t framesAhead) {
     return std::min(steps, 100);
 }
 
+TForm1::TForm1(App& app, Clock& clock, TGameParts& parts, DisplayEnumerator& displays, TMessageForm& messageForm,
+               TOptionsForm& optionsForm, TStartForm& startForm, TMainFormInput* input)
+    : TheApp(app), TheClock(clock), Parts(parts), MessageForm(messageForm), OptionsForm(optionsForm),
+      StartForm(startForm), Displays(displays), Input(input != nullptr ? *input : DefaultInput), Hooks(*this) {
+    Trace(TraceMainForm + 2);
+    GameMouse.Parts = &parts;
+}
+
 TForm1::TForm1(App& app, Clock& clock, TGameParts& parts, TMessageForm& messageForm, TOptionsForm& optionsForm,
                TStartForm& startForm, TMainFormInput* input)
     : TheApp(app), TheClock(clock), Parts(parts), MessageForm(messageForm), OptionsForm(optionsForm),
-      StartForm(startForm), Input(input != nullptr ? *input : DefaultInput), Hooks(*this) {
-    Trace(TraceMainForm + 2);
+      StartForm(startForm), Displays(NoDisplays), Input(input != nullptr ? *input : DefaultInput), Hooks(*this) {
+    Trace(TraceMainForm + 67);
+    GameMouse.Parts = &parts;
 }
 
 TForm1::~TForm1() {
     Trace(TraceMainForm + 3);
+    if (GameMouse.Parts == &Parts) {
+        GameMouse.Parts = nullptr;
+    }
     if (Setup != nullptr && Setup->MonitorHooks == &Hooks) {
         Setup->MonitorHooks = nullptr;
     }
@@ -89,6 +121,8 @@ void TForm1::FormCreate() {
     params.ClientWidth = WindowedWidth;
     params.ClientHeight = WindowedHeight;
     params.Resizable = true;
+    // The device layer draws through OpenGL on this window.
+    params.OpenGl = true;
     Window = TheApp.CreateWindow(params);
     if (Setup != nullptr) {
         Setup->MonitorHooks = &Hooks;
@@ -203,6 +237,7 @@ void TForm1::Timer1Timer() {
     if (Parts.HasNetwork()) {
         Parts.DispatchNetMessages(200);
     }
+    PollLanDatagrams();
     ResetFloatingPointMode();
     if (MessageForm.Visible() || Parts.FirewallNoticeVisible()) {
         // Both switch the timer on again when they close.
@@ -619,10 +654,31 @@ void TForm1::SwitchToSelectedFullscreenMode() {
     SetFullscreenMode(mode.Width, mode.Height, mode.BitsPerPixel, mode.Frequency, monitor);
 }
 
+int32_t TForm1::SwitchedDisplay(int32_t monitor) {
+    Trace(TraceMainForm + 62);
+    if (monitor >= 0 && monitor < Displays.DisplayCount()) {
+        return monitor;
+    }
+    // A monitor that is not present (the primary one's -1, or one unplugged since the settings were
+    // written) would switch nothing and place the window nowhere: the options' choice stands in for it.
+    return OptionsForm.SelectedMonitor();
+}
+
+void TForm1::RebuildAfterSwitch(int32_t width, int32_t height) {
+    Trace(TraceMainForm + 63);
+    // Making the device also restores what was released with it: buffers, textures and meshes.
+    CreateDevice(width, height);
+    if (Parts.HasLevel() && Setup != nullptr) {
+        Parts.LevelSetViewport(Setup->ResolutionX, Setup->ResolutionY, Setup->CorrectedWidth, Setup->CorrectedHeight);
+        Parts.LevelUpdateCameras();
+        Parts.LevelApplyDetailSettings();
+    }
+}
+
 bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t frequency,
-                               [[maybe_unused]] int32_t monitor) {
+                               int32_t monitor) {
     Trace(TraceMainForm + 26);
-    const bool deviceExisted = DeviceCreated;
+    const bool deviceExisted = RendererCreated && DeviceCreated;
     if (RendererCreated) {
         Parts.ReleaseDevice();
         DeviceCreated = false;
@@ -631,8 +687,7 @@ bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPix
         RestoreDisplayMode();
     }
     DisplaySwitching = true;
-    int32_t screenWidth = width;
-    int32_t screenHeight = height;
+    DisplayMode mode{width, height, bitsPerPixel, frequency};
     if (Setup != nullptr) {
         Setup->SetResolutionX(width);
         Setup->SetResolutionY(height);
@@ -642,20 +697,22 @@ bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPix
         if (frequency != 0) {
             Setup->Frequency = frequency;
         }
-        screenWidth = Setup->ResolutionX;
-        screenHeight = Setup->ResolutionY;
+        mode = DisplayMode{Setup->ResolutionX, Setup->ResolutionY, Setup->ColorDepth, Setup->Frequency};
     }
+    const int32_t display = SwitchedDisplay(monitor);
+    const DisplayBounds bounds = Displays.Bounds(display).value_or(DisplayBounds{});
+
     // No tick may run against a missing device while the display changes.
     TheApp.SetTickEnabled(false);
-    // The app's full-screen call covers a display and moves the window to its origin. The options pick
-    // the monitor of the settings (the given one) kept within the monitors present.
-    const bool switched = TheApp.SetFullscreen(OptionsForm.SelectedMonitor());
+    const bool switched = Displays.SwitchMode(TheApp.NativeWindow(), display, mode);
     TheApp.SetBorderless(true);
-    TheApp.SetClientSize(screenWidth, screenHeight);
+    TheApp.SetPosition(bounds.Left, bounds.Top);
+    TheApp.SetClientSize(mode.Width, mode.Height);
     TheApp.SetAlwaysOnTop(true);
     PlaceRenderPanel();
+    RecreateWindow();
     if (deviceExisted) {
-        CreateDevice(screenWidth, screenHeight);
+        RebuildAfterSwitch(mode.Width, mode.Height);
     }
 
     DisplaySwitching = false;
@@ -664,13 +721,12 @@ bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPix
         Setup->FullScreen = true;
     }
     TheApp.SetTickEnabled(true);
-    // The callers ignore a refusal: the window is borderless at the monitor either way.
     return switched;
 }
 
 bool TForm1::SetWindowedMode() {
     Trace(TraceMainForm + 27);
-    const bool deviceExisted = DeviceCreated;
+    const bool deviceExisted = RendererCreated && DeviceCreated;
     DisplaySwitching = true;
     if (RendererCreated) {
         Parts.ReleaseDevice();
@@ -680,6 +736,7 @@ bool TForm1::SetWindowedMode() {
     TheApp.SetAlwaysOnTop(true);
     TheApp.SetBorderless(false);
     TheApp.SetResizable(true);
+    // The window stays where it is: leaving full screen keeps it on the monitor it covered.
     if (Setup != nullptr) {
         Setup->SetResolutionX(WindowedWidth);
         Setup->SetResolutionY(WindowedHeight);
@@ -688,10 +745,11 @@ bool TForm1::SetWindowedMode() {
     if (Setup != nullptr) {
         Setup->DisplayChanged = false;
         Setup->FullScreen = false;
+        // A window shows the picture at its own proportions.
         Setup->SetScreenCorrection(1);
     }
     if (deviceExisted) {
-        CreateDevice(WindowedWidth, WindowedHeight);
+        RebuildAfterSwitch(WindowedWidth, WindowedHeight);
     }
     DisplaySwitching = false;
     return true;
@@ -702,7 +760,7 @@ void TForm1::RestoreDisplayMode() {
     if (Setup == nullptr || !Setup->DisplayChanged) {
         return;
     }
-    TheApp.SetWindowed();
+    Displays.RestoreMode(TheApp.NativeWindow());
     Setup->DisplayChanged = false;
 }
 
@@ -721,6 +779,34 @@ void TForm1::SetRenderPanelBounds(int32_t left, int32_t top, int32_t width, int3
     PanelHeight = height;
 }
 
+void TForm1::RecreateWindow() {
+    Trace(TraceMainForm + 64);
+    // Nothing to do here: the window takes a new border, size and stacking in place, and the device's
+    // context stays bound to it, so no new window is needed after a switch.
+}
+
+void TForm1::FormResize() {
+    Trace(TraceMainForm + 65);
+    // A switch resizes the window itself and rebuilds everything that depends on the size afterwards.
+    if (QuitRequested || !Parts.HasLevel() || DisplaySwitching || Setup == nullptr) {
+        return;
+    }
+    // The size is read now rather than taken from the event: events of several changes may wait in the
+    // queue, and only the last size is the window's.
+    int32_t width = 0;
+    int32_t height = 0;
+    TheApp.GetClientSize(width, height);
+    Setup->SetResolutionX(width);
+    Setup->SetResolutionY(height);
+    Parts.LevelSetViewport(Setup->ResolutionX, Setup->ResolutionY, Setup->CorrectedWidth, Setup->CorrectedHeight);
+    if (RendererCreated) {
+        DeviceCreated = Parts.ResetDevice(Setup->ResolutionX, Setup->ResolutionY);
+    }
+    const TLevelViewport view = Parts.LevelViewport();
+    Parts.SetDeviceViewport(view.Left, view.Top, view.Width, view.Height);
+    Parts.LevelApplyDetailSettings();
+}
+
 void TForm1::ClipPlayerCursor(int32_t steps) {
     Trace(TraceMainForm + 31);
     CursorClipCounter += steps;
@@ -728,11 +814,43 @@ void TForm1::ClipPlayerCursor(int32_t steps) {
         return;
     }
     CursorClipCounter = 0;
-    // The cursor is confined to a mouse player's view only in a match with the menu closed; the views of
-    // the local players come with the match views, and until then the cursor stays free.
     if (!Parts.HasLevel() || !Parts.InMatch() || Parts.MenuVisible()) {
+        TheApp.ConfineCursor(std::nullopt);
         return;
     }
+    if (Setup == nullptr) {
+        return;
+    }
+    const int32_t localHumans = std::min(Parts.LocalHumanCount(), HumanCount);
+    for (int32_t i = 0; i < localHumans; ++i) {
+        const int32_t device = Setup->HumanDevice[static_cast<size_t>(i)];
+        if (device != MouseDevice && device != CombinedDevice) {
+            continue;
+        }
+        const TLevelViewport view = Parts.LocalPlayerViewport(i);
+        // A view that is not laid out yet keeps whatever clip there was.
+        if (view.Width <= 0 || view.Height <= 0) {
+            return;
+        }
+        // The margins leave the cursor room to reach the view's edge without leaving it: the window
+        // border and the other players' views stay out of reach.
+        const int32_t marginX = std::min(TruncInt(static_cast<double>(view.Width) * 0.05), 50);
+        const int32_t marginY = std::min(TruncInt(static_cast<double>(view.Height) * 0.07), 50);
+        // Client pixels: the confinement is relative to the window already.
+        TheApp.ConfineCursor(
+            CursorRect{view.Left + marginX, view.Top + marginY, view.Width - 2 * marginX, view.Height - 2 * marginY});
+        return;
+    }
+}
+
+void TForm1::MinimizeApp() {
+    Trace(TraceMainForm + 66);
+    TheApp.Minimize();
+    // The window's own events of minimising are taken now, with no tick running in between.
+    const bool tickWasEnabled = TheApp.TickEnabled();
+    TheApp.SetTickEnabled(false);
+    TheApp.RunOnce(0);
+    TheApp.SetTickEnabled(tickWasEnabled);
 }
 
 void TForm1::ApplicationActivate() {
@@ -773,6 +891,9 @@ void TForm1::HandleEvent(const AppEvent& event) {
         case AppEventType::CloseRequested:
             Close();
             break;
+        case AppEventType::WindowResized:
+            FormResize();
+            break;
         case AppEventType::FocusGained:
             ApplicationActivate();
             break;
@@ -783,6 +904,7 @@ void TForm1::HandleEvent(const AppEvent& event) {
             }
             break;
         default:
+            HandleInputEvent(event);
             break;
         }
     });
@@ -807,6 +929,385 @@ void TForm1::MonitorHooks::SetFullscreenMode(int32_t width, int32_t height, int3
                                              int32_t monitor) {
     Trace(TraceMainForm + 40);
     Form.SetFullscreenMode(width, height, bitsPerPixel, frequency, monitor);
+}
+
+void TMainFormInput::PollAllJoysticks() {
+    Trace(TraceMainForm + 60);
+    wx::PollAllJoysticks();
+}
+
+void TMainFormInput::PollPresentJoysticks() {
+    Trace(TraceMainForm + 61);
+    wx::PollPresentJoysticks();
+}
+
+void TMainFormInput::ClearKeyStates() {
+    Trace(TraceMainForm + 41);
+    wx::ClearKeyStates();
+}
+
+void TMainFormInput::LatchKeyStates() {
+    Trace(TraceMainForm + 42);
+    wx::LatchKeyStates();
+}
+
+void TMainFormInput::SetKeyState(int32_t keyCode, bool down) {
+    Trace(TraceMainForm + 43);
+    wx::SetKeyState(keyCode, down);
+}
+
+bool TMainFormInput::KeyPressedNow(int32_t keyCode) {
+    Trace(TraceMainForm + 44);
+    return wx::KeyPressedNow(keyCode);
+}
+
+bool TMainFormInput::KeyHeld(int32_t keyCode) {
+    Trace(TraceMainForm + 45);
+    return wx::KeyHeld(keyCode);
+}
+
+void TMainFormInput::GameMouseStep() {
+    Trace(TraceMainForm + 46);
+    GameMouse.Step(TickSteps);
+}
+
+void TForm1::HandleInputEvent(const AppEvent& event) {
+    Trace(TraceMainForm + 47);
+    const TShiftState keys = KeyModifiersOf(event.Modifiers);
+    switch (event.Type) {
+    case AppEventType::KeyDown: {
+        const int32_t key = VirtualKeyOf(event.KeyCode, event.ScanCode);
+        if (key != 0) {
+            FormKeyDown(key, keys);
+        }
+        // Enter types a carriage return, as it does in a text field; Ctrl+Enter types none.
+        if (key == VkReturn && (keys & ShiftKeyCtrl) == 0) {
+            FormKeyPress(u'\r');
+        }
+        break;
+    }
+    case AppEventType::KeyUp: {
+        const int32_t key = VirtualKeyOf(event.KeyCode, event.ScanCode);
+        if (key != 0) {
+            FormKeyUp(key, keys);
+        }
+        break;
+    }
+    case AppEventType::TextInput:
+        for (const char16_t unit : TypedTextOf(event.Text)) {
+            FormKeyPress(unit);
+        }
+        break;
+    case AppEventType::MouseButtonDown:
+    case AppEventType::MouseButtonUp: {
+        // The side buttons are no keys of the game.
+        TMouseButton button = TMouseButton::Left;
+        TShiftState bit = ShiftButtonLeft;
+        if (event.Button == 2) {
+            button = TMouseButton::Middle;
+            bit = ShiftButtonMiddle;
+        } else if (event.Button == 3) {
+            button = TMouseButton::Right;
+            bit = ShiftButtonRight;
+        } else if (event.Button != 1) {
+            break;
+        }
+        if (event.Type == AppEventType::MouseButtonDown) {
+            MouseButtons |= bit;
+            FormMouseDown(button, MouseButtons | keys, event.X, event.Y);
+        } else {
+            MouseButtons &= ~bit;
+            FormMouseUp(button, MouseButtons | keys, event.X, event.Y);
+        }
+        break;
+    }
+    case AppEventType::MouseMove:
+        FormMouseMove(MouseButtons, event.X, event.Y);
+        break;
+    case AppEventType::MouseWheel:
+        if (event.WheelY > 0) {
+            FormMouseWheelUp();
+        } else if (event.WheelY < 0) {
+            FormMouseWheelDown();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TForm1::OnLogoLevelAfterStart() const {
+    Trace(TraceMainForm + 48);
+    return Parts.LevelNoMenu() && Parts.LevelTitle() == LogoTitle && Parts.LevelTick() > LogoSkipSteps;
+}
+
+void TForm1::FormKeyDown(int32_t key, TShiftState shift) {
+    Trace(TraceMainForm + 49);
+    static_cast<void>(shift);
+    if (!Parts.HasLevel()) {
+        return;
+    }
+    const std::string title = Parts.LevelTitle();
+    if (key == VkEscape && title == TutorialTitle) {
+        MainLoopCommand = CommandTournamentMenu;
+    }
+    if (title == TutorialDoneTitle) {
+        MainLoopCommand = CommandTournamentMenu;
+    }
+    if ((key == VkEscape || key == VkSpace || key == VkReturn) && OnLogoLevelAfterStart()) {
+        Parts.LevelSkipLogo();
+    }
+
+    // The function keys change settings at once and are no keys of the game.
+    switch (key) {
+    case VkF3:
+        if (Parts.NetworkGame()) {
+            ChangeSplitScreenLayout();
+        }
+        return;
+    case VkF1:
+        if (Setup != nullptr) {
+            Setup->Details = Setup->Details + 1 > HighestDetails ? 0 : Setup->Details + 1;
+        }
+        Parts.LevelApplyDetailSettings();
+        if (Setup != nullptr) {
+            Setup->SaveSettings();
+        }
+        return;
+    case VkF2:
+        if (Setup != nullptr) {
+            Setup->Background = !Setup->Background;
+            Setup->SaveSettings();
+        }
+        return;
+    case VkF5:
+        if (Parts.MatchPractice() && !Parts.LevelFadeActive()) {
+            Parts.LevelStartFade(TransparentBlack, OpaqueBlack, PracticeEndFadeSteps, PracticeEndAction);
+        }
+        return;
+    case VkReturn:
+        // Ctrl+Enter belongs to the chat line and the player controls, not to the menu.
+        if (!Input.KeyHeld(VkControl)) {
+            Parts.SetMenuNavigation(TMenuNavigation::Enter);
+        }
+        break;
+    case VkEscape:
+        Parts.SetMenuNavigation(TMenuNavigation::Escape);
+        break;
+    case VkLeft:
+        Parts.SetMenuNavigation(TMenuNavigation::Left);
+        break;
+    case VkUp:
+        Parts.SetMenuNavigation(TMenuNavigation::Up);
+        break;
+    case VkRight:
+        Parts.SetMenuNavigation(TMenuNavigation::Right);
+        break;
+    case VkDown:
+        Parts.SetMenuNavigation(TMenuNavigation::Down);
+        break;
+    case VkDelete:
+        Parts.SetMenuNavigation(TMenuNavigation::Delete);
+        break;
+    default:
+        break;
+    }
+
+    if (key == VkBackspace && (Parts.LevelNameEntry() || Parts.LevelChatOpen())) {
+        std::u16string text = Parts.LevelTypedText();
+        if (!text.empty()) {
+            text.pop_back();
+            Parts.SetLevelTypedText(text);
+            Parts.LevelPlayKeyDownSound();
+            Parts.MenuCheckTextEntryFocus();
+        }
+    }
+    Input.SetKeyState(key, true);
+}
+
+void TForm1::ChangeSplitScreenLayout() {
+    Trace(TraceMainForm + 50);
+    if (Setup == nullptr) {
+        return;
+    }
+    // The viewport layout wraps the setting into its range.
+    switch (Parts.LocalHumanCount()) {
+    case 2:
+        ++Setup->SplitScreens2;
+        break;
+    case 3:
+        ++Setup->SplitScreens3;
+        break;
+    case 4:
+        ++Setup->SplitScreens4;
+        break;
+    default:
+        break;
+    }
+    Setup->SaveSettings();
+}
+
+void TForm1::FormKeyUp(int32_t key, TShiftState shift) {
+    Trace(TraceMainForm + 51);
+    static_cast<void>(shift);
+    if (Parts.HasLevel()) {
+        Input.SetKeyState(key, false);
+    }
+}
+
+void TForm1::FormKeyPress(char16_t character) {
+    Trace(TraceMainForm + 52);
+    if (!Parts.HasLevel()) {
+        return;
+    }
+    const bool nameEntry = Parts.LevelNameEntry();
+    const bool chatOpen = Parts.LevelChatOpen();
+    if (!nameEntry && !chatOpen) {
+        return;
+    }
+    std::u16string text = Parts.LevelTypedText();
+    // A name or a chat line never starts with a space.
+    if (character == u' ' && text.empty()) {
+        return;
+    }
+    if (character == u'\r') {
+        Parts.LevelPlayReturnKeySound();
+        return;
+    }
+    // Backspace takes effect on key-down, where it repeats.
+    if (character == u'\b') {
+        return;
+    }
+    if (character != u' ' && !Parts.FontHasChar(character)) {
+        return;
+    }
+    text.push_back(character);
+    Parts.SetLevelTypedText(text);
+    Parts.MenuCheckTextEntryFocus();
+
+    const size_t maxLength = static_cast<size_t>(std::max(Parts.LevelNameMaxLength(), 0));
+    if (nameEntry && !chatOpen && text.size() > maxLength) {
+        text.resize(maxLength);
+        Parts.SetLevelTypedText(text);
+        Parts.LevelPlayLineEndSound();
+    } else if (character == u' ') {
+        Parts.LevelPlaySpaceKeySound();
+    } else {
+        Parts.LevelPlayKeySound();
+    }
+    if (chatOpen) {
+        FitChatLine(text);
+    }
+}
+
+void TForm1::FitChatLine(std::u16string& text) {
+    Trace(TraceMainForm + 53);
+    const std::u16string prefix = Parts.LevelChatPrefix();
+    const float width = Parts.LevelChatWidth();
+    const size_t tries = text.size();
+    bool cut = false;
+    for (size_t i = 0; i < tries && !text.empty(); ++i) {
+        if (Parts.FontTextWidth(prefix + text) <= width) {
+            break;
+        }
+        text.pop_back();
+        cut = true;
+    }
+    if (cut) {
+        Parts.SetLevelTypedText(text);
+    }
+}
+
+void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+    Trace(TraceMainForm + 54);
+    // The click that brings the game back from another application is no click in the game.
+    if (ActivationClick) {
+        ActivationClick = false;
+        return;
+    }
+    switch (button) {
+    case TMouseButton::Left:
+        Input.SetKeyState(MouseLeftKey, true);
+        break;
+    case TMouseButton::Right:
+        Input.SetKeyState(MouseRightKey, true);
+        break;
+    case TMouseButton::Middle:
+        Input.SetKeyState(MouseMiddleKey, true);
+        break;
+    }
+    if (!Parts.HasLevel()) {
+        return;
+    }
+    if (OnLogoLevelAfterStart()) {
+        Parts.LevelSkipLogo();
+    }
+    GameMouse.PanelWidth = PanelWidth;
+    GameMouse.MouseMove(x, y, shift);
+    Parts.MenuMouseDown(shift, x, y);
+}
+
+void TForm1::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
+    Trace(TraceMainForm + 55);
+    if (!Parts.HasLevel()) {
+        return;
+    }
+    GameMouse.PanelWidth = PanelWidth;
+    GameMouse.MouseMove(x, y, shift);
+    Parts.MenuMouseMove(shift, x, y);
+}
+
+void TForm1::FormMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+    Trace(TraceMainForm + 56);
+    switch (button) {
+    case TMouseButton::Left:
+        Input.SetKeyState(MouseLeftKey, false);
+        break;
+    case TMouseButton::Right:
+        Input.SetKeyState(MouseRightKey, false);
+        break;
+    case TMouseButton::Middle:
+        Input.SetKeyState(MouseMiddleKey, false);
+        break;
+    }
+    if (Parts.HasLevel()) {
+        GameMouse.PanelWidth = PanelWidth;
+        GameMouse.MouseMove(x, y, shift);
+    }
+}
+
+void TForm1::FormMouseWheelDown() {
+    Trace(TraceMainForm + 57);
+    Input.SetKeyState(WheelDownKey, true);
+}
+
+void TForm1::FormMouseWheelUp() {
+    Trace(TraceMainForm + 58);
+    Input.SetKeyState(WheelUpKey, true);
+}
+
+void TForm1::PollLanDatagrams() {
+    Trace(TraceMainForm + 59);
+    if (!Parts.HasNetwork() || !Parts.LanDiscoveryActive()) {
+        LanSocketFailed = false;
+        return;
+    }
+    if (!LanSocket.IsOpen()) {
+        if (LanSocketFailed) {
+            return;
+        }
+        if (!LanSocket.Open(LanPort)) {
+            LanSocketFailed = true;
+            return;
+        }
+    }
+    std::array<uint8_t, LanDatagramLimit> buffer{};
+    UdpDatagram datagram;
+    for (int32_t i = 0; i < MostDatagramsPerTick && LanSocket.Receive(buffer, datagram); ++i) {
+        if (datagram.Length <= LanDatagramLimit) {
+            Parts.LanAnnouncementReceived(buffer.data(), datagram.Length, datagram.Address, datagram.Port);
+        }
+    }
 }
 
 } // namespace wx

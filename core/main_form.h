@@ -11,8 +11,11 @@
 // Everything above the application core (level, game manager, menu, network, renderer, sound) is reached
 // through TGameParts, so that the loop's order can be tested against a fake.
 
+#include "core/declars.h"
 #include "core/setup.h"
 #include "platform/app.h"
+#include "platform/displays.h"
+#include "platform/udp_socket.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,18 +70,24 @@ enum TMainLoopCommand : int32_t {
 // (even in a tick without a due step), and never runs more than 100 steps in one tick.
 int32_t LagRuleSteps(int32_t dueSteps, int32_t framesAhead);
 
-// The key tables, the mouse state and the joysticks, which have units of their own; the defaults do
-// nothing and see no key.
+// The key tables and the mouse state (core/declars.h) and the joysticks, as the main form uses them. The
+// defaults work on the program's tables and GameMouse; the joystick polls do nothing here.
 class TMainFormInput {
 public:
     virtual ~TMainFormInput() = default;
-    virtual void PollAllJoysticks() {}
-    virtual void PollPresentJoysticks() {}
-    virtual void ClearKeyStates() {}
-    virtual void LatchKeyStates() {}
-    virtual bool KeyPressedNow(int32_t /*keyCode*/) { return false; }
-    virtual void GameMouseStep() {}
+    virtual void PollAllJoysticks();
+    virtual void PollPresentJoysticks();
+    virtual void ClearKeyStates();
+    virtual void LatchKeyStates();
+    virtual void SetKeyState(int32_t keyCode, bool down);
+    virtual bool KeyPressedNow(int32_t keyCode);
+    virtual bool KeyHeld(int32_t keyCode);
+    // The mouse step of the main-loop call, with the steps due in it (TickSteps).
+    virtual void GameMouseStep();
 };
+
+// The mouse buttons of the main form's events.
+enum class TMouseButton { Left, Right, Middle };
 
 class TForm1 {
 public:
@@ -96,7 +105,11 @@ public:
     // graphics): whoever started the program must be able to tell that the game did not run.
     static constexpr int StartupFailedStatus = 1;
 
-    // The frame timer reads clock; the app's tick is the main timer. Input may be null.
+    // The frame timer reads clock; the app's tick is the main timer; displays are the monitors a full-screen
+    // switch changes. Input may be null.
+    TForm1(App& app, Clock& clock, TGameParts& parts, DisplayEnumerator& displays, TMessageForm& messageForm,
+           TOptionsForm& optionsForm, TStartForm& startForm, TMainFormInput* input = nullptr);
+    // A form that sees no monitors: every full-screen switch is refused, as on a machine without one.
     TForm1(App& app, Clock& clock, TGameParts& parts, TMessageForm& messageForm, TOptionsForm& optionsForm,
            TStartForm& startForm, TMainFormInput* input = nullptr);
     ~TForm1();
@@ -138,13 +151,43 @@ public:
     // Shows the message the last pass asked for and runs the handler of its answer.
     void ShowPendingMessages();
 
-    // Display modes and the main window.
+    // Input. Key codes are virtual keys (platform/keyboard.h); typed characters are UTF-16 code units.
+    void FormKeyDown(int32_t key, TShiftState shift);
+    void FormKeyUp(int32_t key, TShiftState shift);
+    void FormKeyPress(char16_t character);
+    // Mouse positions in client pixels.
+    void FormMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    void FormMouseMove(TShiftState shift, int32_t x, int32_t y);
+    void FormMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+    // A wheel step towards the user, and one away from the user.
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    // Takes the LAN announcements that arrived, while the network session's discovery is active.
+    void PollLanDatagrams();
+
+    // Display modes and the main window. Full screen switches the monitor to the mode and covers it with a
+    // borderless window; windowed gives the monitor its desktop mode back and shows 800 x 600 client pixels.
+    // The device is released before either switch and made again afterwards when it existed.
+
+    // True when the monitor took the mode. A refused mode still leaves the borderless window at the
+    // monitor's origin, and the callers go on either way. A monitor that is not present stands for the
+    // monitor of the settings (TOptionsForm::SelectedMonitor).
     bool SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t frequency, int32_t monitor);
+    // Always true.
     bool SetWindowedMode();
+    // Gives the monitor its desktop mode back, only while the program has switched it.
     void RestoreDisplayMode();
     void PlaceRenderPanel();
+    // The level centres its viewport in the screen through this.
     void SetRenderPanelBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    void RecreateWindow();
+    // The window's client area changed size. Ignored while quitting, without a level and during a switch.
+    void FormResize();
+    // Called once per tick with the tick's due steps: every 51 steps or so, the cursor is kept inside the
+    // view of the first local player who steers with the mouse, and freed outside a match or in the menu.
     void ClipPlayerCursor(int32_t steps);
+    // The in-game menu's button: minimises the window without a tick running while it goes.
+    void MinimizeApp();
     void ApplicationActivate();
     void ApplicationDeactivate();
 
@@ -158,6 +201,12 @@ public:
     int32_t CursorClipCounter = 0;
     // The game time of the tick in milliseconds: 10 for each step that runs.
     int32_t ElapsedMs = 0;
+    // The port LAN announcements arrive on; set before discovery first starts.
+    int32_t LanPort = 50110;
+    // Announcements longer than this are not the game's and are dropped.
+    static constexpr int32_t LanDatagramLimit = 100;
+    // The bound port of the announcement socket; 0 while it is not open.
+    int32_t LanSocketPort() const { return LanSocket.LocalPort(); }
 
 private:
     class MonitorHooks : public TMonitorSwitchHooks {
@@ -186,7 +235,15 @@ private:
     void ReturnToTournamentMenu();
     void SwitchToSelectedFullscreenMode();
     void CreateDevice(int32_t width, int32_t height);
+    // After a switch: the device again, and the level's viewport, cameras and details for the new size.
+    void RebuildAfterSwitch(int32_t width, int32_t height);
+    // The display a full-screen switch to monitor changes.
+    int32_t SwitchedDisplay(int32_t monitor);
     void Guarded(const std::function<void()>& work);
+    void HandleInputEvent(const AppEvent& event);
+    bool OnLogoLevelAfterStart() const;
+    void ChangeSplitScreenLayout();
+    void FitChatLine(std::u16string& text);
 
     App& TheApp;
     Clock& TheClock;
@@ -194,9 +251,17 @@ private:
     TMessageForm& MessageForm;
     TOptionsForm& OptionsForm;
     TStartForm& StartForm;
+    // Declared before Displays, which refers to it when the form is made without monitors.
+    FakeDisplayEnumerator NoDisplays;
+    DisplayEnumerator& Displays;
     TMainFormInput DefaultInput;
     TMainFormInput& Input;
     MonitorHooks Hooks;
+    // The mouse buttons held, as TShiftState bits.
+    TShiftState MouseButtons = 0;
+    UdpSocket LanSocket;
+    // Binding failed; tried again when discovery starts the next time.
+    bool LanSocketFailed = false;
 
     std::string FirstArgument;
     WindowStatus Window = WindowStatus::NoVideo;

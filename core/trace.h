@@ -44,6 +44,9 @@ enum TraceUnit : int32_t {
     TracePainter = 22000,
     TraceLevelTable = 23000,
     TraceGameParts = 24000,
+    TraceMDX = 25000,
+    TraceMDXI = 26000,
+    TraceJoystick = 28000,
 };
 
 constexpr int32_t TraceRingSize = 101;

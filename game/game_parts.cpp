@@ -6,6 +6,7 @@
 #include "game/menu.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "media/mdx.h"
 #include "net/dx_network.h"
 #include "platform/app.h"
 
@@ -43,15 +44,57 @@ std::string TWobbixParts::LevelTableFile(int32_t index) const {
 
 bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
     Trace(TraceGameParts + 4);
-    static_cast<void>(width);
-    static_cast<void>(height);
-    FrameWindow = TheApp.NativeWindow();
-    return FrameWindow != nullptr;
+    // The current level as the renderer draws it. The first-cut level has no camera, sky, split-screen
+    // viewports or transitions yet, so those keep the answers of a level without them.
+    class TLevelFrameDrawer final : public TFrameDrawer {
+    public:
+        bool HasLevel() const override {
+            Trace(TraceGameParts + 112);
+            return CurrentLevel != nullptr;
+        }
+        bool LevelLoading() const override {
+            Trace(TraceGameParts + 113);
+            return CurrentLevel != nullptr && CurrentLevel->Loading;
+        }
+        void RenderLevel(bool drawMenu) override {
+            Trace(TraceGameParts + 114);
+            if (CurrentLevel != nullptr) {
+                CurrentLevel->RenderFrame(drawMenu);
+            }
+        }
+    };
+    static TLevelFrameDrawer levelDrawer;
+
+    if (MDX.Device() == nullptr) {
+        MDX.SetDevice(std::make_unique<GlDevice>());
+    }
+    MDX.SetFrameDrawer(&levelDrawer);
+    if (MDX.CreateDevice(width, height, TheApp.NativeWindow()) != MdxOk) {
+        return false;
+    }
+    MDX.RestoreResources();
+    return true;
 }
 
 void TWobbixParts::ReleaseDevice() {
     Trace(TraceGameParts + 5);
-    FrameWindow = nullptr;
+    MDX.ReleaseDevice();
+    // The context goes with the device, while the window it was made on still exists.
+    MDX.SetDevice(nullptr);
+}
+
+bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
+    Trace(TraceGameParts + 115);
+    if (MDX.Device() == nullptr || !MDX.IsCreated()) {
+        return false;
+    }
+    MDX.ResetDevice(width, height, TheApp.NativeWindow());
+    return MDX.IsCreated();
+}
+
+void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
+    Trace(TraceGameParts + 116);
+    MDX.SetViewport(left, top, width, height);
 }
 
 void TWobbixParts::CreateSoundMan() {
@@ -311,9 +354,7 @@ void TWobbixParts::SetMatchInformation(bool show) {
 
 void TWobbixParts::RenderFrame() {
     Trace(TraceGameParts + 46);
-    if (CurrentLevel != nullptr) {
-        CurrentLevel->RenderFrame(WizMenu != nullptr && WizMenu->Visible);
-    }
+    MDX.RenderFrame();
 }
 
 // The sound manager comes with the sound issue; until then the game is silent.
@@ -654,6 +695,83 @@ void TWobbixParts::MenuFocusButton(const std::string& buttonName) {
     if (WizMenu != nullptr && WizMenu->CurrentPage != nullptr) {
         WizMenu->CurrentPage->FocusButton(buttonName);
     }
+}
+
+std::string TWobbixParts::LevelTitle() const {
+    Trace(TraceGameParts + 103);
+    return CurrentLevel != nullptr ? CurrentLevel->Title : std::string();
+}
+
+bool TWobbixParts::LevelNoMenu() const {
+    Trace(TraceGameParts + 104);
+    return CurrentLevel != nullptr && CurrentLevel->NoMenu;
+}
+
+bool TWobbixParts::LevelFadeActive() const {
+    Trace(TraceGameParts + 105);
+    return CurrentLevel != nullptr && CurrentLevel->Fade.Active;
+}
+
+void TWobbixParts::SetLevelTypedText(const std::u16string& text) {
+    Trace(TraceGameParts + 106);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->TypedText = text;
+    }
+}
+
+std::u16string TWobbixParts::LevelChatPrefix() const {
+    Trace(TraceGameParts + 107);
+    return CurrentLevel != nullptr ? CurrentLevel->ChatPrefix : std::u16string();
+}
+
+int32_t TWobbixParts::LocalHumanCount() const {
+    Trace(TraceGameParts + 108);
+    return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
+}
+
+void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
+    Trace(TraceGameParts + 109);
+    if (WizMenu == nullptr) {
+        return;
+    }
+    switch (flag) {
+    case TMenuNavigation::Up:
+        WizMenu->NavUp = true;
+        break;
+    case TMenuNavigation::Down:
+        WizMenu->NavDown = true;
+        break;
+    case TMenuNavigation::Left:
+        WizMenu->NavLeft = true;
+        break;
+    case TMenuNavigation::Right:
+        WizMenu->NavRight = true;
+        break;
+    case TMenuNavigation::Enter:
+        WizMenu->NavConfirm = true;
+        break;
+    case TMenuNavigation::Escape:
+        WizMenu->NavEscape = true;
+        break;
+    case TMenuNavigation::Delete:
+        WizMenu->NavDelete = true;
+        break;
+    }
+}
+
+bool TWobbixParts::LanDiscoveryActive() const {
+    Trace(TraceGameParts + 110);
+    return Network != nullptr && Network->LanDiscoveryActive;
+}
+
+// The session's discovery reads the announcements once it can join games; until then they are dropped.
+void TWobbixParts::LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
+                                           int32_t port) {
+    Trace(TraceGameParts + 111);
+    static_cast<void>(bytes);
+    static_cast<void>(length);
+    static_cast<void>(address);
+    static_cast<void>(port);
 }
 
 std::unique_ptr<TGameParts> CreateGameParts(App& app) {

@@ -34,6 +34,8 @@ public:
     // The frames are drawn on the window's own surface until the renderer exists; false without a window.
     bool CreateDevice(int32_t width, int32_t height) override;
     void ReleaseDevice() override;
+    bool ResetDevice(int32_t width, int32_t height) override;
+    void SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) override;
     void CreateSoundMan() override;
     void CreateGameMan() override;
     void CreateWizMenu() override;
@@ -137,6 +139,19 @@ public:
     void MenuResetNavigation() override;
     void MenuFillResolutionList(int32_t pageType, int32_t selectedMode) override;
     void MenuFocusButton(const std::string& buttonName) override;
+
+    // Input. The text entries, the logo, the fonts and the level's mouse control come with their parts;
+    // until then the interface's answers (no entry, no font) stand for them.
+    std::string LevelTitle() const override;
+    bool LevelNoMenu() const override;
+    bool LevelFadeActive() const override;
+    void SetLevelTypedText(const std::u16string& text) override;
+    std::u16string LevelChatPrefix() const override;
+    int32_t LocalHumanCount() const override;
+    void SetMenuNavigation(TMenuNavigation flag) override;
+    bool LanDiscoveryActive() const override;
+    void LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
+                                 int32_t port) override;
 
     TMessageDlgFirewall FirewallNotice;
     // Created with the other windows and never shown.

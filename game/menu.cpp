@@ -117,6 +117,7 @@ void TWizMenu::ClearNavigationEdges() {
     NavRight = false;
     NavConfirm = false;
     NavEscape = false;
+    NavDelete = false;
     NavTab = false;
 }
 

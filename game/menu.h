@@ -64,6 +64,7 @@ public:
     bool NavRight = false;
     bool NavConfirm = false;
     bool NavEscape = false;
+    bool NavDelete = false;
     bool NavTab = false;
     // Steps a key has been held, for auto-repeat.
     int32_t RepeatUp = 0;

@@ -7,7 +7,7 @@
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
 #include "level/game_settings.h"
-#include "platform/window_surface.h"
+#include "media/mdx.h"
 
 #include <algorithm>
 #include <bit>
@@ -258,10 +258,7 @@ void TLevel::StartCountdown() {
 void TLevel::RenderFrame(bool drawMenu) {
     Trace(TraceLevel + 16);
     static_cast<void>(drawMenu);
-    auto red = static_cast<uint8_t>(ClearColor >> 16);
-    auto green = static_cast<uint8_t>(ClearColor >> 8);
-    auto blue = static_cast<uint8_t>(ClearColor);
-    ClearWindow(FrameWindow, red, green, blue);
+    MDX.ClearViewport(ClearColor);
 }
 
 void TLevel::DrawLoadingScreen(int32_t progress) {

@@ -1,5 +1,7 @@
 #include "platform/app.h"
 
+#include "platform/gl_drivers.h"
+
 #include "platform/text.h"
 
 #include <SDL.h>
@@ -174,6 +176,10 @@ WindowStatus App::CreateWindow(const WindowParams& params) {
     }
     Window = SDL_CreateWindow(params.CaptionUtf8.c_str(), params.Left, params.Top, std::max(params.ClientWidth, 1),
                               std::max(params.ClientHeight, 1), flags);
+    if (Window != nullptr && params.OpenGl) {
+        // The GL window has loaded the driver; it stays loaded when the window goes.
+        PinLoadedGlDrivers();
+    }
     return Window != nullptr ? WindowStatus::Created : WindowStatus::Failed;
 }
 
@@ -285,6 +291,26 @@ void App::Minimize() {
     if (Window != nullptr) {
         SDL_MinimizeWindow(Window);
     }
+}
+
+void App::ConfineCursor(const std::optional<CursorRect>& rect) {
+    if (Window == nullptr) {
+        return;
+    }
+    if (!rect || rect->Width <= 0 || rect->Height <= 0) {
+        SDL_SetWindowMouseRect(Window, nullptr);
+        return;
+    }
+    const SDL_Rect area{rect->Left, rect->Top, rect->Width, rect->Height};
+    SDL_SetWindowMouseRect(Window, &area);
+}
+
+std::optional<CursorRect> App::CursorConfinement() const {
+    const SDL_Rect* area = Window != nullptr ? SDL_GetWindowMouseRect(Window) : nullptr;
+    if (area == nullptr) {
+        return std::nullopt;
+    }
+    return CursorRect{area->x, area->y, area->w, area->h};
 }
 
 void App::Restore() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,16 @@ struct WindowParams {
     bool OpenGl = false;
 };
 
+// A rectangle of the window's client area, in client pixels.
+struct CursorRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    bool operator==(const CursorRect&) const = default;
+};
+
 enum class WindowStatus {
     Created,
     // No video driver could be started (no display): the program can still run headless.
@@ -146,6 +157,11 @@ public:
     bool SetWindowed();
     void Minimize();
     void Restore();
+    // Keeps the mouse cursor inside the rectangle while the window has the focus; nothing frees it. A
+    // rectangle without area frees it too.
+    void ConfineCursor(const std::optional<CursorRect>& rect);
+    // The rectangle the cursor is kept in; nothing when it is free or there is no window.
+    std::optional<CursorRect> CursorConfinement() const;
     // Brings the window to the front and gives it the keyboard focus.
     void Raise();
 

@@ -8,6 +8,7 @@
 
 #include "core/declars.h"
 #include "core/global_sys.h"
+#include "core/joystick.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/message_dlg.h"
@@ -21,6 +22,7 @@
 #include "platform/displays.h"
 #include "platform/folders.h"
 #include "platform/fpu.h"
+#include "platform/joysticks.h"
 #include "platform/single_instance.h"
 #include "tools/color_pick.h"
 #include "tools/editor_tools.h"
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
     TOptionsForm optionsForm(displays);
     TMessageForm messageForm(app);
     std::unique_ptr<TGameParts> parts = CreateGameParts(app);
-    TForm1 form1(app, app.GetClock(), *parts, messageForm, optionsForm, startForm);
+    SdlJoystickBackend joystickBackend;
+    Joysticks.SetBackend(&joystickBackend);
+    TForm1 form1(app, app.GetClock(), *parts, displays, messageForm, optionsForm, startForm);
     form1.SetFirstArgument(argc > 1 ? argv[1] : "");
 
     form1.FormCreate();
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
     form1.FormShow();
     app.Run([&form1] { form1.ShowPendingMessages(); });
 
+    Joysticks.SetBackend(nullptr);
     ObjLib = nullptr;
     Status = nullptr;
     ColorPicker = nullptr;
