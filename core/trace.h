@@ -47,6 +47,7 @@ enum TraceUnit : int32_t {
     TraceMDX = 25000,
     TraceMDXI = 26000,
     TraceJoystick = 28000,
+    TraceWobbixShot = 29000,
 };
 
 constexpr int32_t TraceRingSize = 101;

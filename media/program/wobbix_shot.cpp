@@ -1,0 +1,401 @@
+// wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]
+//
+// Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
+// renderer's main paths (split viewports, a textured batch, lit batches under a directional and a spot
+// light), or the frame of a level of the archive set after it has been restarted and stepped N times.
+//
+// The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
+// one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
+// so no edge and no texel boundary passes through a pixel centre, where drivers may round either way.
+//
+// Exit status: 0 when the picture was written; 1 when no OpenGL context can be made, the level is not in
+// the archives or the picture cannot be written; 2 on a usage error.
+
+#include "core/declars.h"
+#include "core/mass_file.h"
+#include "core/trace.h"
+#include "level/level.h"
+#include "media/mdx.h"
+#include "platform/app.h"
+#include "platform/folders.h"
+#include "platform/gfx.h"
+#include "platform/png_write.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace wx;
+
+constexpr int ExitWritten = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+constexpr const char* Usage =
+    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n";
+// A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
+constexpr int32_t MaxSteps = 1000000;
+
+struct TShotOptions {
+    std::string OutFile;
+    int32_t Width = 640;
+    int32_t Height = 480;
+    std::optional<std::string> DataRoot;
+    std::optional<std::string> LevelName;
+    int32_t Steps = 0;
+};
+
+bool ParseCount(std::string_view text, int32_t low, int32_t high, int32_t& value) {
+    Trace(TraceWobbixShot + 0);
+    int32_t parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || error != std::errc() || stop != end || parsed < low || parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
+    Trace(TraceWobbixShot + 1);
+    const size_t cross = text.find('x');
+    if (cross == std::string_view::npos) {
+        return false;
+    }
+    const auto side = static_cast<int32_t>(GfxMaxBackBufferSize);
+    return ParseCount(text.substr(0, cross), 1, side, width) && ParseCount(text.substr(cross + 1), 1, side, height);
+}
+
+std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
+    Trace(TraceWobbixShot + 2);
+    TShotOptions options;
+    for (int index = 1; index < argc; index++) {
+        const std::string_view name = argv[index];
+        if (index + 1 >= argc) {
+            return std::nullopt;
+        }
+        const std::string_view value = argv[++index];
+        if (name == "--out" && !value.empty()) {
+            options.OutFile = value;
+        } else if (name == "--size") {
+            if (!ParseSize(value, options.Width, options.Height)) {
+                return std::nullopt;
+            }
+        } else if (name == "--data" && !value.empty()) {
+            options.DataRoot = std::string(value);
+        } else if (name == "--level" && !value.empty()) {
+            options.LevelName = std::string(value);
+        } else if (name == "--steps") {
+            if (!ParseCount(value, 0, MaxSteps, options.Steps)) {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.OutFile.empty()) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+int Fail(const std::string& message) {
+    Trace(TraceWobbixShot + 3);
+    std::fprintf(stderr, "wobbix-shot: %s\n", message.c_str());
+    return ExitFailed;
+}
+
+// ---- The test scene ----
+
+constexpr float SceneViewWidth = 64.0f;
+constexpr float SceneViewHeight = 96.0f;
+constexpr uint32_t CheckerSide = 8;
+
+struct TSceneView {
+    uint32_t ClearColor;
+    // Modulates the checker.
+    uint32_t CheckerTint;
+    // The light that shines on the view's lit batch.
+    uint32_t LightIndex;
+};
+
+constexpr std::array<TSceneView, 2> SceneViews{{
+    {0x203868u, 0xFFFFFFFFu, 0},
+    {0x285A28u, 0xFFFFD060u, 1},
+}};
+
+class TCheckerTexture final : public TDrawTexture {
+public:
+    explicit TCheckerTexture(std::unique_ptr<GfxTexture> texture) : Texture(std::move(texture)) {}
+    const GfxTexture* DeviceTexture() const override { return Texture.get(); }
+    bool Wraps() const override { return false; }
+
+private:
+    std::unique_ptr<GfxTexture> Texture;
+};
+
+// Opaque white and red cells, one texel each, with the top-left cell white.
+std::unique_ptr<TCheckerTexture> MakeCheckerTexture(GfxDevice& device) {
+    Trace(TraceWobbixShot + 4);
+    std::unique_ptr<GfxTexture> texture = device.CreateTexture(CheckerSide, CheckerSide);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    uint32_t pitch = 0;
+    uint8_t* texels = texture->Lock(pitch);
+    if (texels == nullptr) {
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < CheckerSide; y++) {
+        for (uint32_t x = 0; x < CheckerSide; x++) {
+            const bool white = (x + y) % 2 == 0;
+            uint8_t* texel = texels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4;
+            const std::array<uint8_t, 4> bgra =
+                white ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{40, 40, 220, 255};
+            std::memcpy(texel, bgra.data(), bgra.size());
+        }
+    }
+    if (!texture->Unlock()) {
+        return nullptr;
+    }
+    return std::make_unique<TCheckerTexture>(std::move(texture));
+}
+
+// Writes the parts of one vertex that its format has; the position's z is always 0.
+void WriteSceneVertex(uint8_t* vertex, uint32_t format, float x, float y, uint32_t color, float u, float v) {
+    Trace(TraceWobbixShot + 5);
+    const std::array<float, 3> position{x, y, 0.0f};
+    std::memcpy(vertex, position.data(), sizeof(position));
+    if (const int32_t at = GfxNormalOffset(format); at >= 0) {
+        // Towards the eye, as every flat part of a level faces.
+        const std::array<float, 3> normal{0.0f, 0.0f, -1.0f};
+        std::memcpy(vertex + at, normal.data(), sizeof(normal));
+    }
+    if (const int32_t at = GfxDiffuseOffset(format); at >= 0) {
+        std::memcpy(vertex + at, &color, sizeof(color));
+    }
+    if (const int32_t at = GfxTexCoordOffset(format, 0); at >= 0) {
+        const std::array<float, 2> coordinates{u, v};
+        std::memcpy(vertex + at, coordinates.data(), sizeof(coordinates));
+    }
+}
+
+void DrawCheckerQuad(TCheckerTexture& checker, uint32_t tint) {
+    Trace(TraceWobbixShot + 6);
+    uint8_t* data = nullptr;
+    if (!MDX.LockDynamicBuffer(false, true, true, data)) {
+        return;
+    }
+    const uint32_t format = TMDX::SlotFormat(6);
+    const uint32_t size = TMDX::VertexSize(format);
+    constexpr float Left = 15.5f;
+    constexpr float Top = 8.5f;
+    constexpr float Side = 32.0f;
+    WriteSceneVertex(data, format, Left, Top, tint, 0.0f, 0.0f);
+    WriteSceneVertex(data + size, format, Left + Side, Top, tint, 1.0f, 0.0f);
+    WriteSceneVertex(data + 2 * size, format, Left + Side, Top + Side, tint, 1.0f, 1.0f);
+    WriteSceneVertex(data + 3 * size, format, Left, Top + Side, tint, 0.0f, 1.0f);
+    MDX.SetLighting(false);
+    MDX.FlushDynamicQuads(2, 4, GfxPrimitive::TriangleList, &checker);
+}
+
+// A grid of small quads: the device lights per vertex, so a spot's cone needs vertices inside it to show.
+void DrawLitQuad() {
+    Trace(TraceWobbixShot + 7);
+    uint8_t* data = nullptr;
+    if (!MDX.LockDynamicBuffer(true, true, false, data)) {
+        return;
+    }
+    const uint32_t format = TMDX::SlotFormat(3);
+    const uint32_t size = TMDX::VertexSize(format);
+    constexpr float Left = 7.5f;
+    constexpr float Top = 47.5f;
+    constexpr float Cell = 2.0f;
+    constexpr int32_t Columns = 24;
+    constexpr int32_t Rows = 20;
+    constexpr uint32_t White = 0xFFFFFFFFu;
+    int32_t quads = 0;
+    for (int32_t row = 0; row < Rows; row++) {
+        for (int32_t column = 0; column < Columns; column++) {
+            const float x = Left + static_cast<float>(column) * Cell;
+            const float y = Top + static_cast<float>(row) * Cell;
+            uint8_t* quad = data + static_cast<size_t>(quads) * 4 * size;
+            WriteSceneVertex(quad, format, x, y, White, 0.0f, 0.0f);
+            WriteSceneVertex(quad + size, format, x + Cell, y, White, 0.0f, 0.0f);
+            WriteSceneVertex(quad + 2 * size, format, x + Cell, y + Cell, White, 0.0f, 0.0f);
+            WriteSceneVertex(quad + 3 * size, format, x, y + Cell, White, 0.0f, 0.0f);
+            quads++;
+        }
+    }
+    MDX.SetLighting(true);
+    MDX.FlushDynamicQuads(2 * quads, 4 * quads, GfxPrimitive::TriangleList);
+}
+
+// A warm light from the upper left for the first view, a bluish spot on the lit batch's centre for the second.
+void SetSceneLights() {
+    Trace(TraceWobbixShot + 8);
+    GfxLight sun;
+    sun.Type = GfxLightType::Directional;
+    sun.Diffuse = GfxColorValue{1.0f, 0.85f, 0.5f, 1.0f};
+    sun.Direction = GfxVector{0.6f, 0.0f, 0.8f};
+    MDX.SetLight(0, sun);
+
+    GfxLight spot;
+    spot.Type = GfxLightType::Spot;
+    spot.Diffuse = GfxColorValue{0.6f, 0.8f, 1.0f, 1.0f};
+    spot.Position = GfxVector{31.5f, 67.5f, -30.0f};
+    spot.Direction = GfxVector{0.0f, 0.0f, 1.0f};
+    spot.Range = 1000.0f;
+    spot.Falloff = 1.0f;
+    spot.Attenuation0 = 1.0f;
+    spot.Theta = 0.5f;
+    spot.Phi = 0.9f;
+    MDX.SetLight(1, spot);
+}
+
+void DrawTestScene(TCheckerTexture& checker, int32_t width, int32_t height) {
+    Trace(TraceWobbixShot + 9);
+    MDX.BeginScene();
+    const auto views = static_cast<int32_t>(SceneViews.size());
+    for (int32_t index = 0; index < views; index++) {
+        const TSceneView& view = SceneViews[static_cast<size_t>(index)];
+        const int32_t left = width * index / views;
+        const int32_t right = width * (index + 1) / views;
+        MDX.SetViewport(left, 0, right - left, height);
+        MDX.BeginView(view.ClearColor, false);
+        MDX.SetView2D(false, 0.0f, 0.0f, SceneViewWidth, SceneViewHeight);
+        DrawCheckerQuad(checker, view.CheckerTint);
+        SetSceneLights();
+        for (uint32_t light = 0; light < 2; light++) {
+            if (light != view.LightIndex) {
+                MDX.DisableLight(light);
+            }
+        }
+        DrawLitQuad();
+    }
+    MDX.EndScene();
+    MDX.Present();
+}
+
+// ---- The level ----
+
+// The level as the renderer's frame sees it: one view over the whole back buffer in pixels, as long as the
+// level has no camera of its own.
+class TShotFrame final : public TFrameDrawer {
+public:
+    TShotFrame(TLevel& level, int32_t width, int32_t height) : Level(level), Width(width), Height(height) {}
+    bool HasLevel() const override { return true; }
+    bool LevelLoading() const override { return Level.Loading; }
+    void FollowPlayer(int32_t player) override {
+        static_cast<void>(player);
+        MDX.SetView2D(true, 0.0f, 0.0f, static_cast<float>(Width), static_cast<float>(Height));
+    }
+    void RenderLevel(bool drawMenu) override { Level.RenderFrame(drawMenu); }
+
+private:
+    TLevel& Level;
+    int32_t Width;
+    int32_t Height;
+};
+
+// ---- The frame ----
+
+// The window the device draws into; it stays hidden, and on the offscreen video driver no display is needed.
+bool CreateDevice(App& app, int32_t width, int32_t height) {
+    Trace(TraceWobbixShot + 10);
+    WindowParams params;
+    params.CaptionUtf8 = "wobbix-shot";
+    params.ClientWidth = width;
+    params.ClientHeight = height;
+    params.OpenGl = true;
+    if (app.CreateWindow(params) != WindowStatus::Created) {
+        return false;
+    }
+    MDX.SetDevice(std::make_unique<GlDevice>());
+    return MDX.CreateDevice(width, height, app.NativeWindow()) == MdxOk;
+}
+
+int WriteFrame(const std::string& outFile) {
+    Trace(TraceWobbixShot + 11);
+    std::vector<uint8_t> rgba;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (MDX.Device() == nullptr || !MDX.Device()->ReadBackBuffer(rgba, width, height)) {
+        return Fail("cannot read the frame back from the device");
+    }
+    if (!WritePng(outFile, rgba, width, height)) {
+        return Fail("cannot write " + outFile);
+    }
+    return ExitWritten;
+}
+
+int Shoot(const TShotOptions& options) {
+    Trace(TraceWobbixShot + 12);
+    // The level loads before any window exists: a missing level is an answer that needs no display.
+    std::unique_ptr<TMassFile> archives;
+    std::unique_ptr<TLevel> level;
+    if (options.LevelName) {
+        archives = std::make_unique<TMassFile>(options.DataRoot.value_or(ProgramFolder()));
+        MassFile = archives.get();
+        level = std::make_unique<TLevel>();
+        const std::string path = archives->DataRoot() + "Levels\\" + *options.LevelName;
+        if (!level->LoadFromFile(path, 0)) {
+            MassFile = nullptr;
+            return Fail("the level " + *options.LevelName + " is not in the archives of " + archives->DataRoot());
+        }
+        level->Restart(false, false);
+        for (int32_t step = 0; step < options.Steps; step++) {
+            level->PlayStep();
+        }
+    }
+
+    App app;
+    int result = ExitWritten;
+    if (!CreateDevice(app, options.Width, options.Height)) {
+        result = Fail("cannot make an OpenGL context");
+    } else if (level != nullptr) {
+        TShotFrame frame(*level, options.Width, options.Height);
+        MDX.SetFrameDrawer(&frame);
+        MDX.SetViewport(0, 0, options.Width, options.Height);
+        MDX.RenderFrame();
+        MDX.SetFrameDrawer(nullptr);
+        result = WriteFrame(options.OutFile);
+    } else {
+        std::unique_ptr<TCheckerTexture> checker = MakeCheckerTexture(*MDX.Device());
+        if (checker == nullptr) {
+            result = Fail("cannot make the checker texture");
+        } else {
+            DrawTestScene(*checker, options.Width, options.Height);
+            result = WriteFrame(options.OutFile);
+        }
+    }
+    // The device goes while its window still exists.
+    MDX.SetDevice(nullptr);
+    MassFile = nullptr;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Trace(TraceWobbixShot + 13);
+    const std::optional<TShotOptions> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    // Headless unless the caller chose a video driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    wx::InitDeclars(0);
+    return Shoot(*options);
+}
