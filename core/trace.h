@@ -48,6 +48,10 @@ enum TraceUnit : int32_t {
     TraceMDXI = 26000,
     TraceJoystick = 28000,
     TraceWobbixShot = 29000,
+    TracePicture = 30000,
+    TracePictLoadTGA = 31000,
+    TracePictLoadPSP = 32000,
+    TraceMaterials = 33000,
 };
 
 constexpr int32_t TraceRingSize = 101;

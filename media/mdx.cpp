@@ -3,6 +3,7 @@
 #include "core/main_form.h"
 #include "core/setup.h"
 #include "core/trace.h"
+#include "media/materials.h"
 #include "platform/fpu.h"
 #include "tools/status.h"
 
@@ -494,6 +495,28 @@ void TMDX::RenderFrame() {
     Drawer->RenderLevel(true);
     EndScene();
     ResetFloatingPointMode();
+}
+
+// ---- Named blend modes ----
+
+bool TMDX::SetBlendMode(int32_t index) {
+    Trace(TraceMDX + 27);
+    const TBlender& blender = Blenders[static_cast<size_t>(std::clamp(index, 0, BlenderCount - 1))];
+    return SetBlend(static_cast<GfxBlend>(blender.SrcBlend), static_cast<GfxBlend>(blender.DestBlend));
+}
+
+void TMDX::FillRectBlend(const TMyRect& rect, uint32_t color, int32_t blendIndex) {
+    Trace(TraceMDX + 28);
+    uint8_t* data = nullptr;
+    if (!LockDynamicBuffer(false, true, false, data)) {
+        return;
+    }
+    BeginColourDrawing(true);
+    SetBlendMode(blendIndex);
+    const std::array<float, 10> values{rect.Left,   rect.Top,  rect.Right,  rect.Top,  rect.Right,
+                                       rect.Bottom, rect.Left, rect.Bottom, rect.Left, rect.Top};
+    AddVerticesFromArray(values, color);
+    FlushDynamicBuffer(2, GfxPrimitive::TriangleFan);
 }
 
 } // namespace wx

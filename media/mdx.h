@@ -248,6 +248,8 @@ public:
     bool SetBlend(GfxBlend source, GfxBlend destination);
     bool SetTexturedBlend();
     bool SetUntexturedBlend();
+    // The named blend mode of the index (Blenders), clamped to the table.
+    bool SetBlendMode(int32_t index);
     bool SetTextureWrap(bool wrap);
     bool SetTexture(const TDrawTexture* texture);
     // A device texture that no texture object holds; the wrap mode stays.
@@ -328,6 +330,8 @@ public:
     void DrawTriangleFan(std::span<const float> values, uint32_t color);
     void DrawRectOutline(const TMyRect& rect, uint32_t color);
     void FillRect(const TMyRect& rect, uint32_t color);
+    // FillRect in the named blend mode of the index.
+    void FillRectBlend(const TMyRect& rect, uint32_t color, int32_t blendIndex);
     void DrawMarker(float x, float y, float size, uint32_t color);
     void DrawCircle(const TMyPoint& centre, float radius, int32_t segments, uint32_t color);
     void DrawPolyline2(std::span<const TMyPoint> points, uint32_t startColor, uint32_t endColor, bool closed);
@@ -371,6 +375,8 @@ private:
     void FinishFlush(float alphaRef);
     int32_t WriteColourVertex(float x, float y, uint32_t color);
     void BeginColourDrawing(bool lightingOff);
+    // Locks a dynamic slot for untextured, unlit vertices written by the caller; false when none is free.
+    bool BeginColourDrawing();
     void AppendPair(std::vector<TBufferPair>& list, const void* owner, TMDX_Resource* holder);
 
     // Destroyed last, after every buffer that it made.

@@ -784,24 +784,30 @@ void TMDX::BeginColourDrawing(bool lightingOff) {
     SetUntexturedBlend();
 }
 
-void TMDX::DrawLines(std::span<const float> values, uint32_t color) {
-    Trace(TraceMDXI + 59);
+bool TMDX::BeginColourDrawing() {
+    Trace(TraceMDXI + 73);
     uint8_t* data = nullptr;
     if (!LockDynamicBuffer(false, true, false, data)) {
-        return;
+        return false;
     }
     BeginColourDrawing(true);
+    return true;
+}
+
+void TMDX::DrawLines(std::span<const float> values, uint32_t color) {
+    Trace(TraceMDXI + 59);
+    if (!BeginColourDrawing()) {
+        return;
+    }
     const int32_t points = AddVerticesFromArray(values, color);
     FlushDynamicBuffer(points / 2, GfxPrimitive::LineList);
 }
 
 void TMDX::DrawColouredLines(std::span<const float> values, std::span<const uint32_t> colors) {
     Trace(TraceMDXI + 60);
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     // A point without a colour of its own is not drawn.
     const size_t count = std::min(values.size() / 2, colors.size());
     int32_t points = 0;
@@ -813,33 +819,27 @@ void TMDX::DrawColouredLines(std::span<const float> values, std::span<const uint
 
 void TMDX::DrawColouredPointLines(std::span<const TMyPoint> points, std::span<const uint32_t> colors) {
     Trace(TraceMDXI + 61);
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     const int32_t written = AddColouredVertices(points, colors);
     FlushDynamicBuffer(written / 2, GfxPrimitive::LineList);
 }
 
 void TMDX::DrawTriangles(std::span<const float> values, uint32_t color) {
     Trace(TraceMDXI + 62);
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     const int32_t points = AddVerticesFromArray(values, color);
     FlushDynamicBuffer(points / 3, GfxPrimitive::TriangleList);
 }
 
 void TMDX::DrawTriangleFan(std::span<const float> values, uint32_t color) {
     Trace(TraceMDXI + 63);
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     const int32_t points = AddVerticesFromArray(values, color);
     FlushDynamicBuffer(points - 2, GfxPrimitive::TriangleFan);
 }
@@ -854,11 +854,9 @@ void TMDX::DrawRectOutline(const TMyRect& rect, uint32_t color) {
 
 void TMDX::FillRect(const TMyRect& rect, uint32_t color) {
     Trace(TraceMDXI + 65);
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     const std::array<float, 10> values{rect.Left,   rect.Top,  rect.Right,  rect.Top,  rect.Right,
                                        rect.Bottom, rect.Left, rect.Bottom, rect.Left, rect.Top};
     AddVerticesFromArray(values, color);
@@ -922,11 +920,9 @@ void TMDX::DrawPoints(std::span<const TMyPoint> points, uint32_t color, float po
     if (points.empty()) {
         return;
     }
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     TheDevice->SetPointSize(pointSize);
     const int32_t written = AddVertices(points, color);
     FlushDynamicBuffer(written, GfxPrimitive::PointList);
@@ -937,11 +933,9 @@ void TMDX::DrawColouredPoints(std::span<const TMyPoint> points, std::span<const 
     if (points.empty()) {
         return;
     }
-    uint8_t* data = nullptr;
-    if (!LockDynamicBuffer(false, true, false, data)) {
+    if (!BeginColourDrawing()) {
         return;
     }
-    BeginColourDrawing(true);
     TheDevice->SetPointSize(pointSize);
     const int32_t written = AddColouredVertices(points, colors);
     FlushDynamicBuffer(written, GfxPrimitive::PointList);
