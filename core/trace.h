@@ -52,6 +52,8 @@ enum TraceUnit : int32_t {
     TracePictLoadTGA = 31000,
     TracePictLoadPSP = 32000,
     TraceMaterials = 33000,
+    TraceTexLib = 34000,
+    TraceWobFont = 36000,
 };
 
 constexpr int32_t TraceRingSize = 101;
