@@ -4,6 +4,7 @@
 #include "datagen/archive_writer.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
+#include "datagen/demo_textures.h"
 #include "datagen/language_writer.h"
 
 #include <cstdio>
@@ -34,6 +35,16 @@ bool AddLevels(ArchiveWriter& archive) {
     return true;
 }
 
+// The textures the menus and the on-screen display show from the first frame, and the font every text
+// is drawn with.
+bool AddTextures(ArchiveWriter& archive) {
+    return wx::datagen::AddDemoTextures(archive);
+}
+
+bool AddFont(ArchiveWriter& archive) {
+    return wx::datagen::AddDemoFont(archive);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +67,14 @@ int main(int argc, char** argv) {
     }
     if (!AddLevels(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the levels\n");
+        return 1;
+    }
+    if (!AddTextures(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the textures\n");
+        return 1;
+    }
+    if (!AddFont(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the font\n");
         return 1;
     }
     const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();

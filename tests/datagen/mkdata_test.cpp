@@ -1,5 +1,7 @@
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
+#include "datagen/demo_textures.h"
+#include "datagen/font_writer.h"
 #include "datagen/language_writer.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -243,6 +245,109 @@ TEST_F(Mkdata, TheEnglishLanguageFileHoldsEveryStartUpTextAndAPlaceholderForEver
     }
     for (size_t level = 0; level < 20; ++level) {
         EXPECT_EQ(texts->at(1840 + static_cast<int32_t>(level)), BuiltInLevels()[level].DisplayName) << level;
+    }
+}
+
+// The library file's names as the format lays them out: a UInt32 count, then per entry a UInt16 length, the
+// name and 32 further bytes. Nothing when an entry runs past the end or bytes are left over.
+std::optional<std::vector<std::string>> TexLibNames(const Bytes& file) {
+    if (file.size() < 4) {
+        return std::nullopt;
+    }
+    const uint32_t count = file[0] | file[1] << 8 | file[2] << 16 | static_cast<uint32_t>(file[3]) << 24;
+    std::vector<std::string> names;
+    size_t position = 4;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (file.size() - position < 2) {
+            return std::nullopt;
+        }
+        const size_t length = file[position] | file[position + 1] << 8;
+        position += 2;
+        if (file.size() - position < length + 32) {
+            return std::nullopt;
+        }
+        names.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(position),
+                           file.begin() + static_cast<std::ptrdiff_t>(position + length));
+        position += length + 32;
+    }
+    if (position != file.size()) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+bool IsPowerOfTwo(uint32_t value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPictureWithAlpha) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+    const auto library = contents->find("Textures\\Wobbix.TexLib");
+    ASSERT_NE(library, contents->end());
+    const std::optional<std::vector<std::string>> names = TexLibNames(library->second);
+    ASSERT_TRUE(names.has_value());
+
+    const std::set<std::string> listed(names->begin(), names->end());
+    EXPECT_EQ(listed.size(), names->size()) << "a texture listed twice";
+    // A sample of every table: skins and their grey copies, setup icons, menu parts, level and key textures.
+    for (const char* name :
+         {"Wobbixs\\TourWobbixs\\wz_0_0.png", "Wobbixs\\TourWobbixs\\wz_8_6.png",
+          "Wobbixs\\TourWobbixs desatured\\wz_4_3.png", "Wobbixs\\TourWobbixs\\wz_ico_8_0.png",
+          "TourMenu\\WobColor_0.png", "TourMenu\\AI_Skill_4.png", "TourMenu\\AI_Human.png",
+          "TourMenu\\gametype-capture-onRollOver.png", "TourMenu\\game_setup-levelpreview_GameModeIcon3.png",
+          "TourMenu\\UI_Panel_part_9b.png", "TourMenu\\semafor-infinitywheel12.png", "Boosts\\Domky\\domek9.png",
+          "TourMenu\\hint_flag.jpg", "Levels\\water.png", "Menu\\BoostBar2.png", "TourMenu\\window-small.png",
+          "TourMenu\\ControllerKeys GFX\\keyUniWide.png"}) {
+        EXPECT_TRUE(listed.contains(name)) << name;
+    }
+    // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures.
+    EXPECT_EQ(names->size(), 277u);
+
+    for (const std::string& name : *names) {
+        const auto file = contents->find("Textures\\" + name);
+        ASSERT_NE(file, contents->end()) << name;
+        const Bytes& bytes = file->second;
+        if (name.ends_with(".jpg")) {
+            ASSERT_GE(bytes.size(), 2u) << name;
+            EXPECT_EQ(bytes[0], 0xFF) << name;
+            EXPECT_EQ(bytes[1], 0xD8) << name;
+            continue;
+        }
+        // The PNG signature, then the header chunk: width, height, bit depth and colour type 6 (with alpha).
+        ASSERT_GE(bytes.size(), 26u) << name;
+        EXPECT_EQ(bytes[1], 'P') << name;
+        const uint32_t width = static_cast<uint32_t>(bytes[16]) << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
+        const uint32_t height = static_cast<uint32_t>(bytes[20]) << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
+        EXPECT_TRUE(IsPowerOfTwo(width) && width <= 32) << name << " " << width;
+        EXPECT_TRUE(IsPowerOfTwo(height) && height <= 32) << name << " " << height;
+        EXPECT_EQ(bytes[25], 6) << name;
+    }
+}
+
+TEST_F(Mkdata, TheArchiveHoldsAGlyphPictureForEveryFontGlyph) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+    std::set<Bytes> distinct;
+    for (int32_t glyph = 0; glyph < 252; ++glyph) {
+        const auto file = contents->find(GlyphFileName(glyph));
+        ASSERT_NE(file, contents->end()) << glyph;
+        ASSERT_GE(file->second.size(), 26u) << glyph;
+        EXPECT_EQ(file->second[25], 6) << glyph;
+        distinct.insert(file->second);
+    }
+    EXPECT_TRUE(contents->contains("Textures\\Font\\fnt001.png"));
+    EXPECT_TRUE(contents->contains("Textures\\Font\\fnt252.png"));
+    EXPECT_FALSE(contents->contains("Textures\\Font\\fnt253.png"));
+    EXPECT_EQ(distinct.size(), 252u) << "glyphs that look the same";
+}
+
+TEST(DemoTextures, PicturesAreTheSameForTheSameName) {
+    for (const std::string& name : {std::string("Levels\\water.png"), std::string("TourMenu\\hint_race.jpg")}) {
+        EXPECT_EQ(DemoTexturePicture(name), DemoTexturePicture(name)) << name;
+        EXPECT_FALSE(DemoTexturePicture(name).empty()) << name;
     }
 }
 
