@@ -12,11 +12,11 @@
 #include "platform/app.h"
 #include "platform/gfx.h"
 #include "platform/png_write.h"
+#include "support/png_picture.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdlib>
@@ -37,29 +37,8 @@ constexpr int32_t Height = 120;
 // Per channel, in 1/255: what another rasteriser's rounding may change in a correct frame.
 constexpr int Tolerance = 2;
 
-struct Picture {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::vector<uint8_t> Rgba;
-};
-
-std::optional<Picture> ReadPng(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture;
-    picture.Width = static_cast<int32_t>(image.width);
-    picture.Height = static_cast<int32_t>(image.height);
-    picture.Rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.Rgba.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return picture;
-}
+using test::Picture;
+using test::ReadPng;
 
 void WriteVertex(uint8_t* vertex, uint32_t format, float x, float y, uint32_t color, float u, float v) {
     const std::array<float, 3> position{x, y, 0.0f};

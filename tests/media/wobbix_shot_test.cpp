@@ -1,12 +1,12 @@
 // The frame writer run as a user runs it, its pictures decoded and compared with the stored test scene.
 // Tests that need a picture are skipped when the tool reports that no OpenGL context can be made here.
 
+#include "support/png_picture.h"
 #include "support/scoped_env.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdlib>
@@ -28,34 +28,8 @@ constexpr int ExitUsage = 2;
 // Per channel, in 1/255: what another rasteriser's rounding may change in a correct frame.
 constexpr int Tolerance = 2;
 
-struct Picture {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::vector<uint8_t> Rgba;
-
-    std::array<int, 4> At(int32_t x, int32_t y) const {
-        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)) * 4;
-        return {Rgba[at], Rgba[at + 1], Rgba[at + 2], Rgba[at + 3]};
-    }
-};
-
-std::optional<Picture> ReadPng(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture;
-    picture.Width = static_cast<int32_t>(image.width);
-    picture.Height = static_cast<int32_t>(image.height);
-    picture.Rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.Rgba.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return picture;
-}
+using test::Picture;
+using test::ReadPng;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
