@@ -430,6 +430,78 @@ bool TMyTexture::TraceOutline(std::span<TMyPoint> points, int32_t& count, int32_
     return true;
 }
 
+namespace {
+
+// Whether every pixel of columns first..last (inclusive) of row y has alpha 0.
+bool RowClear(const TPicture& picture, int32_t y, int32_t first, int32_t last) {
+    Trace(TraceTexLib + 41);
+    const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
+    for (int32_t x = first; x <= last; ++x) {
+        if (picture.Pixels[(rowStart + static_cast<size_t>(x)) * 4 + 3] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const TClear_Tex_Fragments* TMyTexture::GetClearCells(int32_t columns, int32_t rows) {
+    Trace(TraceTexLib + 42);
+    // A grid finer than the largest texture says nothing more and would only cost memory.
+    constexpr int32_t MaxCells = 1024;
+    if (columns < 1 || rows < 1 || columns > MaxCells || rows > MaxCells) {
+        return nullptr;
+    }
+    for (const auto& grid : ClearCells) {
+        if (grid->Columns == columns && grid->Rows == rows) {
+            return grid.get();
+        }
+    }
+    const TPicture* picture = LoadPicture() ? SharedPicture() : nullptr;
+    if (picture == nullptr || picture->BytesPerPixel != 4 || picture->Width < 1 || picture->Height < 1) {
+        return nullptr;
+    }
+    auto grid = std::make_unique<TClear_Tex_Fragments>();
+    grid->Columns = columns;
+    grid->Rows = rows;
+    grid->Clear.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) * 2, false);
+    const double fx = static_cast<double>(picture->Width) / columns;
+    const double fy = static_cast<double>(picture->Height) / rows;
+    const int32_t lastX = picture->Width - 1;
+    const int32_t lastY = picture->Height - 1;
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t y0 = std::clamp(TruncInt(r * fy), 0, lastY);
+        const int32_t y1 = std::clamp(TruncInt((r + 1) * fy) + 1, 0, lastY);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t x0 = std::clamp(TruncInt(c * fx), 0, lastX);
+            const int32_t x1 = std::clamp(TruncInt((c + 1) * fx) + 1, 0, lastX);
+            bool upperLeft = true;
+            bool lowerRight = true;
+            for (int32_t y = y0; y <= y1; ++y) {
+                const int32_t d = y1 == y0 ? x1 : x1 - RoundInt(static_cast<double>(y - y0) / (y1 - y0) * (x1 - x0));
+                const int32_t lowerStart = y1 == y0 ? x0 : d;
+                upperLeft = upperLeft && RowClear(*picture, y, x0, d);
+                lowerRight = lowerRight && RowClear(*picture, y, lowerStart, x1);
+            }
+            const size_t at = 2 * (static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c));
+            grid->Clear[at] = upperLeft;
+            grid->Clear[at + 1] = lowerRight;
+        }
+    }
+    ClearCells.push_back(std::move(grid));
+    return ClearCells.back().get();
+}
+
+bool TMyTexture::IsClearTriangle(int32_t columns, int32_t rows, int32_t index) {
+    Trace(TraceTexLib + 43);
+    const TClear_Tex_Fragments* grid = GetClearCells(columns, rows);
+    if (grid == nullptr || index < 0 || static_cast<size_t>(index) >= grid->Clear.size()) {
+        return false;
+    }
+    return grid->Clear[static_cast<size_t>(index)];
+}
+
 // ---- The library file ----
 
 bool ReadTexLibFile(TMassFileStream& stream, std::vector<TTexLibEntry>& entries) {

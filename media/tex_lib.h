@@ -55,6 +55,15 @@ struct TTexFrame {
     float CosHalfBack = 0.0f;
 };
 
+// Which triangles of a grid over a texture's picture are fully transparent: two entries per cell, cell
+// (c, r) at 2 × (r × Columns + c), the first for its upper-left triangle, the second for its lower-right
+// one (the cell's diagonal runs from its upper-right to its lower-left corner).
+struct TClear_Tex_Fragments {
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+    std::vector<bool> Clear;
+};
+
 class TMyTexture final : public TDrawTexture {
 public:
     TMyTexture(const std::string& name, TTexLib* lib, int32_t index);
@@ -82,6 +91,11 @@ public:
     // Traces the outline of the pixels whose alpha is above threshold along pixel edges, and hands every
     // step-th corner to points (count receives how many; never more than maxCount or points holds).
     bool TraceOutline(std::span<TMyPoint> points, int32_t& count, int32_t maxCount, int32_t step, int32_t threshold);
+    // The clear triangles of a grid of columns × rows cells, computed on first use and kept; nothing when
+    // the picture cannot be read, has no alpha, or the grid is not 1..1024 cells each way.
+    const TClear_Tex_Fragments* GetClearCells(int32_t columns, int32_t rows);
+    // Entry index of that grid; false when there is no grid or the index is outside it.
+    bool IsClearTriangle(int32_t columns, int32_t rows, int32_t index);
 
     // The smallest power of two from 1 to 1024 that is not below size; 0 above 1024.
     static int32_t NextPowerOfTwo(int32_t size);
@@ -125,6 +139,8 @@ public:
     TTexFrame Frame;
 
     std::vector<TMyPoint> Outline;
+    // Each grid stays where it is: callers keep the pointer GetClearCells gives.
+    std::vector<std::unique_ptr<TClear_Tex_Fragments>> ClearCells;
     // -1 after a trace that found nothing usable.
     int32_t OutlineCount = 0;
     int32_t OutlineThreshold = 0;

@@ -456,5 +456,37 @@ TEST(TextureWrapTest, AnAlphaPictureWrapsWhenOneUncroppedSideIsAPowerOfTwo) {
     }
 }
 
+TEST_F(TexLibTest, ClearCellsMarkTheTrianglesWithoutAnOpaquePixel) {
+    MakeLibrary({});
+    TMyTexture clear("Clear.png", Lib.get(), 0);
+    GivePicture(clear, Shape(8, 8, {}));
+    const TClear_Tex_Fragments* grid = clear.GetClearCells(2, 2);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Clear, std::vector<bool>(8, true)) << "a fully transparent picture is clear everywhere";
+    EXPECT_EQ(clear.GetClearCells(2, 2), grid) << "a grid is computed once and kept";
+
+    // The pixel in the lower-right corner lies only in the lower-right triangle of the last cell, whose
+    // diagonal runs from its upper-right to its lower-left corner.
+    TMyTexture corner("Corner.png", Lib.get(), 0);
+    GivePicture(corner, Shape(8, 8, {{7, 7}}));
+    for (int32_t index = 0; index < 8; ++index) {
+        EXPECT_EQ(corner.IsClearTriangle(2, 2, index), index != 7) << index;
+    }
+    EXPECT_FALSE(corner.IsClearTriangle(2, 2, 8)) << "an index outside the grid";
+    EXPECT_EQ(corner.GetClearCells(0, 2), nullptr) << "a grid without cells";
+}
+
+TEST_F(TexLibTest, APictureWithoutAlphaHasNoClearCells) {
+    MakeLibrary({});
+    TMyTexture flat("Flat.png", Lib.get(), 0);
+    auto picture = std::make_unique<TPicture>();
+    picture->Width = 2;
+    picture->Height = 2;
+    picture->BytesPerPixel = 3;
+    picture->Pixels.assign(12, 0);
+    GivePicture(flat, std::move(picture));
+    EXPECT_EQ(flat.GetClearCells(1, 1), nullptr);
+    EXPECT_FALSE(flat.IsClearTriangle(1, 1, 0));
+}
 } // namespace
 } // namespace wx
