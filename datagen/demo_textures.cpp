@@ -1,10 +1,12 @@
 #include "datagen/demo_textures.h"
 
+#include "datagen/demo_font_patterns.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
 #include "datagen/texlib_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -12,7 +14,7 @@ namespace wx::datagen {
 
 namespace {
 
-constexpr int32_t FontGlyphCount = 252;
+constexpr int32_t FontGlyphCount = DemoFontGlyphCount;
 
 std::string Numbered(const char* pattern, int32_t a, int32_t b = 0) {
     char text[128];
@@ -27,6 +29,34 @@ uint32_t NameHash(const std::string& name) {
         hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
     }
     return hash;
+}
+
+// The glyph of a character the demo font draws no letter for.
+PictureData BoxGlyph(int32_t index) {
+    constexpr int32_t Width = 16;
+    constexpr int32_t Height = 32;
+    // The game crops a glyph to its ink, so the box's right edge and top set the glyph's width and extent;
+    // the notch, a transparent cut into the right side at a height picked by the index, keeps glyphs of
+    // equal width apart on the screen.
+    const int32_t left = 1;
+    const int32_t right = 6 + index % 9;
+    const int32_t top = 6 + index % 4;
+    const int32_t bottom = 26;
+    const int32_t notchTop = top + 2 + (index / 9) % 14;
+    PictureData picture{Width, Height, 4, std::vector<uint8_t>(static_cast<size_t>(Width * Height * 4), 0)};
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            const bool notch = y >= notchTop && y < notchTop + 3 && x > left + (right - left) / 2;
+            if (!notch) {
+                uint8_t* pixel = &picture.Pixels[static_cast<size_t>((y * Width + x) * 4)];
+                pixel[0] = 255;
+                pixel[1] = 255;
+                pixel[2] = 255;
+                pixel[3] = 255;
+            }
+        }
+    }
+    return picture;
 }
 
 } // namespace
@@ -192,29 +222,15 @@ bool AddDemoTextures(ArchiveWriter& archive) {
 }
 
 bool AddDemoFont(ArchiveWriter& archive) {
-    constexpr int32_t Width = 16;
-    constexpr int32_t Height = 32;
+    const std::array<char16_t, DemoFontGlyphCount>& characters = DemoFontCharacters();
     for (int32_t index = 0; index < FontGlyphCount; ++index) {
-        // The game crops a glyph to its ink, so the box's right edge and top set the glyph's width and
-        // extent; the notch, a transparent cut into the right side at a height picked by the index, keeps
-        // glyphs of equal width apart on the screen.
-        const int32_t left = 1;
-        const int32_t right = 6 + index % 9;
-        const int32_t top = 6 + index % 4;
-        const int32_t bottom = 26;
-        const int32_t notchTop = top + 2 + (index / 9) % 14;
-        PictureData picture{Width, Height, 4, std::vector<uint8_t>(static_cast<size_t>(Width * Height * 4), 0)};
-        for (int32_t y = top; y <= bottom; ++y) {
-            for (int32_t x = left; x <= right; ++x) {
-                const bool notch = y >= notchTop && y < notchTop + 3 && x > left + (right - left) / 2;
-                if (!notch) {
-                    uint8_t* pixel = &picture.Pixels[static_cast<size_t>((y * Width + x) * 4)];
-                    pixel[0] = 255;
-                    pixel[1] = 255;
-                    pixel[2] = 255;
-                    pixel[3] = 255;
-                }
-            }
+        // A character listed twice shows the later glyph, so the earlier one keeps a box and every glyph
+        // file stays distinct.
+        const char16_t ch = characters[static_cast<size_t>(index)];
+        const bool shown = std::find(characters.begin() + index + 1, characters.end(), ch) == characters.end();
+        PictureData picture;
+        if (!shown || !DrawDemoGlyph(ch, picture)) {
+            picture = BoxGlyph(index);
         }
         std::vector<uint8_t> bytes = WritePngPicture(picture);
         if (bytes.empty() || !archive.AddFile(GlyphFileName(index), std::move(bytes))) {

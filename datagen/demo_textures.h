@@ -23,8 +23,8 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name);
 // Adds the library file and every named texture below "Textures\".
 bool AddDemoTextures(ArchiveWriter& archive);
 
-// Adds a glyph picture for each of the font's 252 glyphs: a box whose width and notch vary with the index,
-// so that neighbouring glyphs differ on the screen.
+// Adds a glyph picture for each of the font's 252 glyphs: the letter shape of its character, or, for a
+// character the demo font has no shape for, a box whose width and notch vary with the index.
 bool AddDemoFont(ArchiveWriter& archive);
 
 } // namespace wx::datagen
