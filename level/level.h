@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <string>
 
-struct SDL_Window;
-
 namespace wx {
 
 class TLevel;
@@ -29,9 +27,6 @@ inline bool LoaderFadeIn = false;
 inline bool LoaderFadeOut = false;
 // Read by the loading screen: it shows the information of the match type.
 inline bool ShowMatchInformation = false;
-
-// The window the frames are drawn into while the game's device exists; nullptr otherwise.
-inline SDL_Window* FrameWindow = nullptr;
 
 // The game speeds a match can be played at, indexed by the match settings' speed index.
 constexpr std::array<float, 6> MatchSpeedTable{0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.4f};
