@@ -54,6 +54,22 @@ enum TraceUnit : int32_t {
     TraceMaterials = 33000,
     TraceTexLib = 34000,
     TraceWobFont = 36000,
+    TraceSpline = 37000,
+    TraceMesh = 38000,
+    TraceMeshBuild = 39000,
+    TraceMeshDraw = 40000,
+    TraceMeshDeform = 41000,
+    TraceMeshCache = 42000,
+    TraceFrmAnim = 43000,
+    TraceMultiSel = 44000,
+    TraceLights = 45000,
+    TraceLayers = 46000,
+    TraceEffects = 47000,
+    TraceSounds = 48000,
+    TraceMusic = 49000,
+    TraceLevelSounds = 50000,
+    TraceAudio = 51000,
+    TraceOggVorbis = 52000,
 };
 
 constexpr int32_t TraceRingSize = 101;
