@@ -1,5 +1,7 @@
 #include "game/game_parts.h"
 
+#include "core/mass_file.h"
+#include "core/setup.h"
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/level_table.h"
@@ -7,8 +9,10 @@
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "media/mdx.h"
+#include "media/sounds.h"
 #include "net/dx_network.h"
 #include "platform/app.h"
+#include "platform/audio.h"
 
 namespace wx {
 
@@ -27,6 +31,11 @@ TWobbixParts::~TWobbixParts() {
         GameMan = nullptr;
     }
     OwnGameMan.reset();
+    // The sounds go after the game manager and the level that made them.
+    if (SoundMan == OwnSoundMan.get()) {
+        SoundMan = nullptr;
+    }
+    OwnSoundMan.reset();
 }
 
 int32_t TWobbixParts::LevelTableCount() const {
@@ -99,6 +108,14 @@ void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, i
 
 void TWobbixParts::CreateSoundMan() {
     Trace(TraceGameParts + 6);
+    if (OwnSoundMan != nullptr) {
+        return;
+    }
+    const bool soundOn = Setup == nullptr || Setup->SoundsOn;
+    const std::string dataRoot = MassFile != nullptr ? MassFile->DataRoot() : std::string{};
+    OwnSoundMan =
+        std::make_unique<TSoundMan>(dataRoot, std::make_unique<TAudioDevice>(TAudioDevice::OpenDefault(soundOn)));
+    SoundMan = OwnSoundMan.get();
 }
 
 void TWobbixParts::CreateGameMan() {

@@ -18,6 +18,7 @@ namespace wx {
 
 class App;
 class TGameMan;
+class TSoundMan;
 class TWizMenu;
 
 class TWobbixParts : public TGameParts {
@@ -160,6 +161,7 @@ public:
 private:
     App& TheApp;
     std::unique_ptr<TGameMan> OwnGameMan;
+    std::unique_ptr<TSoundMan> OwnSoundMan;
     std::unique_ptr<TWizMenu> OwnWizMenu;
 };
 

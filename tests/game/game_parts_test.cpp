@@ -1,6 +1,7 @@
 #include "game/game_parts.h"
 
 #include "game/game_fixture.h"
+#include "media/sounds.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "support/scoped_env.h"
@@ -124,9 +125,11 @@ TEST_F(GamePartsTest, TheLevelTableNamesItsFilesAndNothingOutsideIt) {
 TEST_F(GamePartsTest, TheCreatedGameManagerAndMenuAreTheGlobalsUntilThePartsGo) {
     {
         TWobbixParts parts(TheApp);
+        parts.CreateSoundMan();
         parts.CreateGameMan();
         parts.CreateWizMenu();
         parts.InitNetwork();
+        EXPECT_NE(SoundMan, nullptr);
         EXPECT_NE(GameMan, nullptr);
         EXPECT_NE(WizMenu, nullptr);
         EXPECT_TRUE(parts.HasNetwork());
@@ -142,6 +145,7 @@ TEST_F(GamePartsTest, TheCreatedGameManagerAndMenuAreTheGlobalsUntilThePartsGo) 
         parts.CloseNetwork();
         EXPECT_FALSE(parts.HasNetwork());
     }
+    EXPECT_EQ(SoundMan, nullptr);
     EXPECT_EQ(GameMan, nullptr);
     EXPECT_EQ(WizMenu, nullptr);
     EXPECT_EQ(CurrentLevel, nullptr);
