@@ -70,6 +70,9 @@ enum TraceUnit : int32_t {
     TraceLevelSounds = 50000,
     TraceAudio = 51000,
     TraceOggVorbis = 52000,
+    TraceFragments = 53000,
+    TraceSets = 54000,
+    TraceSplineObj = 55000,
 };
 
 constexpr int32_t TraceRingSize = 101;

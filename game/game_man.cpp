@@ -72,6 +72,7 @@ void TGameMan::SetActiveLevel(TLevel* level) {
     Trace(TraceGameMan + 3);
     ActiveLevel = level;
     CurrentLevel = level;
+    CurrentLevelMedia = level;
     OtherLevel = level == SlotA.get() ? SlotB.get() : SlotA.get();
 }
 

@@ -7,7 +7,12 @@
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
 #include "level/game_settings.h"
+#include "level/multi_sel.h"
+#include "media/frm_anim.h"
+#include "media/level_sounds.h"
+#include "media/materials.h"
 #include "media/mdx.h"
+#include "media/sounds.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,16 +36,83 @@ float MatchSpeedFactor(int32_t speedIndex) {
     return MatchSpeedTable[static_cast<size_t>(index)];
 }
 
-TLevel::TLevel() {
+TLevel::TLevel()
+    : MaterialMan(std::make_unique<TMaterialMan>()), FrameAnimMan(std::make_unique<TFrmAnimMan>(this)),
+      Selection(std::make_unique<TMultiSelection>(this)), Selection2(std::make_unique<TMultiSelection>(this)),
+      Groups(std::make_unique<TMultiMultiSelection>(this)) {
     Trace(TraceLevel + 1);
+    Materials = MaterialMan.get();
+    FrameAnims = FrameAnimMan.get();
     CurrentLevel = this;
+    CurrentLevelMedia = this;
 }
 
 TLevel::~TLevel() {
     Trace(TraceLevel + 2);
+    // The groups only point at objects; the level sounds and animations go before the managers they use.
+    Groups.reset();
+    Selection2.reset();
+    Selection.reset();
+    SelectedLevelSound = nullptr;
+    LevelSounds.clear();
+    FrameAnims = nullptr;
+    FrameAnimMan.reset();
+    Materials = nullptr;
+    MaterialMan.reset();
     if (CurrentLevel == this) {
         CurrentLevel = nullptr;
     }
+    if (CurrentLevelMedia == this) {
+        CurrentLevelMedia = nullptr;
+    }
+}
+
+bool TLevel::LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) {
+    Trace(TraceLevel + 24);
+    return Selection2->LoadFile(name, kind, x, y);
+}
+
+TLevelSound* TLevel::AddLevelSound(const std::string& sampleName) {
+    Trace(TraceLevel + 25);
+    LevelSounds.push_back(std::make_unique<TLevelSound>(this, NextLevelSoundId()));
+    TLevelSound* sound = LevelSounds.back().get();
+    SelectedLevelSound = sound;
+    TMySample* sample = SoundMan != nullptr ? SoundMan->FindSample(sampleName) : nullptr;
+    if (sample != nullptr) {
+        sound->SampleName = sample->Path;
+        sound->Params = sample->Params;
+    } else {
+        sound->SampleName = "no sample selected!";
+        sound->Params = TSampleParams{};
+    }
+    // The camera centre; the level has no camera yet, so its origin.
+    sound->Position = {0.0f, 0.0f};
+    sound->StartPosition = sound->Position;
+    sound->RepeatCountdown = 0;
+    return sound;
+}
+
+int32_t TLevel::NextLevelSoundId() {
+    Trace(TraceLevel + 26);
+    for (const auto& sound : LevelSounds) {
+        if (sound->Id >= LevelSoundIdCounter) {
+            LevelSoundIdCounter = sound->Id + 1;
+        }
+    }
+    return LevelSoundIdCounter++;
+}
+
+TLevelSound* TLevel::FindLevelSound(int32_t id) const {
+    Trace(TraceLevel + 27);
+    if (id == 0) {
+        return nullptr;
+    }
+    for (const auto& sound : LevelSounds) {
+        if (sound->Id == id) {
+            return sound.get();
+        }
+    }
+    return nullptr;
 }
 
 void TLevel::PlayStep() {

@@ -11,13 +11,22 @@
 // every replay depends on exactly that sequence of draws, so the markers stay even where a stage does
 // nothing yet.
 
+#include "media/level_media.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace wx {
 
+class TFrmAnimMan;
 class TLevel;
+class TLevelSound;
+class TMaterialMan;
+class TMultiMultiSelection;
+class TMultiSelection;
 
 // The level being played; set by the constructor of each level, moved by the game manager.
 inline TLevel* CurrentLevel = nullptr;
@@ -61,9 +70,10 @@ struct TLevelTransition {
 constexpr int32_t StageTraceCount = 32;
 constexpr int32_t CheckValueCount = 13;
 
-class TLevel {
+// The level hands its materials and frame animations down to the media engine through TLevelMedia.
+class TLevel final : public TLevelMedia {
 public:
-    // An empty level, which becomes CurrentLevel.
+    // An empty level, which becomes CurrentLevel (and CurrentLevelMedia).
     TLevel();
     ~TLevel();
     TLevel(const TLevel&) = delete;
@@ -101,6 +111,16 @@ public:
     void UpdateSounds(int32_t flickerStep);
     // Every character becomes computer-controlled.
     void SetAllBots();
+
+    // Reads an object-group file through the scratch group.
+    bool LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) override;
+    // Appends a level sound with the next free id, selects it and fills it from the sample library (the
+    // "no sample selected!" name and default parameters for an unknown sample).
+    TLevelSound* AddLevelSound(const std::string& sampleName);
+    // The counter first moves past every id in use; returns it and increments it.
+    int32_t NextLevelSoundId();
+    // nullptr for id 0 or when none has it.
+    TLevelSound* FindLevelSound(int32_t id) const;
 
     // The play step ends here while false.
     bool Running = true;
@@ -162,6 +182,18 @@ public:
     int32_t StageTraceLimit = 0;
     // Values drawn during the restart; nothing reads them, the draws advance the generator.
     std::array<int32_t, CheckValueCount> CheckValues{};
+
+    // Owned media services; TLevelMedia::Materials and FrameAnims point at them.
+    std::unique_ptr<TMaterialMan> MaterialMan;
+    std::unique_ptr<TFrmAnimMan> FrameAnimMan;
+    // The current group, the scratch group that object files are read through, and the named groups.
+    std::unique_ptr<TMultiSelection> Selection;
+    std::unique_ptr<TMultiSelection> Selection2;
+    std::unique_ptr<TMultiMultiSelection> Groups;
+
+    std::vector<std::unique_ptr<TLevelSound>> LevelSounds;
+    TLevelSound* SelectedLevelSound = nullptr;
+    int32_t LevelSoundIdCounter = 1;
 
 private:
     void UpdateFade();

@@ -3,6 +3,7 @@
 
 #include "datagen/archive_writer.h"
 #include "datagen/demo_levels.h"
+#include "datagen/demo_objects.h"
 #include "datagen/demo_sounds.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     }
     if (!wx::datagen::AddDemoSounds(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the sounds\n");
+        return 1;
+    }
+    if (!wx::datagen::AddDemoObjects(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the objects\n");
         return 1;
     }
     const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();

@@ -1,0 +1,11 @@
+#include "media/ase.h"
+
+namespace wx {
+
+TAseFile::~TAseFile() {
+    for (TAse_Spline& spline : Splines) {
+        spline.Points.clear();
+    }
+}
+
+} // namespace wx
