@@ -81,10 +81,10 @@ void MapPointsThroughPatch(std::span<TMyPoint> points, std::span<TMyPoint> outpu
         return;
     }
     const TMyRect area = rect != nullptr ? *rect : PointBounds(points);
-    const double l = area.Left;
-    const double t = area.Top;
-    const double r = area.Right;
-    const double b = area.Bottom;
+    const double l = static_cast<double>(area.Left);
+    const double t = static_cast<double>(area.Top);
+    const double r = static_cast<double>(area.Right);
+    const double b = static_cast<double>(area.Bottom);
     // A rectangle without area has no grid to map through (its cell size would be zero).
     if (!(r - l > 0.0) || !(b - t > 0.0)) {
         return;
