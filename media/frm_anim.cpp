@@ -359,6 +359,8 @@ bool TFrmAnimMan::RemoveAnim(TFrmAnim*& animation) {
     // Out of the list before it is freed, so that nothing the destructor reaches finds it there.
     std::unique_ptr<TFrmAnim> removed = std::move(*found);
     Instances.erase(found);
+    // A linked object shows this animation; it must not keep pointing at it.
+    removed->UnlinkObject();
     removed.reset();
     animation = nullptr;
     Select(SelectedIndex);
