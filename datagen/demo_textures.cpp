@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -59,7 +60,295 @@ PictureData BoxGlyph(int32_t index) {
     return picture;
 }
 
+// The sky and fog pictures. All shapes come from integer hashes and plain float arithmetic (no library
+// functions beyond the square root), so every machine draws the same bytes.
+
+constexpr int32_t SheetSide = 128;
+constexpr int32_t StarSide = 32;
+constexpr int32_t DiscSide = 128;
+
+uint32_t LatticeHash(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t hash =
+        seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0xC2B2AE35u;
+    hash ^= hash >> 16;
+    hash *= 0x7FEB352Du;
+    hash ^= hash >> 15;
+    hash *= 0x846CA68Bu;
+    hash ^= hash >> 16;
+    return hash;
+}
+
+float LatticeValue(int32_t x, int32_t y, uint32_t seed) {
+    return static_cast<float>(LatticeHash(x, y, seed) & 0xFFFFu) / 65535.0f;
+}
+
+float SmoothStep(float edge0, float edge1, float value) {
+    const float t = std::clamp((value - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Value noise over a lattice of period x period cells laid across the picture, wrapping at its edges, so
+// that a sheet of it repeats without a seam.
+float TilingNoise(int32_t x, int32_t y, int32_t side, int32_t period, uint32_t seed) {
+    const int32_t cell = side / period;
+    const int32_t ix = x / cell;
+    const int32_t iy = y / cell;
+    const float fx = SmoothStep(0.0f, 1.0f, (static_cast<float>(x % cell) + 0.5f) / static_cast<float>(cell));
+    const float fy = SmoothStep(0.0f, 1.0f, (static_cast<float>(y % cell) + 0.5f) / static_cast<float>(cell));
+    const int32_t nx = (ix + 1) % period;
+    const int32_t ny = (iy + 1) % period;
+    const float top = LatticeValue(ix, iy, seed) + (LatticeValue(nx, iy, seed) - LatticeValue(ix, iy, seed)) * fx;
+    const float bottom = LatticeValue(ix, ny, seed) + (LatticeValue(nx, ny, seed) - LatticeValue(ix, ny, seed)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Octaves of tiling noise over a side x side picture, from a coarse lattice of firstPeriod cells upwards,
+// each of half the weight, stretched to fill 0 .. 1 (a few coarse lattice values alone would leave a sheet
+// all cloud or all clear). Rows from the top down.
+std::vector<float> TilingField(int32_t side, int32_t firstPeriod, int32_t octaves, uint32_t seed) {
+    std::vector<float> field(static_cast<size_t>(side * side), 0.0f);
+    float weight = 0.5f;
+    int32_t period = firstPeriod;
+    for (int32_t octave = 0; octave < octaves; ++octave) {
+        for (int32_t y = 0; y < side; ++y) {
+            for (int32_t x = 0; x < side; ++x) {
+                field[static_cast<size_t>(y * side + x)] +=
+                    weight * TilingNoise(x, y, side, period, seed + static_cast<uint32_t>(octave));
+            }
+        }
+        weight *= 0.5f;
+        period *= 2;
+    }
+    const auto [low, high] = std::minmax_element(field.begin(), field.end());
+    const float lowest = *low;
+    const float range = std::max(*high - lowest, 1e-6f);
+    for (float& value : field) {
+        value = (value - lowest) / range;
+    }
+    return field;
+}
+
+uint8_t ToByte(float value) {
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+PictureData NewPicture(int32_t side) {
+    return {side, side, 4, std::vector<uint8_t>(static_cast<size_t>(side * side * 4), 0)};
+}
+
+void SetPixel(PictureData& picture, int32_t x, int32_t y, float red, float green, float blue, float alpha) {
+    uint8_t* pixel = &picture.Pixels[static_cast<size_t>((y * picture.Width + x) * 4)];
+    pixel[0] = ToByte(red);
+    pixel[1] = ToByte(green);
+    pixel[2] = ToByte(blue);
+    pixel[3] = ToByte(alpha);
+}
+
+// The distance of a pixel's centre from the picture's centre, in picture widths.
+float CentreDistance(int32_t x, int32_t y, int32_t side) {
+    const float dx = static_cast<float>(2 * x + 1 - side);
+    const float dy = static_cast<float>(2 * y + 1 - side);
+    return std::sqrt(dx * dx + dy * dy) / static_cast<float>(2 * side);
+}
+
+// Puffs of cloud: soft round blobs scattered over the picture, each reaching across its edges so that
+// the sum repeats without a seam. Where puffs overlap the density saturates towards 1 instead of piling
+// up. Rows from the top down.
+std::vector<float> TilingPuffs(int32_t side, int32_t count, float smallest, float largest, uint32_t seed) {
+    std::vector<float> field(static_cast<size_t>(side * side), 0.0f);
+    for (int32_t puff = 0; puff < count; ++puff) {
+        const float cx = LatticeValue(puff, 0, seed) * static_cast<float>(side);
+        const float cy = LatticeValue(puff, 1, seed) * static_cast<float>(side);
+        const float radius = smallest + (largest - smallest) * LatticeValue(puff, 2, seed);
+        const float weight = 0.6f + 0.4f * LatticeValue(puff, 3, seed);
+        for (int32_t y = 0; y < side; ++y) {
+            for (int32_t x = 0; x < side; ++x) {
+                float dx = std::abs(static_cast<float>(x) + 0.5f - cx);
+                float dy = std::abs(static_cast<float>(y) + 0.5f - cy);
+                dx = std::min(dx, static_cast<float>(side) - dx);
+                dy = std::min(dy, static_cast<float>(side) - dy);
+                const float reach = 1.0f - (dx * dx + dy * dy) / (radius * radius);
+                if (reach > 0.0f) {
+                    field[static_cast<size_t>(y * side + x)] += weight * reach * reach;
+                }
+            }
+        }
+    }
+    for (float& value : field) {
+        value = value / (value + 0.8f);
+    }
+    return field;
+}
+
+// Clouds with soft rims and clear sky between them; the thin rims are a little greyer than the thick
+// middles. Every pixel keeps the cloud colour, so that filtering at the rims darkens nothing.
+PictureData DrawClouds() {
+    PictureData picture = NewPicture(SheetSide);
+    const std::vector<float> puffs = TilingPuffs(SheetSide, 16, 16.0f, 34.0f, 11u);
+    const std::vector<float> grain = TilingField(SheetSide, 8, 2, 13u);
+    for (int32_t y = 0; y < SheetSide; ++y) {
+        for (int32_t x = 0; x < SheetSide; ++x) {
+            const size_t at = static_cast<size_t>(y * SheetSide + x);
+            const float density = puffs[at] * (0.8f + 0.2f * grain[at]);
+            const float cover = SmoothStep(0.05f, 0.55f, density);
+            const float shade = 0.82f + 0.18f * SmoothStep(0.3f, 0.8f, density);
+            SetPixel(picture, x, y, shade, shade, shade * 1.02f, cover);
+        }
+    }
+    return picture;
+}
+
+// A thin, even haze: never clear and never opaque, with slow swells.
+PictureData DrawHaze() {
+    PictureData picture = NewPicture(SheetSide);
+    const std::vector<float> field = TilingField(SheetSide, 4, 3, 23u);
+    for (int32_t y = 0; y < SheetSide; ++y) {
+        for (int32_t x = 0; x < SheetSide; ++x) {
+            const float density = field[static_cast<size_t>(y * SheetSide + x)];
+            SetPixel(picture, x, y, 0.86f, 0.9f, 1.0f, 0.22f + 0.4f * density);
+        }
+    }
+    return picture;
+}
+
+// One star: a bright core of about two pixels, a faint glow and four short rays, clear elsewhere.
+PictureData DrawStar() {
+    PictureData picture = NewPicture(StarSide);
+    for (int32_t y = 0; y < StarSide; ++y) {
+        for (int32_t x = 0; x < StarSide; ++x) {
+            const float distance = CentreDistance(x, y, StarSide) * static_cast<float>(StarSide);
+            const float core = 1.0f - SmoothStep(1.0f, 2.5f, distance);
+            const float glow = 0.35f * (1.0f - SmoothStep(1.5f, 5.0f, distance));
+            // The rays: the centre row and column, fading out towards a third of the side.
+            const bool onAxis =
+                x == StarSide / 2 || x == StarSide / 2 - 1 || y == StarSide / 2 || y == StarSide / 2 - 1;
+            const float ray = onAxis ? 0.5f * (1.0f - SmoothStep(2.0f, 10.0f, distance)) : 0.0f;
+            SetPixel(picture, x, y, 1.0f, 1.0f, 1.0f, std::max({core, glow, ray}));
+        }
+    }
+    return picture;
+}
+
+// A sun: a white core turning yellow towards its rim, and a corona that fades out before the edge.
+PictureData DrawSun() {
+    PictureData picture = NewPicture(DiscSide);
+    for (int32_t y = 0; y < DiscSide; ++y) {
+        for (int32_t x = 0; x < DiscSide; ++x) {
+            const float distance = CentreDistance(x, y, DiscSide);
+            const float body = 1.0f - SmoothStep(0.28f, 0.31f, distance);
+            const float corona = 0.75f * (1.0f - SmoothStep(0.29f, 0.46f, distance));
+            const float warm = SmoothStep(0.0f, 0.31f, distance);
+            SetPixel(picture, x, y, 1.0f, 1.0f - 0.12f * warm, 0.85f - 0.45f * warm, std::max(body, corona));
+        }
+    }
+    return picture;
+}
+
+// A moon: a pale disc with a narrow rim and darker seas and craters, which change its colour only, so that
+// its outline stays round.
+PictureData DrawMoon() {
+    struct Crater {
+        float X;
+        float Y;
+        float Radius;
+        float Darkness;
+    };
+    static constexpr std::array<Crater, 6> Craters{{{0.40f, 0.38f, 0.09f, 0.16f},
+                                                    {0.58f, 0.45f, 0.06f, 0.12f},
+                                                    {0.47f, 0.62f, 0.11f, 0.14f},
+                                                    {0.66f, 0.64f, 0.04f, 0.2f},
+                                                    {0.33f, 0.55f, 0.035f, 0.22f},
+                                                    {0.55f, 0.28f, 0.03f, 0.18f}}};
+    PictureData picture = NewPicture(DiscSide);
+    for (int32_t y = 0; y < DiscSide; ++y) {
+        for (int32_t x = 0; x < DiscSide; ++x) {
+            const float distance = CentreDistance(x, y, DiscSide);
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(DiscSide);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(DiscSide);
+            float light = 0.95f - 0.1f * SmoothStep(0.2f, 0.4f, distance);
+            for (const Crater& crater : Craters) {
+                const float cx = u - crater.X;
+                const float cy = v - crater.Y;
+                light -= crater.Darkness *
+                         (1.0f - SmoothStep(crater.Radius * 0.7f, crater.Radius, std::sqrt(cx * cx + cy * cy)));
+            }
+            const float body = 1.0f - SmoothStep(0.385f, 0.4f, distance);
+            const float halo = 0.25f * (1.0f - SmoothStep(0.39f, 0.45f, distance));
+            SetPixel(picture, x, y, light * 0.96f, light * 0.97f, light, std::max(body, halo));
+        }
+    }
+    return picture;
+}
+
+// The light around a disc: brightest in the middle, falling off to nothing at the edge, with a faint ring.
+PictureData DrawGlow() {
+    PictureData picture = NewPicture(DiscSide);
+    for (int32_t y = 0; y < DiscSide; ++y) {
+        for (int32_t x = 0; x < DiscSide; ++x) {
+            const float reach = 1.0f - std::min(CentreDistance(x, y, DiscSide) * 2.0f, 1.0f);
+            const float ring = 0.12f * (1.0f - std::min(std::abs(reach - 0.35f) * 10.0f, 1.0f));
+            SetPixel(picture, x, y, 1.0f, 0.97f, 0.88f, reach * reach * 0.9f + ring * reach);
+        }
+    }
+    return picture;
+}
+
+// Fog: broad, soft banks of varying thickness over a thin base, grainy enough not to look like clouds;
+// the fog's own colour tints it.
+PictureData DrawFog() {
+    PictureData picture = NewPicture(SheetSide);
+    const std::vector<float> banks = TilingPuffs(SheetSide, 20, 22.0f, 44.0f, 37u);
+    const std::vector<float> grain = TilingField(SheetSide, 8, 3, 41u);
+    for (int32_t y = 0; y < SheetSide; ++y) {
+        for (int32_t x = 0; x < SheetSide; ++x) {
+            const size_t at = static_cast<size_t>(y * SheetSide + x);
+            const float wisp = SmoothStep(0.0f, 0.8f, banks[at] * (0.65f + 0.35f * grain[at]));
+            const float grey = 0.9f + 0.1f * wisp;
+            SetPixel(picture, x, y, grey, grey, grey, 0.14f + 0.62f * wisp);
+        }
+    }
+    return picture;
+}
+
+struct SkyPicture {
+    const std::string* Name;
+    PictureData (*Draw)();
+};
+
+std::array<SkyPicture, 7> SkyPictures() {
+    const DemoSkyTextureSet& sky = DemoSkyTextures();
+    return {{{&sky.Clouds, DrawClouds},
+             {&sky.Haze, DrawHaze},
+             {&sky.Star, DrawStar},
+             {&sky.Sun, DrawSun},
+             {&sky.Moon, DrawMoon},
+             {&sky.Glow, DrawGlow},
+             {&sky.Fog, DrawFog}}};
+}
+
 } // namespace
+
+const DemoSkyTextureSet& DemoSkyTextures() {
+    static const DemoSkyTextureSet Set{"Sky\\clouds.png", "Sky\\haze.png", "Sky\\star.png", "Sky\\sun.png",
+                                       "Sky\\moon.png",   "Sky\\glow.png", "Sky\\fog.png"};
+    return Set;
+}
+
+std::vector<std::string> DemoSkyTextureNames() {
+    std::vector<std::string> names;
+    for (const SkyPicture& picture : SkyPictures()) {
+        names.push_back(*picture.Name);
+    }
+    return names;
+}
+
+int32_t DemoTextureIndex(const std::string& name) {
+    std::vector<std::string> names = DemoTextureNames();
+    const std::vector<std::string> sky = DemoSkyTextureNames();
+    names.insert(names.end(), sky.begin(), sky.end());
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
+}
 
 std::vector<std::string> DemoTextureNames() {
     std::vector<std::string> names;
@@ -171,6 +460,11 @@ std::vector<std::string> DemoTextureNames() {
 }
 
 std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
+    for (const SkyPicture& sky : SkyPictures()) {
+        if (*sky.Name == name) {
+            return WritePngPicture(sky.Draw());
+        }
+    }
     const uint32_t hash = NameHash(name);
     const int32_t side = (hash & 1u) != 0 ? 32 : 16;
     const bool jpeg = name.size() >= 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
@@ -208,7 +502,10 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
 }
 
 bool AddDemoTextures(ArchiveWriter& archive) {
-    const std::vector<std::string> names = DemoTextureNames();
+    // The fixed slot textures first, then the sky's: DemoTextureIndex relies on this order.
+    std::vector<std::string> names = DemoTextureNames();
+    const std::vector<std::string> sky = DemoSkyTextureNames();
+    names.insert(names.end(), sky.begin(), sky.end());
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});

@@ -1,6 +1,7 @@
 #pragma once
 // The textures of the demo data set: the texture library file with every texture the game fills its fixed
-// slot tables with, a small picture drawn in code for each of them, and the font's 252 glyph pictures.
+// slot tables with, a small picture drawn in code for each of them, the pictures of the skies and fogs of
+// the demo levels, and the font's 252 glyph pictures.
 
 #include "datagen/archive_writer.h"
 
@@ -16,8 +17,35 @@ inline constexpr const char* TexLibPath = "Textures\\Wobbix.TexLib";
 // the order the game fills the tables.
 std::vector<std::string> DemoTextureNames();
 
-// The picture of one demo texture: a 16 x 16 or 32 x 32 pattern with alpha picked by the name, PNG (or
-// an opaque JPEG for a ".jpg" name); the same name always gives the same bytes.
+// The sky and fog pictures of the demo levels, by their names below "Textures\". The sheets tile, so that
+// the scrolling cell layers show no seams; the discs are round and clear outside, since the sky's disc fan
+// reaches slightly past the picture's edge.
+struct DemoSkyTextureSet {
+    // Cell sheets of the sky: white clouds with soft edges and clear gaps, or an even, thin haze.
+    std::string Clouds;
+    std::string Haze;
+    // What every quad of a star tile shows: one small point with a faint glow on transparent.
+    std::string Star;
+    // Discs, and the glow drawn as the quad over a disc.
+    std::string Sun;
+    std::string Moon;
+    std::string Glow;
+    // The fog sheet: translucent wisps that never hide everything behind them.
+    std::string Fog;
+};
+const DemoSkyTextureSet& DemoSkyTextures();
+
+// Every sky and fog texture, in the order the library lists them after the fixed slot textures. They are
+// plain named textures: the levels' sky and fog records name them by path.
+std::vector<std::string> DemoSkyTextureNames();
+
+// The registration index the game gives a texture of the demo library (its place in the library file),
+// or -1 for a name the library does not list.
+int32_t DemoTextureIndex(const std::string& name);
+
+// The picture of one demo texture: for a sky or fog texture its drawing (at most 128 x 128, PNG with
+// alpha); otherwise a 16 x 16 or 32 x 32 pattern with alpha picked by the name, PNG (or an opaque JPEG for
+// a ".jpg" name). The same name always gives the same bytes.
 std::vector<uint8_t> DemoTexturePicture(const std::string& name);
 
 // Adds the library file and every named texture below "Textures\".

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -302,10 +303,15 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
           "TourMenu\\ControllerKeys GFX\\keyUniWide.png"}) {
         EXPECT_TRUE(listed.contains(name)) << name;
     }
-    // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures.
-    EXPECT_EQ(names->size(), 277u);
+    // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures,
+    // then the named sky and fog textures.
+    const std::vector<std::string> sky = DemoSkyTextureNames();
+    EXPECT_EQ(names->size(), 277u + sky.size());
 
     for (const std::string& name : *names) {
+        // The sky's sheets and discs are larger pictures.
+        const bool skyTexture = std::find(sky.begin(), sky.end(), name) != sky.end();
+        const uint32_t largest = skyTexture ? 256 : 32;
         const auto file = contents->find("Textures\\" + name);
         ASSERT_NE(file, contents->end()) << name;
         const Bytes& bytes = file->second;
@@ -320,9 +326,41 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
         EXPECT_EQ(bytes[1], 'P') << name;
         const uint32_t width = static_cast<uint32_t>(bytes[16]) << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
         const uint32_t height = static_cast<uint32_t>(bytes[20]) << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
-        EXPECT_TRUE(IsPowerOfTwo(width) && width <= 32) << name << " " << width;
-        EXPECT_TRUE(IsPowerOfTwo(height) && height <= 32) << name << " " << height;
+        EXPECT_TRUE(IsPowerOfTwo(width) && width <= largest) << name << " " << width;
+        EXPECT_TRUE(IsPowerOfTwo(height) && height <= largest) << name << " " << height;
         EXPECT_EQ(bytes[25], 6) << name;
+    }
+}
+
+// The sky and fog textures follow the fixed slot textures in the library, so the indexes the demo levels
+// may give them are their places there, and their pictures are in the archive as drawn.
+TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheArchive) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+    const auto library = contents->find("Textures\\Wobbix.TexLib");
+    ASSERT_NE(library, contents->end());
+    const std::optional<std::vector<std::string>> names = TexLibNames(library->second);
+    ASSERT_TRUE(names.has_value());
+
+    const std::vector<std::string> sky = DemoSkyTextureNames();
+    ASSERT_EQ(sky.size(), 7u);
+    const size_t fixed = DemoTextureNames().size();
+    ASSERT_EQ(names->size(), fixed + sky.size());
+    for (size_t k = 0; k < sky.size(); ++k) {
+        EXPECT_EQ((*names)[fixed + k], sky[k]);
+        EXPECT_TRUE(sky[k].starts_with("Sky\\")) << sky[k];
+        EXPECT_EQ(DemoTextureIndex(sky[k]), static_cast<int32_t>(fixed + k)) << sky[k];
+        const auto file = contents->find("Textures\\" + sky[k]);
+        ASSERT_NE(file, contents->end()) << sky[k];
+        EXPECT_EQ(file->second, DemoTexturePicture(sky[k])) << sky[k];
+    }
+    EXPECT_EQ(DemoTextureIndex((*names)[0]), 0);
+    EXPECT_EQ(DemoTextureIndex("Sky\\none.png"), -1);
+    // Every name the sky set hands out is one of the listed ones.
+    const DemoSkyTextureSet& set = DemoSkyTextures();
+    for (const std::string* name : {&set.Clouds, &set.Haze, &set.Star, &set.Sun, &set.Moon, &set.Glow, &set.Fog}) {
+        EXPECT_NE(std::find(sky.begin(), sky.end(), *name), sky.end()) << *name;
     }
 }
 
