@@ -73,6 +73,11 @@ enum TraceUnit : int32_t {
     TraceFragments = 53000,
     TraceSets = 54000,
     TraceSplineObj = 55000,
+    TraceWobbix = 56000,
+    TraceWobbixStep = 57000,
+    TraceWobFigure = 58000,
+    TraceControls = 59000,
+    TraceCollisionEdges = 60000,
 };
 
 constexpr int32_t TraceRingSize = 101;
