@@ -17,8 +17,7 @@
 #include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
-#include "platform/png_write.h"
-#include "support/png_picture.h"
+#include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 
@@ -28,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +40,6 @@ constexpr int32_t Height = 120;
 // Per channel, in 1/255: what another rasteriser's rounding may change in a correct frame.
 constexpr int Tolerance = 2;
 
-using test::Picture;
-using test::ReadPng;
-
 class MeshFrameTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,18 +50,8 @@ protected:
         MassFile = Archives.get();
         SavedVisible = VisibleRect;
 
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowParams params;
-        params.CaptionUtf8 = "mesh frame";
-        params.ClientWidth = Width;
-        params.ClientHeight = Height;
-        params.OpenGl = true;
-        if (Window.CreateWindow(params) != WindowStatus::Created) {
-            GTEST_SKIP() << "no OpenGL context can be made here: no window on the offscreen video driver";
-        }
-        MDX.SetDevice(std::make_unique<GlDevice>());
-        if (MDX.CreateDevice(Width, Height, Window.NativeWindow()) != MdxOk) {
-            GTEST_SKIP() << "no OpenGL 3.3 core context can be made here";
+        if (const std::string why = test::OpenGlFrame(Window, MDX, Width, Height, "mesh frame"); !why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
 
@@ -171,43 +156,11 @@ TEST_F(MeshFrameTest, ADemoObjectBentIntoACurvedRingAndLitMatchesTheStoredPictur
     EXPECT_EQ(triangles, static_cast<int32_t>(shape.CellTriangles.size() + layer.CellTriangles.size()));
     ASSERT_TRUE(MDX.EndScene());
 
-    std::vector<uint8_t> rgba;
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(MDX.Device()->ReadBackBuffer(rgba, width, height));
-    ASSERT_EQ(width, Width);
-    ASSERT_EQ(height, Height);
-
-    const fs::path storedPath = fs::path(WOBBIX_SOURCE_DIR) / "tests/level/golden/mesh_frame.png";
-    if (!fs::exists(storedPath)) {
-        ASSERT_TRUE(WritePng(storedPath.string(), rgba, width, height));
-        FAIL() << "no stored picture: wrote " << storedPath << "; look at it and keep it";
-    }
-    const std::optional<Picture> stored = ReadPng(storedPath);
-    ASSERT_TRUE(stored.has_value());
-    ASSERT_EQ(stored->Width, Width);
-    ASSERT_EQ(stored->Height, Height);
-    ASSERT_EQ(stored->Rgba.size(), rgba.size());
-    int32_t differing = 0;
-    for (size_t at = 0; at < rgba.size(); at += 4) {
-        for (size_t channel = 0; channel < 4; ++channel) {
-            if (std::abs(rgba[at + channel] - stored->Rgba[at + channel]) > Tolerance) {
-                if (differing++ < 5) {
-                    const size_t pixel = at / 4;
-                    ADD_FAILURE() << "pixel (" << pixel % Width << ", " << pixel / Width << ") channel " << channel
-                                  << ": drawn " << int{rgba[at + channel]} << ", stored "
-                                  << int{stored->Rgba[at + channel]};
-                }
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels outside the tolerance";
+    const std::vector<uint8_t> rgba = test::ReadFrame(MDX, Width, Height);
+    ASSERT_FALSE(HasFailure());
+    test::ExpectFrameMatchesStored(rgba, Width, Height, "tests/level/golden/mesh_frame.png", Tolerance);
     // Not a blank frame: the clear colour shows around the object and the lit part covers a good area.
-    int32_t clearPixels = 0;
-    for (size_t at = 0; at < rgba.size(); at += 4) {
-        clearPixels += rgba[at] == 0x20 && rgba[at + 1] == 0x30 && rgba[at + 2] == 0x40 ? 1 : 0;
-    }
+    const int32_t clearPixels = test::CountPixels(rgba, 0x203040u);
     EXPECT_GT(clearPixels, Width * Height / 4);
     EXPECT_LT(clearPixels, Width * Height - 3000);
 }

@@ -11,8 +11,7 @@
 #include "media/wob_font.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
-#include "platform/png_write.h"
-#include "support/png_picture.h"
+#include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 
@@ -23,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +34,6 @@ constexpr int32_t Width = 160;
 constexpr int32_t Height = 120;
 // Per channel, in 1/255: what another rasteriser's rounding may change in a correct frame.
 constexpr int Tolerance = 2;
-
-using test::Picture;
-using test::ReadPng;
 
 void WriteVertex(uint8_t* vertex, uint32_t format, float x, float y, uint32_t color, float u, float v) {
     const std::array<float, 3> position{x, y, 0.0f};
@@ -61,18 +56,8 @@ protected:
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
 
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowParams params;
-        params.CaptionUtf8 = "demo frame";
-        params.ClientWidth = Width;
-        params.ClientHeight = Height;
-        params.OpenGl = true;
-        if (Window.CreateWindow(params) != WindowStatus::Created) {
-            GTEST_SKIP() << "no OpenGL context can be made here: no window on the offscreen video driver";
-        }
-        Mdx.SetDevice(std::make_unique<GlDevice>());
-        if (Mdx.CreateDevice(Width, Height, Window.NativeWindow()) != MdxOk) {
-            GTEST_SKIP() << "no OpenGL 3.3 core context can be made here";
+        if (const std::string why = test::OpenGlFrame(Window, Mdx, Width, Height, "demo frame"); !why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
 
@@ -146,43 +131,11 @@ TEST_F(DemoFrameTest, TextAndBlendedTexturesOfTheDemoDataMatchTheStoredPictureWi
     Font->TextOut(u"Wobbix 42!", 0xFFFFFF00u, 6.5f, 84.5f, 0.6f);
     ASSERT_TRUE(Mdx.EndScene());
 
-    std::vector<uint8_t> rgba;
-    int32_t width = 0;
-    int32_t height = 0;
-    ASSERT_TRUE(Mdx.Device()->ReadBackBuffer(rgba, width, height));
-    ASSERT_EQ(width, Width);
-    ASSERT_EQ(height, Height);
-
-    const fs::path storedPath = fs::path(WOBBIX_SOURCE_DIR) / "tests/media/golden/demo_frame.png";
-    if (!fs::exists(storedPath)) {
-        ASSERT_TRUE(WritePng(storedPath.string(), rgba, width, height));
-        FAIL() << "no stored picture: wrote " << storedPath << "; look at it and keep it";
-    }
-    const std::optional<Picture> stored = ReadPng(storedPath);
-    ASSERT_TRUE(stored.has_value());
-    ASSERT_EQ(stored->Width, Width);
-    ASSERT_EQ(stored->Height, Height);
-    ASSERT_EQ(stored->Rgba.size(), rgba.size());
-    int32_t differing = 0;
-    for (size_t at = 0; at < rgba.size(); at += 4) {
-        for (size_t channel = 0; channel < 4; ++channel) {
-            if (std::abs(rgba[at + channel] - stored->Rgba[at + channel]) > Tolerance) {
-                if (differing++ < 5) {
-                    const size_t pixel = at / 4;
-                    ADD_FAILURE() << "pixel (" << pixel % Width << ", " << pixel / Width << ") channel " << channel
-                                  << ": drawn " << int{rgba[at + channel]} << ", stored "
-                                  << int{stored->Rgba[at + channel]};
-                }
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels outside the tolerance";
+    const std::vector<uint8_t> rgba = test::ReadFrame(Mdx, Width, Height);
+    ASSERT_FALSE(HasFailure());
+    test::ExpectFrameMatchesStored(rgba, Width, Height, "tests/media/golden/demo_frame.png", Tolerance);
     // Not a blank frame: the clear colour, the text's yellow and texels all show.
-    int32_t clearPixels = 0;
-    for (size_t at = 0; at < rgba.size(); at += 4) {
-        clearPixels += rgba[at] == 0x40 && rgba[at + 1] == 0x60 && rgba[at + 2] == 0x80 ? 1 : 0;
-    }
+    const int32_t clearPixels = test::CountPixels(rgba, 0x406080u);
     EXPECT_GT(clearPixels, Width * Height / 4);
     EXPECT_LT(clearPixels, Width * Height - 500);
 }

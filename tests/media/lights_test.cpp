@@ -11,6 +11,8 @@
 #include "platform/app.h"
 #include "platform/gfx.h"
 
+#include "support/gl_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -630,18 +632,9 @@ public:
 class LightsFrameTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowParams params;
-        params.CaptionUtf8 = "lights frame";
-        params.ClientWidth = FrameWidth;
-        params.ClientHeight = FrameHeight;
-        params.OpenGl = true;
-        if (Window.CreateWindow(params) != WindowStatus::Created) {
-            GTEST_SKIP() << "no OpenGL context can be made here: no window on the offscreen video driver";
-        }
-        MDX.SetDevice(std::make_unique<GlDevice>());
-        if (MDX.CreateDevice(FrameWidth, FrameHeight, Window.NativeWindow()) != MdxOk) {
-            GTEST_SKIP() << "no OpenGL 3.3 core context can be made here";
+        if (const std::string why = test::OpenGlFrame(Window, MDX, FrameWidth, FrameHeight, "lights frame");
+            !why.empty()) {
+            GTEST_SKIP() << why;
         }
         SavedVisible = VisibleRect;
         Level.Lights = &Lights;
