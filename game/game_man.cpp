@@ -19,6 +19,17 @@ constexpr int32_t FinishFlashSteps = 10;
 TGameMan::TGameMan() {
     Trace(TraceGameMan + 0);
     GameManPlayerName = &PlayerName;
+    // The settings take the built-in levels' availability and default targets from the level table.
+    GameSettingsHooks.LevelFacts = [](int32_t index, TSettingsLevelFacts& facts) {
+        if (index < 0 || index >= NetGameLevelCount) {
+            return false;
+        }
+        const TNetGame_Level& level = NetGameLevels()[static_cast<size_t>(index)];
+        facts.Availability = level.Availability;
+        facts.DefaultTargets = level.ModeTargets;
+        facts.FlagTeamLimit = level.FlagTeamLimit;
+        return true;
+    };
     OwnMatchSettings = std::make_unique<TGameSettings>();
     OwnLobbySettings = std::make_unique<TGameSettings>();
     MatchSettings = OwnMatchSettings.get();
@@ -43,6 +54,7 @@ TGameMan::~TGameMan() {
     if (GameManPlayerName == &PlayerName) {
         GameManPlayerName = nullptr;
     }
+    GameSettingsHooks.LevelFacts = nullptr;
 }
 
 bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {

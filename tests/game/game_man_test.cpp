@@ -1,7 +1,9 @@
 #include "game/game_man.h"
 
 #include "game/game_fixture.h"
+#include "game/level_table.h"
 #include "game/menu.h"
+#include "level/game_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,22 @@ TEST_F(GameManTest, TheGameManagerOwnsBothMatchSettingsResetToItsPlayer) {
     EXPECT_EQ(MatchSettings, nullptr);
     EXPECT_EQ(LobbySettings, nullptr);
     EXPECT_EQ(GameManPlayerName, nullptr);
+}
+
+TEST_F(GameManTest, TheSettingsReadTheBuiltInLevelTableWhileTheGameManagerLives) {
+    {
+        TGameMan manager;
+        ASSERT_TRUE(GameSettingsHooks.LevelFacts);
+        const TNetGame_Level& last = NetGameLevels()[NetGameLevelCount - 1];
+        TSettingsLevelFacts facts;
+        ASSERT_TRUE(GameSettingsHooks.LevelFacts(NetGameLevelCount - 1, facts));
+        EXPECT_EQ(facts.Availability, last.Availability);
+        EXPECT_EQ(facts.DefaultTargets, last.ModeTargets);
+        EXPECT_EQ(facts.FlagTeamLimit, last.FlagTeamLimit);
+        EXPECT_FALSE(GameSettingsHooks.LevelFacts(NetGameLevelCount, facts));
+        EXPECT_FALSE(GameSettingsHooks.LevelFacts(-1, facts));
+    }
+    EXPECT_FALSE(GameSettingsHooks.LevelFacts);
 }
 
 TEST_F(GameManTest, AMissingLevelChangesNothing) {
