@@ -5,8 +5,8 @@
 // records; the edges of one outline are linked into a closed ring through Prev and Next, and each record
 // carries its bounds, reciprocals, normal and surface values so that the per-vertex test computes nothing.
 // The collision grid (TFragments) indexes the edges, the waters and the winds; the queries below go
-// through it and, for the characters, through the small TCollisionBody interface, because the characters
-// live above this layer.
+// through it and, for the characters, through the small TCollisionBody interface (world/collision_edge.h), which the
+// characters implement.
 //
 // The level owns the edge array and the grid. The grid and every Prev/Next point into the array, so the
 // array is filled once per build with its capacity reserved up front and never grows afterwards.
@@ -29,27 +29,6 @@ class TWindShape;
 
 // Only the solid objects of this layer (the main plane) make collision edges.
 constexpr int32_t CollisionLayer = 0;
-
-// What the edge build and the world queries need of a character; the character implements it.
-class TCollisionBody {
-public:
-    // Bodies collide only with bodies of the same group.
-    virtual int32_t CollisionGroup() const = 0;
-    // The body is left out of the sweeps of other bodies' vertices (RayCast), though RayHitsCharacter still
-    // tests it.
-    virtual bool IsNonColliding() const = 0;
-    // The nearest crossing of the moving point's path with the body outline; may push the body.
-    virtual bool RayHitsBody(const TMyPoint& start, const TMyPoint& end, TMyPoint& hit) = 0;
-    // Whether the moving edge (from the first vertex to the new position, beside the second vertex) crosses
-    // the body outline.
-    virtual bool EdgeHitsBody(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TMyPoint& secondVertex,
-                              uint8_t flag) = 0;
-    // Every vertex forgets its current edge (edge reference nil, edge state 0): the edges are about to go.
-    virtual void ForgetEdges() = 0;
-
-protected:
-    ~TCollisionBody() = default;
-};
 
 // Rebuilds edges and grid from the objects (in list order) and hands the winds and waters to the new grid.
 // An object makes edges when it is solid, lies on CollisionLayer and has a first mesh with a non-empty

@@ -9,6 +9,8 @@
 
 #include "core/my_geometry.h"
 
+#include <cstdint>
+
 namespace wx {
 
 class TSplineObj;
@@ -43,6 +45,27 @@ struct TCollisionEdge {
     // Copied from the owner: characters pass through the edge (OwnerFlag1), particles pass through it
     // (OwnerFlag2).
     bool OwnerFlag1 = false, OwnerFlag2 = false;
+};
+
+// What the edge build and the world queries need of a character; the character implements it.
+class TCollisionBody {
+public:
+    // Bodies collide only with bodies of the same group.
+    virtual int32_t CollisionGroup() const = 0;
+    // The body is left out of the sweeps of other bodies' vertices (RayCast), though RayHitsCharacter still
+    // tests it.
+    virtual bool IsNonColliding() const = 0;
+    // The nearest crossing of the moving point's path with the body outline; may push the body.
+    virtual bool RayHitsBody(const TMyPoint& start, const TMyPoint& end, TMyPoint& hit) = 0;
+    // Whether the moving edge (from the first vertex to the new position, beside the second vertex) crosses
+    // the body outline.
+    virtual bool EdgeHitsBody(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TMyPoint& secondVertex,
+                              uint8_t flag) = 0;
+    // Every vertex forgets its current edge (edge reference nil, edge state 0): the edges are about to go.
+    virtual void ForgetEdges() = 0;
+
+protected:
+    ~TCollisionBody() = default;
 };
 
 } // namespace wx
