@@ -9,6 +9,7 @@
 #include "media/mesh.h"
 #include "tools/editor_tools.h"
 #include "tools/obj_lib.h"
+#include "world/wob_figure.h"
 
 #include <cstdio>
 
@@ -161,9 +162,16 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
         kind = ObjectFileKindLevelSound;
         return true;
     }
-    // Figure records have no reader yet.
-    if (figures != 0) {
+    // The level has no roster yet to take the figures, so the records are read (and checked) and dropped;
+    // the scratch figure takes no materials from the level.
+    if (figures < 0) {
         return false;
+    }
+    for (int32_t i = 0; i < figures; ++i) {
+        TWobFigure figure(nullptr);
+        if (!figure.ReadFromStream(stream)) {
+            return false;
+        }
     }
     static_cast<void>(stream.ReadIntegerValue());
     // Spline objects, wind areas and waters have no readers yet.

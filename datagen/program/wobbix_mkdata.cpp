@@ -2,6 +2,7 @@
 // function that adds its files to the base archive.
 
 #include "datagen/archive_writer.h"
+#include "datagen/demo_figures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_objects.h"
 #include "datagen/demo_sounds.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     }
     if (!wx::datagen::AddDemoObjects(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the objects\n");
+        return 1;
+    }
+    if (!wx::datagen::AddDemoFigures(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the figures\n");
         return 1;
     }
     const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();

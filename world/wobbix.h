@@ -1,0 +1,648 @@
+#pragma once
+// A character: a soft body made of a closed ring of point masses in which every vertex is joined to every
+// other vertex by a spring.
+//
+// The class is implemented in several files, one per concern:
+//   wobbix.cpp         the body model: construction, material, spring table, centre, angle, bounds,
+//                      scaling, placing, gravity, tweens, velocity operations, acid shrinking, the render
+//                      mesh source, the level's default ray queries, and the first cuts of the hooks into
+//                      parts of the character that are not built yet (boost effects, faces and voice, item
+//                      exchange, camera, bots).
+//   wob_figure.cpp     the figure (TWobFigure) with its file record, and the body's SetFigure, ApplyFigure
+//                      and Morph.
+//   wobbix_step.cpp    the physics step (Update) with the vertex moves, contact reaction, gravity and
+//                      friction, the outline hit tests, the rolling push, the bump, and the jump.
+//   wobbix_record.cpp  the character record, reset, split, squeeze test, particle hit and polygon test.
+//   wobbix_draw.cpp    the render mesh, drawing and the rolling sounds.
+//
+// Everything the body needs of its level goes through TWobbixWorld, which the level implements (the level
+// lives above this library). Stored values are 32-bit floats; coordinates are level units with Y growing
+// downwards; body angles are radians.
+
+#include "core/declars.h"
+#include "core/my_geometry.h"
+#include "world/collision_edge.h"
+#include "world/controls.h"
+#include "world/wob_figure.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace wx {
+
+class TBoosts;
+class TFragments;
+class TLevelSound;
+class TLevelMedia;
+class TMultiMesh;
+class TMyTexture;
+class TWater;
+class TWobbix;
+class TWobbixsMan;
+struct TCharacterMeshSource;
+struct TMeshTriangle;
+
+// A drop particle as the body's hit test sees it.
+struct TDropParticle {
+    float X = 0.0f;
+    float Y = 0.0f;
+    float VelX = 0.0f;
+    float VelY = 0.0f;
+    float Impact = 0.0f;
+    float Carry = 0.0f;
+    float Bounce = 0.0f;
+    float Dissolve = 0.0f;
+};
+
+// What a body reads of a water.
+struct TWaterInfo {
+    bool Acid = false;
+    float AcidStrength = 0.0f;
+    // Multiplies WaterFriction of the vertices inside.
+    float FrictionFactor = 1.0f;
+    // Multiplies the level's gravity in water; -1 lifts.
+    float GravityFactor = -1.0f;
+    float SurfaceLevel = 0.0f;
+    float SplashStrength = 1.0f;
+    float SplashDropSpeed = 1.0f;
+    float SplashDropSize = 1.0f;
+};
+
+// The level as the characters see it. Every query has a neutral default, so that a test world overrides
+// only what it needs. The level owns the bodies, the grid and the waters.
+class TWobbixWorld {
+public:
+    TWobbixWorld() = default;
+    TWobbixWorld(const TWobbixWorld&) = delete;
+    TWobbixWorld& operator=(const TWobbixWorld&) = delete;
+    virtual ~TWobbixWorld() = default;
+
+    // The media side of the level (material manager, lights); nullptr for none.
+    virtual TLevelMedia* Media() { return nullptr; }
+
+    // Level header values.
+    virtual float Gravity() const { return 1.0f; }
+    virtual bool RadialGravity() const { return false; }
+    virtual TMyPoint GravityCentre() const { return {0.0f, 0.0f}; }
+    virtual float RollFactor() const { return 1.0f; }
+    virtual float JumpFactor() const { return 1.0f; }
+    virtual bool SparksOn() const { return false; }
+    // The glue-effects switch: set means no glue strands and no glue sounds.
+    virtual bool GlueEffectsOff() const { return false; }
+    virtual bool NoControl() const { return false; }
+
+    // Timing.
+    virtual int32_t Tick() const { return 0; }
+    virtual bool ReplayMode() const { return false; }
+    virtual int32_t ReplayLastStep() const { return 0; }
+    virtual int32_t ControlFreeze() const { return 0; }
+    // The stage trace: has no effect in play; the caller's random draw is what matters.
+    virtual void TraceStage(int32_t stage, double value) {
+        static_cast<void>(stage);
+        static_cast<void>(value);
+    }
+
+    // Rain: its wetness (intensity, 0 when dry), slipperiness and colour.
+    virtual float RainWetness() const { return 0.0f; }
+    virtual float RainSlipperiness() const { return 0.0f; }
+    virtual uint32_t RainColour() const { return 0xFFFFFFFFu; }
+
+    // The collision grid; nullptr for none.
+    virtual TFragments* Grid() { return nullptr; }
+    // The bodies of the roster in roster order.
+    virtual int32_t BodyCount() const { return 0; }
+    virtual TWobbix* Body(int32_t index) {
+        static_cast<void>(index);
+        return nullptr;
+    }
+    // The level's ray cast of a moving vertex: the grid (skipping edges characters pass through), then the
+    // other live bodies of the mover's collision group. On a hit: the point, and either the edge or the
+    // body hit (the other nullptr); the outputs are written only on a hit (wobbix.cpp).
+    virtual bool RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& hitX, float& hitY, TCollisionEdge*& edge,
+                         TWobbix*& body);
+    // The first other body of the mover's collision group, in roster order, whose outline the segment
+    // crosses; nullptr for none (wobbix.cpp).
+    virtual TWobbix* RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b);
+    // The water containing the point; nullptr for none.
+    virtual TWater* FindWaterAt(TMyPoint point) {
+        static_cast<void>(point);
+        return nullptr;
+    }
+    virtual TWaterInfo WaterProperties(const TWater* water) const {
+        static_cast<void>(water);
+        return {};
+    }
+    // The navigation area at the point (0 outside the map).
+    virtual uint8_t NavAreaAt(TMyPoint point) const {
+        static_cast<void>(point);
+        return 0;
+    }
+    // One call per jump press: counts the jump, and with sticky (four or more glued vertices) also the
+    // sticky-jump counter.
+    virtual void CountJump(bool sticky) { static_cast<void>(sticky); }
+
+    // The control input of the characters: the record, the situation and the tutorial script.
+    virtual TInputRecord* InputRecord() { return nullptr; }
+    virtual TInputSituation InputSituation() const { return {}; }
+    virtual TTutorialKeys* Tutorial() { return nullptr; }
+    // Who steers the body; by default {a player slot is set, Bot, not local, human 0} (wobbix.cpp).
+    virtual TControlOwner ControlOwner(const TWobbix& body) const;
+    // The settings with the key bindings; nullptr for none.
+    virtual const TSetup* Settings() const { return nullptr; }
+    // The handicap of the rolling push for a body (1 without handicap).
+    virtual float RollHandicap(const TWobbix& body) const {
+        static_cast<void>(body);
+        return 1.0f;
+    }
+
+    // The match: -1 none (free play), 0 touch-last, 1 diamonds, 2 race, 3 capture the flag.
+    virtual int32_t MatchMode() const { return -1; }
+    // The level's start points 0 .. 8; (0, 0) out of range.
+    virtual TMyPoint StartPoint(int32_t index) const {
+        static_cast<void>(index);
+        return {0.0f, 0.0f};
+    }
+    // True with the centre of the mesh of the spline object of the flag of the body's team, when it has one.
+    virtual bool TeamFlagCentre(const TWobbix& body, TMyPoint& centre) {
+        static_cast<void>(body);
+        static_cast<void>(centre);
+        return false;
+    }
+    // The body the camera follows (the level's player); nullptr for none.
+    virtual const TWobbix* CameraBody() const { return nullptr; }
+    // The index of the match's level in the built-in level table; -1 for none.
+    virtual int32_t MatchLevelNumber() const { return -1; }
+    // The first level sound with the id; nullptr for id 0 or none.
+    virtual TLevelSound* FindLevelSound(int32_t id) {
+        static_cast<void>(id);
+        return nullptr;
+    }
+};
+
+// One point mass of the ring.
+struct TWobbixVertex {
+    float X = 0.0f;
+    float Y = 0.0f;
+    // Position at the start of the current step's move.
+    float OldX = 0.0f;
+    float OldY = 0.0f;
+    // Force accumulator; carries over from step to step.
+    float ForceX = 0.0f;
+    float ForceY = 0.0f;
+    // Units per step.
+    float VelX = 0.0f;
+    float VelY = 0.0f;
+    // Texture coordinates, from the figure.
+    float U = 0.0f;
+    float V = 0.0f;
+    bool InWater = false;
+    bool WasInWater = false;
+    TWater* Water = nullptr;
+    // atan2(-dy, dx) from the centre; set for the sampled vertices by UpdateAngle.
+    float Angle = 0.0f;
+    // Slide factor of the last surface contact.
+    float Slide = 0.0f;
+    bool Glued = false;
+    float GlueX = 0.0f;
+    float GlueY = 0.0f;
+    // Unit normal of the edge the vertex is glued to (stored Y first, as the record has it).
+    float GlueNormalY = 0.0f;
+    float GlueNormalX = 0.0f;
+    // Anchor distance beyond which the glue breaks.
+    float GlueBreak = 0.0f;
+    float GluePull = 0.0f;
+    // Steps until the next acid tick in acid water.
+    int32_t AcidTimer = 0;
+    bool Contact = false;
+    bool HadContact = false;
+    // The body touched in this step (nullptr for a level edge) and in the previous one.
+    TWobbix* ContactBody = nullptr;
+    TWobbix* PrevContactBody = nullptr;
+    // A level edge lies within 10 units outwards of the vertex.
+    bool NearSurface = false;
+    const TCollisionEdge* NearEdge = nullptr;
+    // One entry per vertex of the body (index = other vertex).
+    std::vector<TSpring> Springs;
+    // Indexes of the following and the preceding vertex of the ring.
+    int32_t Next = 0;
+    int32_t Prev = 0;
+    int32_t Index = 0;
+    // Gravity strength in air used by the gravity step; equal in all vertices.
+    float AirGravityPull = 0.0f;
+    // Material parameters.
+    float AirGravity = 0.0f;
+    float AirFriction = 0.0f;
+    float WaterFriction = 0.0f;
+    float AirRoll = 0.0f;
+    float WaterRoll = 0.0f;
+    // Rest offset from the body centre, from the figure, and its length.
+    float RestX = 0.0f;
+    float RestY = 0.0f;
+    float RestRadius = 0.0f;
+};
+
+// Copies position, old position, force, velocity, texture coordinates, the water flags and reference and
+// the glue state (Glued, GlueX .. GluePull).
+void CopyVertexState(TWobbixVertex& dst, const TWobbixVertex& src);
+
+// One rolling-sound table.
+struct TRollingSound {
+    int32_t Sound = 0;
+    float SpinLow = 5.0f;
+    float SpinHigh = 80.0f;
+    float VolumeLow = 0.0f;
+    float VolumeHigh = 100.0f;
+    float PitchLow = 80.0f;
+    float PitchHigh = 120.0f;
+    int32_t IntervalLow = 10;
+    int32_t IntervalHigh = 70;
+};
+
+// What a rolling-sound table gives at a spin: steps between plays, volume and pitch in percent.
+struct TRollingSoundLevel {
+    int32_t Interval = 0;
+    float Volume = 0.0f;
+    float Pitch = 0.0f;
+};
+
+// wobbix_draw.cpp.
+TRollingSoundLevel RollingSoundLevel(const TRollingSound& table, float spin);
+
+// The body as the level's collision queries see it (level/collision_edges.h): forwards to its owner.
+class TWobbixCollision final : public TCollisionBody {
+public:
+    explicit TWobbixCollision(TWobbix* owner) : Owner(owner) {}
+    int32_t CollisionGroup() const override;
+    // Dead bodies are left out of the vertex sweeps.
+    bool IsNonColliding() const override;
+    bool RayHitsBody(const TMyPoint& start, const TMyPoint& end, TMyPoint& hit) override;
+    // The segment from the first vertex to the new position (TWobbix::EdgeHitsBody); the second vertex and
+    // the flag are not used.
+    bool EdgeHitsBody(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TMyPoint& secondVertex,
+                      uint8_t flag) override;
+    // Every vertex forgets its near edge.
+    void ForgetEdges() override;
+
+    TWobbix* const Owner;
+};
+
+// Constants of the body.
+constexpr float GlueBreakDistance = 55.0f;
+constexpr float GluePullFactor = 0.06f;
+constexpr int32_t AcidTimerReload = 7;
+constexpr int32_t FullAir = 6000;
+constexpr int32_t MorphSteps = 80;
+// The group of a body that passes through the others while its spawn point is blocked: Id + this.
+constexpr int32_t OwnGroupBase = 5000;
+
+class TWobbix {
+public:
+    // level may be nullptr (a body outside a level: no navigation, no mesh materials).
+    TWobbix(TWobbixWorld* level, int32_t id, int32_t figureId, float x, float y, TWobbixsMan* roster);
+    ~TWobbix();
+    TWobbix(const TWobbix&) = delete;
+    TWobbix& operator=(const TWobbix&) = delete;
+
+    // ---- Body model (wobbix.cpp) ----
+
+    // Below 0 becomes 0; copies the material table's parameters into the vertices and the body.
+    void SetMaterial(int32_t material);
+    // Fills every vertex's spring row; with keepRest only the stiffness is recomputed.
+    void BuildSprings(bool keepRest);
+    // 40 / rest x Elasticity; 0 for rest 0.
+    float SpringStiffness(float rest) const;
+    // Count := n (negative counts as 0); new vertices zeroed, the ring linked, the blend arrays resized.
+    void SetVertexCount(int32_t n);
+    void UpdateCentre();
+    void UpdateAngle();
+    void UpdateBounds();
+    void Scale(bool figureOnly, float sx, float sy);
+    void PlaceAt(bool setSpawn, float x, float y);
+    void ScaleVelocities(float f);
+    void AddVelocity(float dx, float dy);
+    // Two draws of the run-time generator per vertex (X first).
+    void AddRandomVelocity(float dx, float dy, float spread);
+    void UpdateGravityDirection();
+    void UpdateGravityPull();
+    void StepTweens();
+    void TweenGravityTurn(bool relative, int32_t steps, float target);
+    void TweenViewAngle(bool relative, int32_t steps, float target);
+    void TweenRollFactor(bool relative, int32_t steps, float target);
+    void TweenSlow(bool relative, int32_t steps, float target);
+    // Acid: shrinks the body at vertex i by the factor f.
+    void ShrinkVertex(int32_t i, float f);
+    void ResetDamage() { Damage = 0.0f; }
+    // Position of vertex 0; (0, 0) for a body without vertices.
+    TMyPoint FirstVertex() const;
+    // Vertex i, or an all-zero vertex when i is out of range (a body without vertices reads 0 for vertex 0).
+    const TWobbixVertex& VertexOrZero(int32_t i) const;
+    // Fills the source the character meshes are built from; the spans point into scratch arrays of the
+    // body, valid until the next call.
+    void FillMeshSource(TCharacterMeshSource& source);
+
+    // ---- Figure (wob_figure.cpp) ----
+
+    // FigureId := n; loads figure file n into the figure (a missing or damaged file keeps it); clears the
+    // damage. The body itself changes only with ApplyFigure.
+    void SetFigure(int32_t n);
+    void ApplyFigure(bool copyTexture, float factor, bool force);
+    // One morph step; start begins an 80-step morph.
+    void Morph(bool start);
+
+    // ---- Physics step and jump (wobbix_step.cpp) ----
+
+    void Update();
+    void MoveVertex(int32_t i, float& mx, float& my);
+    void ApplyContactReaction(int32_t k);
+    void ApplyGravityAndFriction(TWobbixVertex& v);
+    bool RayHitsBody(TMyPoint start, TMyPoint end, TMyPoint& hit);
+    bool EdgeHitsBody(TMyPoint a, TMyPoint b);
+    bool PushSubmergedEdge(TMyPoint p, TMyPoint q, float f);
+    void TouchSurfaceBoost(const TCollisionEdge* edge);
+    void Bump(TWobbix* other);
+    bool Jump(int32_t& grace, int32_t strength);
+    void SetPower(int32_t amount, bool add, bool quietDisplay);
+    // The player's rolling push (step 38.2).
+    void RollingPush();
+
+    // ---- Hooks into parts of the character not built yet (first cuts in wobbix.cpp) ----
+
+    // Boost effects: whether an active effect of the kind is on; the effects' skid and stick values.
+    bool HasActiveEffect(int32_t kind) const;
+    float EffectSkid() const;
+    float EffectStick() const;
+    // "Hiccup" (kind 23) is on.
+    bool HiccupOn() const;
+    void TickBoosts();
+    // Faces and voice.
+    void StepMessage();
+    void StepVoiceTimers();
+    void PlayFace(int32_t face);
+    void Laugh();
+    void BumpVoice();
+    TMyPoint MouthPoint() const;
+    void UpdateDetailLevel();
+    void ClearMessage();
+    // The face-animation frame or the figure texture.
+    TMyTexture* CurrentTexture() const;
+    // Item exchange, position exchange and body transforms.
+    void ShapeBlendStep();
+    // Another body of this body's collision group overlaps it.
+    bool SpawnPointBlocked();
+    // True when an exchange happened.
+    bool ExchangeOnContact(TWobbix* other);
+    bool IsRingReversed() const;
+    void ReverseRing();
+    // Every glued vertex's GluePull := 0.001, so the glue lets go.
+    void ReleaseGlue();
+    void StartTeleportFade(TMyPoint target);
+    void Translate(float dx, float dy);
+    void Rotate(float degrees);
+    void ScaleAboutCentre(float f);
+    // Camera and computer players.
+    void UpdateCamera();
+    void BotDriver();
+    float FacingAngle() const;
+    bool HoldsObjective() const;
+    int32_t CarriedFlagTeam() const;
+    // Controls: the character's slot among the participants.
+    int32_t PlayerIndex() const;
+
+    // ---- Drawing and rolling sounds (wobbix_draw.cpp) ----
+
+    // Rebuilds the render mesh from the vertices (or the figure with DrawFigure).
+    void UpdateMesh();
+    void UpdateRollingSounds();
+    void Render();
+    // texture nullptr: the body's current texture.
+    void DrawMesh(TMyTexture* texture, uint32_t color);
+    void DrawGlue();
+    void DrawOverlay();
+
+    // ---- Character record, reset, split and tests (wobbix_record.cpp) ----
+
+    bool ReadFromStream(TMassFileStream& stream);
+    void Reset();
+    void MakePiece(TWobbix& source, int32_t pieceIndex, int32_t pieceCount, int32_t material, TMyPoint& push);
+    bool IsSqueezed() const;
+    // The vertex index, -1 for none.
+    int32_t FindHitVertex(TMyPoint a, TMyPoint b, TMyPoint& hit);
+    bool OverlapsPolygon(const TMyPoint* points, int32_t n, const TMyRect* rect) const;
+    bool HitByParticle(TDropParticle& particle);
+
+    // ---- Identity and links ----
+    // What the level's collision queries take for this body.
+    TWobbixCollision Collision{this};
+    int32_t Id = 0;
+    TWobbixWorld* Level = nullptr;
+    TWobbixsMan* Roster = nullptr;
+    // Not built yet: stays nullptr.
+    TBoosts* Boosts = nullptr;
+    std::unique_ptr<TMultiMesh> Mesh;
+    std::unique_ptr<TWobFigure> Figure;
+    // The body's texture (the figure's, or a face frame).
+    TMyTexture* Texture = nullptr;
+    int32_t FigureId = 0;
+    int32_t BaseFigureId = 0;
+    int32_t Material = 0;
+
+    // ---- Ring ----
+    int32_t Count = 0;
+    std::vector<TWobbixVertex> Vertices;
+    // Start and end shape of the shape blend toward another body.
+    std::vector<TWobbixVertex> BlendFrom;
+    std::vector<TWobbixVertex> BlendTo;
+
+    // ---- Shape state ----
+    float CenterX = 0.0f;
+    float CenterY = 0.0f;
+    float PrevCenterX = 0.0f;
+    float PrevCenterY = 0.0f;
+    float CenterVelX = 0.0f;
+    float CenterVelY = 0.0f;
+    float PrevCenterVelX = 0.0f;
+    float PrevCenterVelY = 0.0f;
+    // Rotation of the body against its figure.
+    float BodyAngle = 0.0f;
+    float PrevBodyAngle = 0.0f;
+    // BodyAngle - PrevBodyAngle wrapped into -pi .. pi: radians per step.
+    float Spin = 0.0f;
+    TMyRect Bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    // Texture coordinate of the centre: the mean of the figure's.
+    float CenterU = 0.0f;
+    float CenterV = 0.0f;
+    uint8_t NavArea = 0;
+
+    // ---- Material state ----
+    float Elasticity = 0.0f;
+    // Negative: a part of last step's force is reversed.
+    float Damping = 0.0f;
+    float SizeFactor = 1.0f;
+    // Largest spring force met; never reset by the step.
+    float MaxSpringForce = 0.0f;
+
+    // ---- Gravity ----
+    float GravityX = 0.0f;
+    float GravityY = 1.0f;
+    // Degrees.
+    TTween ViewAngle{};
+    // Degrees; turns the gravity pull.
+    TTween GravityTurn{};
+    // Multiplies the rolling push.
+    TTween RollFactor{};
+    TTween SlowTween{};
+    TTween HoldTween{};
+    // The hold length that starts HoldTween when the slow-down ends.
+    int32_t HoldSteps = 0;
+    bool LaunchPending = false;
+    // The launch velocity x 10.
+    float LaunchX = 0.0f;
+    float LaunchY = 0.0f;
+
+    // ---- Surface response ----
+    float Skid = 0.0f;
+    float Stick = 0.0f;
+    float BaseSkid = 0.0f;
+    float BaseStick = 0.0f;
+    bool ForceSlide = false;
+    float SparkMeter = 0.0f;
+    int32_t GluedCount = 0;
+    int32_t PrevGluedCount = 0;
+    int32_t ContactCount = 0;
+    int32_t PrevContactCount = 0;
+    int32_t GlueBreaks = 0;
+    int32_t GlueSoundTimer = 0;
+    // Steps the body has been rolling while held by glue (face 85 at 40, a laugh at 101).
+    int32_t StuckCounter = 0;
+
+    // ---- Water ----
+    int32_t InWaterCount = 0;
+    bool AllInWater = false;
+    bool HalfInWater = false;
+    bool WasHalfInWater = false;
+    bool AnyInWater = false;
+    TWater* Water = nullptr;
+    bool WaterIsAcid = false;
+    float Depth = 0.0f;
+    int32_t Air = FullAir;
+    int32_t BubbleTimer = 0;
+    int32_t BubbleBurst = 0;
+    int32_t SplashCount = 0;
+    int32_t SplashTimer = 0;
+
+    // ---- Damage ----
+    float Damage = 0.0f;
+    // Set when the body burst from damage; no acid damage while set.
+    bool DamageLocked = false;
+    bool AcidProof = false;
+    bool DefaultAcidProof = false;
+
+    // ---- Placement ----
+    float SpawnX = 0.0f;
+    float SpawnY = 0.0f;
+    int32_t CollisionGroup = 1;
+    int32_t DefaultGroup = 1;
+    int32_t SavedGroup = 0;
+    bool GroupCheckPending = false;
+    int32_t CompanionGroup = 0;
+    int32_t DefaultCompanionGroup = 0;
+    bool WindProof = false;
+
+    // ---- Match and roster state ----
+    bool Bot = false;
+    int32_t BotSkill = 0;
+    int32_t ColorIndex = 0;
+    int32_t Team = 0;
+    // The TMultiPlayer that plays the body; nullptr for none (the type lives above this library).
+    void* PlayerSlot = nullptr;
+    bool LevelPlaced = true;
+    uint32_t BodyColor = 0xFFFFFFFFu;
+    uint32_t SecondColor = 0xFFFFFFFFu;
+    int32_t RenderLayer = 0;
+
+    // ---- Life ----
+    bool Participant = false;
+    bool Finished = false;
+    bool Dead = false;
+    bool Visible = true;
+    int32_t DeadTimer = 0;
+    // Steps from death to respawn; below 1 never.
+    int32_t RespawnDelay = 0;
+    // Respawn small and grow.
+    bool GrowIn = false;
+    int32_t MorphLeft = 0;
+    int32_t MorphTotal = 0;
+
+    // ---- Jump ----
+    // Steps left in which a pressed jump is still carried out.
+    int32_t JumpWindow = 0;
+    // Steps a jump may wait for a real contact while the body is only near a surface.
+    int32_t JumpGrace = 4;
+    int32_t ForcedRoll = 0;
+    bool ForcedRollLeft = false;
+    int32_t JumpSector = 0;
+    float StoredJumpX = 0.0f;
+    float StoredJumpY = 0.0f;
+    // 50 after every jump push, counted down by the step.
+    int32_t JumpTimer = 0;
+    int32_t Power = 0;
+    int32_t PowerPeak = 0;
+    int32_t PowerDisplay = 0;
+
+    // ---- Controls ----
+    TControlFlags Controls;
+    // The boost effect that swaps left and right.
+    bool ReversedControls = false;
+    // The info display: on/off, its fade counter (0 .. 30), opacity and page (0 .. 3).
+    bool InfoOn = true;
+    int32_t InfoFade = 0;
+    float InfoOpacity = 0.0f;
+    int32_t InfoPage = 0;
+
+    // ---- Faces, voice (fields the step touches) ----
+    int32_t IdleCounter = 0;
+    int32_t IdleLimit = 0;
+    int32_t HurtTimer = 0;
+    // 0 .. 8.
+    int32_t DetailLevel = 8;
+
+    // ---- Exchange, teleport and gate travel (fields the step touches) ----
+    int32_t ExchangeCooldown = 0;
+    bool TeleportPending = false;
+    int32_t TeleportFade = 0;
+    int32_t TeleportFadeHalf = 0;
+    int32_t TeleportAlpha = 255;
+    TMyPoint TeleportTarget{0.0f, 0.0f};
+    int32_t GateTravel = 0;
+    int32_t GateTravelTotal = 0;
+    TMyPoint GateTarget{0.0f, 0.0f};
+
+    // ---- Camera ----
+    TMyPoint CameraPoint{0.0f, 0.0f};
+    float CameraZoom = 1.0f;
+
+    // ---- Rendering and rolling sounds ----
+    // The render mesh is built from the figure turned by the body angle instead of the soft vertices.
+    bool DrawFigure = false;
+    int32_t TriangleCount = 0;
+    // Other materials, material 1, material 2.
+    std::array<TRollingSound, 3> RollingSounds{};
+    int32_t RollingCounter = 0;
+    // The point the body's sounds follow; kept equal to the centre before a sound starts.
+    TMyPoint SoundCentre{0.0f, 0.0f};
+
+private:
+    // Scratch arrays behind FillMeshSource.
+    std::vector<TMyPoint> MeshBodyPoints_;
+    std::vector<TMyPoint> MeshRestOffsets_;
+    std::vector<TMyPoint> MeshRestPoints_;
+    std::vector<TMyPoint> MeshTexCoords_;
+    std::vector<TMeshTriangle> MeshTriangles_;
+};
+
+// The default rolling-sound tables: other materials, material 1, material 2.
+std::array<TRollingSound, 3> DefaultRollingSounds();
+
+} // namespace wx
