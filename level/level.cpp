@@ -5,14 +5,26 @@
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
+#include "core/setup.h"
 #include "core/trace.h"
+#include "level/ai.h"
 #include "level/game_settings.h"
 #include "level/multi_sel.h"
+#include "media/ase.h"
 #include "media/frm_anim.h"
 #include "media/level_sounds.h"
+#include "media/lights.h"
 #include "media/materials.h"
 #include "media/mdx.h"
 #include "media/sounds.h"
+#include "media/wob_font.h"
+#include "tools/painter.h"
+#include "world/boost.h"
+#include "world/fragments.h"
+#include "world/particle_system.h"
+#include "world/quests.h"
+#include "world/water.h"
+#include "world/wind.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +39,7 @@ constexpr uint32_t RestartSeed = 100;
 constexpr int32_t CountdownStepsAtFullSpeed = 300;
 constexpr int32_t DefaultCountdownLength = 300;
 constexpr int32_t DefaultCountdownGo = 75;
+constexpr int32_t RainCapacity = 300;
 
 } // namespace
 
@@ -36,29 +49,186 @@ float MatchSpeedFactor(int32_t speedIndex) {
     return MatchSpeedTable[static_cast<size_t>(index)];
 }
 
-TLevel::TLevel()
-    : MaterialMan(std::make_unique<TMaterialMan>()), FrameAnimMan(std::make_unique<TFrmAnimMan>(this)),
-      Selection(std::make_unique<TMultiSelection>(this)), Selection2(std::make_unique<TMultiSelection>(this)),
-      Groups(std::make_unique<TMultiMultiSelection>(this)) {
+TLevel::TLevel() {
     Trace(TraceLevel + 1);
-    Materials = MaterialMan.get();
-    FrameAnims = FrameAnimMan.get();
+    // Construction order matters: later objects take their materials, lights and particle systems from the
+    // earlier ones.
     CurrentLevel = this;
     CurrentLevelMedia = this;
+    Running = true;
+    Title = "Enter level name!";
+    DustOn = true;
+    Navigation = std::make_unique<TAI>(this);
+
+    RestartArmed = false;
+    RestartTicks = 0;
+    ReplaySpeed = 1.0f;
+    GravityFactor = 1.0f;
+    GameSpeed = 0.6f;
+    RollForceFactor = 1.0f;
+    JumpFactor = 1.0f;
+    LevelSoundIdCounter = 1;
+    DetailScale = 1.0f;
+    SetupDetail = 1.0f;
+
+    const float width = Setup != nullptr ? static_cast<float>(Setup->ResolutionX) : 0.0f;
+    const float height = Setup != nullptr ? static_cast<float>(Setup->ResolutionY) : 0.0f;
+    Camera.View = {0.0f, 0.0f, width, height};
+    Camera.ViewportWidth = width;
+    Camera.ViewportHeight = height;
+    Camera.Centre = {width / 2.0f, height / 2.0f};
+    Camera.Zoom = 1.0f;
+    EffectsView.Camera.Centre = Camera.Centre;
+    EffectsView.Camera.ViewportWidth = width;
+    EffectsView.Camera.ViewportHeight = height;
+    EffectsView.DetailScale = DetailScale;
+
+    ParticleManager = std::make_unique<TParticleSystem_Manager>(this);
+    MaterialMan = std::make_unique<TMaterialMan>();
+    Materials = MaterialMan.get();
+    SpriteMaterial = MaterialMan->NewMaterial();
+    SpriteMaterial2 = MaterialMan->NewMaterial();
+    ParticleManager->Clear();
+    Modus = std::make_unique<TModusMan>(this);
+    Boosts = std::make_unique<TBoosts>();
+    Quests = std::make_unique<TQuests>(Boosts.get());
+    CreateMenuSparkle();
+
+    Rain = ParticleManager->CreateRain(RainCapacity);
+    Rain->AdvanceEveryStep = true;
+    EffectParticles = ParticleManager->CreateDrops(true);
+    EffectParticles->Material->SrcBlend = MaterialInherit;
+    EffectParticles->Material->DestBlend = MaterialInherit;
+    EffectParticles->Material->ColorOp = MaterialInherit;
+    EffectParticles->Material->Lighting = MaterialInherit;
+    EffectParticles->Material->Parent = Rain->Material.get();
+    EffectParticles->Emiter->EnergyLoss = 0.3f;
+    DustParticles = ParticleManager->CreateDrops(false);
+    TParticleSystem_Emiter& dust = *DustParticles->Emiter;
+    dust.TouchProbability = 0.0f;
+    dust.EnergyLoss = 0.6f;
+    dust.FadeOutStep = 10;
+    dust.ReservedSingle = 0.0f;
+
+    LightList = std::make_unique<TLights>(this);
+    Lights = LightList.get();
+    DefaultSplineObj = std::make_unique<TSplineObj>(this, this);
+    DefaultSplineObj->AddMesh();
+    AseFile = std::make_unique<TAseFile>();
+    Groups = std::make_unique<TMultiMultiSelection>(this);
+    Selection = std::make_unique<TMultiSelection>(this);
+    Selection2 = std::make_unique<TMultiSelection>(this);
+    Sky = std::make_unique<TMSky>(this);
+    Sky->View = &EffectsView;
+    // The fog makes its first cell grid as it is created.
+    Fog = std::make_unique<TMFog>(this);
+    Fog->View = &EffectsView;
+    CameraEffects = std::make_unique<TCameraEffects>();
+    Brush = std::make_unique<TMyBrush>(this);
+    Layers = std::make_unique<TLayers>(this);
+    Layers->Host = this;
+    Layers->Lights = LightList.get();
+    LightList->Layers = Layers.get();
+    DefaultWater = std::make_unique<TWater>(this);
+    Font = std::make_unique<TWobFont>();
+    WobFont = Font.get();
+    FrameAnimMan = std::make_unique<TFrmAnimMan>(this);
+    FrameAnims = FrameAnimMan.get();
 }
 
 TLevel::~TLevel() {
     Trace(TraceLevel + 2);
-    // The groups only point at objects; the level sounds and animations go before the managers they use.
-    Groups.reset();
-    Selection2.reset();
-    Selection.reset();
+    // Sounds that follow a position of this level (a character's centre, an object) keep their last
+    // position from here on: the objects they follow are about to go.
+    if (SoundMan != nullptr) {
+        SoundMan->DetachSoundPositions();
+    }
+
+    // 1. Unlink, so that no destructor below meets a reference to an object already freed.
+    FrameAnimMan->ForgetObjectLinks();
+    for (auto it = SplineObjs.rbegin(); it != SplineObjs.rend(); ++it) {
+        (*it)->ForgetLinks();
+    }
+    ParticleManager->ForgetLinks();
+    for (const auto& wind : Winds) {
+        wind->ForgetObject();
+    }
+    for (const auto& sound : LevelSounds) {
+        sound->ClearBoostLink();
+    }
+    Boosts->ForgetLinks();
+    Quests->ClearLinks();
+    if (FrameAnims2 != nullptr) {
+        FrameAnims2->ForgetObjectLinks();
+    }
+    LightList->ForgetBoostLinks();
+
+    // 2. The objects of the lists, each last first; the particle systems belong to the manager.
+    SelectedSplineObj = nullptr;
+    while (!SplineObjs.empty()) {
+        std::unique_ptr<TSplineObj> last = std::move(SplineObjs.back());
+        SplineObjs.pop_back();
+        last.reset();
+    }
+    SelectedParticleSystem = nullptr;
+    ParticleSystems.clear();
+    SelectedWater = nullptr;
+    while (!Waters.empty()) {
+        Waters.pop_back();
+    }
+    SelectedWind = nullptr;
+    while (!Winds.empty()) {
+        Winds.pop_back();
+    }
     SelectedLevelSound = nullptr;
-    LevelSounds.clear();
+    while (!LevelSounds.empty()) {
+        LevelSounds.pop_back();
+    }
+
+    // 3. The owned objects and managers.
+    Player = nullptr;
+    Characters.clear();
+    MenuSparkle = nullptr;
+    Rain = nullptr;
+    EffectParticles = nullptr;
+    DustParticles = nullptr;
+    ParticleManager.reset();
+    Sky.reset();
+    Fog.reset();
+    CameraEffects.reset();
+    Selection.reset();
+    Selection2.reset();
+    Groups.reset();
+    // The grid points into the edges.
+    Grid.reset();
+    Edges.clear();
+    DefaultSplineObj.reset();
+    AseFile.reset();
+    Boosts.reset();
+    Quests.reset();
+    Brush.reset();
     FrameAnims = nullptr;
     FrameAnimMan.reset();
+    FrameAnims2.reset();
+    if (Lights == LightList.get()) {
+        Lights = nullptr;
+    }
+    LightList.reset();
+    SpriteMaterial = nullptr;
+    SpriteMaterial2 = nullptr;
     Materials = nullptr;
     MaterialMan.reset();
+    Layers.reset();
+    Navigation.reset();
+    Modus.reset();
+    DefaultWater.reset();
+    if (WobFont == Font.get()) {
+        WobFont = nullptr;
+    }
+    Font.reset();
+
+    // 4. Buffers still registered under the level go with it.
+    MDX.ForgetOwner(this);
     if (CurrentLevel == this) {
         CurrentLevel = nullptr;
     }
@@ -74,9 +244,11 @@ bool TLevel::LoadObjectFile(const std::string& name, int32_t& kind, float x, flo
 
 TLevelSound* TLevel::AddLevelSound(const std::string& sampleName) {
     Trace(TraceLevel + 25);
-    LevelSounds.push_back(std::make_unique<TLevelSound>(this, NextLevelSoundId()));
+    const int32_t id = NextLevelSoundId();
+    LevelSounds.push_back(std::make_unique<TLevelSound>(this, id));
     TLevelSound* sound = LevelSounds.back().get();
     SelectedLevelSound = sound;
+    SelectedLevelSoundIndex = static_cast<int32_t>(LevelSounds.size()) - 1;
     TMySample* sample = SoundMan != nullptr ? SoundMan->FindSample(sampleName) : nullptr;
     if (sample != nullptr) {
         sound->SampleName = sample->Path;
@@ -85,8 +257,7 @@ TLevelSound* TLevel::AddLevelSound(const std::string& sampleName) {
         sound->SampleName = "no sample selected!";
         sound->Params = TSampleParams{};
     }
-    // The camera centre; the level has no camera yet, so its origin.
-    sound->Position = {0.0f, 0.0f};
+    sound->Position = Camera.Centre;
     sound->StartPosition = sound->Position;
     sound->RepeatCountdown = 0;
     return sound;

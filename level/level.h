@@ -2,31 +2,60 @@
 // The level: the container of one loaded level and the owner of its world, stepped in deterministic
 // 10 ms steps by the main loop.
 //
-// The world objects, the level file's sections and the input record buffer join this object with later
-// parts of the game; what is here is the timing of the play step, the restart, the screen fade and its
-// end commands, the countdown, the timed restart and the chat input fields.
+// The level owns every world object of the level (spline objects, waters, winds, boosts, quests, the
+// particle manager with every particle system, lights, layers, sky, fog, sounds, the navigation map and
+// the object groups) and the level-wide values of the level file. Other objects reach each other through
+// plain pointers; before an object is deleted ForgetObject clears every such pointer to it, and the
+// destructor clears them all before it frees anything (level_objects.cpp holds the lists and the
+// references). The level file's sections and the input record buffer join with later parts of the game.
+// Also here: the timing of the play step, the restart, the screen fade and its end commands, the
+// countdown, the timed restart and the chat input fields.
 //
 // Determinism: the play step reseeds the run-time random generator with the step number before each of
 // its stages and draws one value at each stage marker, whether or not anything is stored. Every peer and
 // every replay depends on exactly that sequence of draws, so the markers stay even where a stage does
 // nothing yet.
 
+#include "core/declars.h"
+#include "core/my_geometry.h"
+#include "media/effects.h"
+#include "media/layers.h"
 #include "media/level_media.h"
+#include "world/collision_edge.h"
+#include "world/spline_obj.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wx {
 
+class TAI;
+class TAseFile;
+class TBoost;
+class TBoosts;
+class TCollisionBody;
+class TFragments;
 class TFrmAnimMan;
 class TLevel;
 class TLevelSound;
+class TLights;
+class TMaterial;
 class TMaterialMan;
+class TModusMan;
 class TMultiMultiSelection;
 class TMultiSelection;
+class TMyBrush;
+class TParticleSystem;
+class TParticleSystem_Manager;
+class TQuests;
+class TWater;
+class TWind;
+class TWobbix;
+class TWobFont;
 
 // The level being played; set by the constructor of each level, moved by the game manager.
 inline TLevel* CurrentLevel = nullptr;
@@ -69,12 +98,45 @@ struct TLevelTransition {
 
 constexpr int32_t StageTraceCount = 32;
 constexpr int32_t CheckValueCount = 13;
+// Player slots, and with them spawn points, of a level.
+constexpr int32_t LevelSpawnPointCount = 9;
+// The display area at which the render detail factor is 1.
+constexpr float DetailReferenceArea = 1120000.0f;
+// The camera zoom factor that SetCameraTarget works with.
+inline float ZoomFactor = 1.8f;
 
-// The level hands its materials and frame animations down to the media engine through TLevelMedia.
-class TLevel final : public TLevelMedia {
+// What the level asks of the game manager, which lives above it; the game manager installs them. An
+// empty hook is a program without a game manager: no match runs and no textures are prepared.
+struct TLevelHooks {
+    // A match is being played.
+    std::function<bool()> InMatch;
+    // Prepares the textures of both level slots.
+    std::function<void()> RefreshTextures;
+};
+
+inline TLevelHooks LevelHooks;
+
+// The camera of the level's view.
+struct TLevelCamera {
+    TMyRect View{0.0f, 0.0f, 0.0f, 0.0f};
+    float ViewportWidth = 0.0f;
+    float ViewportHeight = 0.0f;
+    TMyPoint Centre{0.0f, 0.0f};
+    float Zoom = 1.0f;
+};
+
+// The level hands its materials, lights and frame animations down to the media engine through
+// TLevelMedia, lets its layers find the objects of each kind through TLayersHost, and serves its spline
+// objects through TSplineObjHost.
+//
+// Ownership: the level owns every world object of the level and the managers; everything else holds plain
+// pointers, which ForgetObject clears before an object is deleted and the unlink pass of the destructor
+// clears before anything is freed. The particle systems in ParticleSystems belong to the particle manager.
+class TLevel final : public TLevelMedia, public TLayersHost, public TSplineObjHost {
 public:
     // An empty level, which becomes CurrentLevel (and CurrentLevelMedia).
     TLevel();
+    // Unlinks every object first and frees them afterwards, so that no destructor meets a freed object.
     ~TLevel();
     TLevel(const TLevel&) = delete;
     TLevel& operator=(const TLevel&) = delete;
@@ -121,6 +183,78 @@ public:
     int32_t NextLevelSoundId();
     // nullptr for id 0 or when none has it.
     TLevelSound* FindLevelSound(int32_t id) const;
+    void SelectLevelSound(int32_t index);
+    // Every level sound back at its start position.
+    void ResetLevelSounds();
+
+    // ---- Object lists ----
+
+    // Removes every reference to the object from the other objects of the level; called before it is
+    // deleted.
+    void ForgetObject(TWater* water);
+    void ForgetObject(TSplineObj* object);
+    void ForgetObject(TParticleSystem* system);
+    void ForgetObject(TWobbix* character);
+    void ForgetObject(TBoost* boost);
+    void ForgetObject(TWind* wind);
+
+    // Appends a new water and selects it.
+    TWater* AddWater();
+    void SelectWater(int32_t index);
+    // Appends a new spline object and selects it.
+    TSplineObj* AddSplineObj();
+    // Ignores an index outside the list.
+    void DeleteSplineObjAt(int32_t index);
+    void DeleteSplineObj(TSplineObj* object);
+    int32_t IndexOfSplineObj(const TSplineObj* object) const;
+    void SelectSplineObj(int32_t index);
+    // A wind around the main layer's view centre, or a copy of the selected wind beside it; selected, and
+    // the collision edges and grid are rebuilt.
+    TWind* AddWind();
+    void SelectWind(int32_t index);
+    // A new drop system of the particle manager, registered for ticking, appended and selected.
+    TParticleSystem* AddParticleSystem();
+    // False when the system is not in the list or the manager refuses to free it.
+    bool DeleteParticleSystem(TParticleSystem* system);
+    void SelectParticleSystem(int32_t index);
+    int32_t IndexOfParticleSystem(const TParticleSystem* system) const;
+
+    // ---- Collision edges and world queries ----
+
+    void BuildCollisionEdges();
+    bool RayCast(float& hitX, float& hitY, float startX, float startY, float endX, float endY, TCollisionEdge*& hitEdge,
+                 const TCollisionBody* moving, TCollisionBody*& hitCharacter);
+    bool RayHitsCharacter(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TCollisionBody* moving,
+                          TCollisionBody*& hitCharacter, uint8_t flag, const TMyPoint& secondVertex);
+    // The water whose surface contains the point; false (and nullptr) when none.
+    bool FindWaterAt(TWater*& water, float x, float y);
+
+    // ---- Settings and asset lists ----
+
+    // No match and no replay runs.
+    bool IsFreePlay() const;
+    // The detail factor from the settings, the display size and the number of local players; then what
+    // depends on it is rebuilt.
+    void ApplyDetailSettings();
+    void ReloadTextures();
+    // Rebuilds UsedAnimations.
+    void CollectUsedAnimations();
+    // Appends, without duplicates and while the list has room (capacity names), the texture names of the
+    // figures in use; count is the number of names in the list.
+    void CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity);
+    void CreateMenuSparkle();
+
+    // The main layer (index 0), nullptr when the level has none.
+    TLayer* MainLayer() const;
+    // The first character of the roster, nullptr when there is none.
+    TWobbix* FirstCharacter() const;
+
+    // TLayersHost
+    void ForEachLayerObject(TLayerObjectKind kind, const std::function<void(TLayerObject& object)>& visit) override;
+    // TSplineObjHost
+    bool IsLoading() const override { return Loading; }
+    float LayerDepth(int32_t layer) const override;
+    void DetachFromQuests(TSplineObj* object) override;
 
     // The play step ends here while false.
     bool Running = true;
@@ -193,9 +327,112 @@ public:
 
     std::vector<std::unique_ptr<TLevelSound>> LevelSounds;
     TLevelSound* SelectedLevelSound = nullptr;
+    int32_t SelectedLevelSoundIndex = 0;
     int32_t LevelSoundIdCounter = 1;
 
+    // ---- Level file values ----
+
+    // The tick at which the match was decided; 0 until then.
+    int32_t DecidedTick = 0;
+    // The level is watched, not played (logo, menu background, cut scene).
+    bool Presentation = false;
+    bool PlayReplayOnLoad = false;
+    std::string ReplayName;
+    bool TimeRace = false;
+    std::string Description;
+    uint32_t LoadingDrawTime = 0;
+    int32_t LoadingIconFrame = 0;
+    bool FixedCamera = false;
+    TMyPoint FixedCameraCentre{0.0f, 0.0f};
+    bool ControlsOff = false;
+    bool FaceAnimationsOff = false;
+    bool SeparateBodies = false;
+    float RollForceFactor = 1.0f;
+    float JumpFactor = 1.0f;
+    bool FallOutRestarts = false;
+    float GravityFactor = 1.0f;
+    bool RadialGravity = false;
+    TMyPoint GravityCentre{0.0f, 0.0f};
+    bool GlueEffectsOff = false;
+    // Sliding characters throw friction dust.
+    bool DustOn = true;
+    int32_t ExitItemCount = 0;
+    int32_t SlotCount = 0;
+    std::array<TMyPoint, LevelSpawnPointCount> SpawnPoints{};
+
+    // ---- Presentation ----
+
+    float HudWidth = 0.0f;
+    float HudHeight = 0.0f;
+    int32_t TimeRaceLeft = 0;
+    int32_t FlashStep = 0;
+    int32_t FlashLevel = 0;
+    TTween Zoom;
+    TLevelCamera Camera;
+    // The render detail factor and the detail chosen in the settings (1.0, 0.5, 0.25).
+    float DetailScale = 1.0f;
+    float SetupDetail = 1.0f;
+    // What the sky and the fog read of the camera.
+    TEffectsView EffectsView;
+    std::vector<std::string> UsedAnimations;
+
+    // ---- World objects ----
+
+    // The character the camera follows; borrowed.
+    TWobbix* Player = nullptr;
+    // The roster's characters in roster order, participants first. Borrowed: the roster owns them.
+    std::vector<TWobbix*> Characters;
+    std::unique_ptr<TAI> Navigation;
+    std::unique_ptr<TParticleSystem_Manager> ParticleManager;
+    // Made in the material manager with the level.
+    TMaterial* SpriteMaterial = nullptr;
+    TMaterial* SpriteMaterial2 = nullptr;
+    std::unique_ptr<TModusMan> Modus;
+    std::unique_ptr<TBoosts> Boosts;
+    std::unique_ptr<TQuests> Quests;
+    // Held by the particle manager.
+    TParticleSystem* MenuSparkle = nullptr;
+    TParticleSystem* Rain = nullptr;
+    TParticleSystem* EffectParticles = nullptr;
+    TParticleSystem* DustParticles = nullptr;
+    // TLevelMedia::Lights points at it.
+    std::unique_ptr<TLights> LightList;
+    // A spline object and a water made with the level, in no list.
+    std::unique_ptr<TSplineObj> DefaultSplineObj;
+    std::unique_ptr<TWater> DefaultWater;
+    std::unique_ptr<TAseFile> AseFile;
+    std::unique_ptr<TMSky> Sky;
+    std::unique_ptr<TMFog> Fog;
+    std::unique_ptr<TCameraEffects> CameraEffects;
+    std::unique_ptr<TMyBrush> Brush;
+    std::unique_ptr<TLayers> Layers;
+    // WobFont points at it while this is the newest level.
+    std::unique_ptr<TWobFont> Font;
+    // A second frame-animation manager; nullptr unless something installs one.
+    std::unique_ptr<TFrmAnimMan> FrameAnims2;
+
+    // The level's own emitters (read from the level file or added by object groups); the particle manager
+    // owns them.
+    std::vector<TParticleSystem*> ParticleSystems;
+    TParticleSystem* SelectedParticleSystem = nullptr;
+    int32_t SelectedParticleSystemIndex = 0;
+    std::vector<std::unique_ptr<TSplineObj>> SplineObjs;
+    TSplineObj* SelectedSplineObj = nullptr;
+    int32_t SelectedSplineObjIndex = 0;
+    std::vector<std::unique_ptr<TWater>> Waters;
+    TWater* SelectedWater = nullptr;
+    int32_t SelectedWaterIndex = 0;
+    std::vector<std::unique_ptr<TWind>> Winds;
+    TWind* SelectedWind = nullptr;
+    int32_t SelectedWindIndex = 0;
+
+    // Filled once per build; the grid and the edges' Prev/Next point into it, so nothing else pushes to it.
+    std::vector<TCollisionEdge> Edges;
+    std::unique_ptr<TFragments> Grid;
+
 private:
+    // The characters as the collision code sees them.
+    std::vector<TCollisionBody*> CollisionBodies() const;
     void UpdateFade();
     void RunFadeCommand(const std::string& command);
     // Draws one value of the run-time generator and hands it to TraceStage.

@@ -1,0 +1,609 @@
+// The level's object lists, the removal of references to an object about to be deleted, the collision
+// queries, the detail level and the asset name lists.
+
+#include "core/setup.h"
+#include "core/trace.h"
+#include "level/collision_edges.h"
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "level/multi_sel.h"
+#include "media/frm_anim.h"
+#include "media/level_sounds.h"
+#include "media/mesh.h"
+#include "media/sounds.h"
+#include "media/tex_lib.h"
+#include "world/boost.h"
+#include "world/fragments.h"
+#include "world/particle_system.h"
+#include "world/quests.h"
+#include "world/water.h"
+#include "world/wind.h"
+#include "world/wobbix.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace wx {
+
+namespace {
+
+// The new wind spans this much on each side of the view centre.
+constexpr float NewWindHalfSpan = 100.0f;
+constexpr float NewWindWidthDegrees = 80.0f;
+constexpr float NewWindStrength = 100.0f;
+
+// The face and effect animations every level uses, in the order they are preloaded. 0053 and 0052 come
+// again at the end of the list; a name already collected is not added twice.
+constexpr std::array<const char*, 13> FixedAnimations{
+    "Animations\\0076.gms",
+    "Animations\\0052.gms",
+    "Animations\\0053.gms",
+    "Animations\\0045.gms",
+    "Animations\\0046.gms",
+    "Animations\\0047.gms",
+    "Animations\\0048.gms",
+    "Animations\\0049.gms",
+    "Animations\\0050.gms",
+    "Animations\\0054.gms",
+    "Animations\\0053.gms",
+    "Animations\\0052.gms",
+    nullptr,
+};
+
+// The texture of a figure type; nullptr for types without one.
+const char* FigureTextureName(int32_t figureType) {
+    switch (figureType) {
+    case 1:
+        return "WobStar";
+    case 2:
+    case 50:
+        return "AirStar";
+    case 3:
+        return "WaterStar";
+    case 4:
+    case 51:
+        return "WobBall";
+    case 5:
+        return "AirBall";
+    case 6:
+        return "WaterBall";
+    case 7:
+        return "WobCube";
+    case 8:
+        return "AirCube";
+    case 9:
+        return "WaterCube";
+    default:
+        return nullptr;
+    }
+}
+
+void AddUnique(std::vector<std::string>& names, const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+    }
+}
+
+// Selects the entry at index clamped into the list (nullptr and 0 for an empty list).
+template <typename T>
+void SelectClamped(const std::vector<std::unique_ptr<T>>& list, int32_t index, T*& selected, int32_t& selectedIndex) {
+    if (list.empty()) {
+        selected = nullptr;
+        selectedIndex = 0;
+        return;
+    }
+    selectedIndex = std::clamp(index, 0, static_cast<int32_t>(list.size()) - 1);
+    selected = list[static_cast<size_t>(selectedIndex)].get();
+}
+
+template <typename T> int32_t IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* object) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == object) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- References ----
+
+// Each overload follows the same rule order; the rules that cannot concern an object of that kind (a
+// level sound's boost is a boost, an emitter's wind a wind) are left out.
+
+void TLevel::ForgetObject(TWater* water) {
+    Trace(TraceLevel + 40);
+    if (water == nullptr) {
+        return;
+    }
+    for (TWobbix* character : Characters) {
+        if (character == nullptr) {
+            continue;
+        }
+        if (character->Water == water) {
+            character->Water = nullptr;
+        }
+        for (TWobbixVertex& vertex : character->Vertices) {
+            if (vertex.Water == water) {
+                vertex.Water = nullptr;
+                vertex.InWater = false;
+            }
+        }
+    }
+    Selection->RemoveObject(water);
+    Groups->RemoveObjectEverywhere(water);
+}
+
+void TLevel::ForgetObject(TSplineObj* object) {
+    Trace(TraceLevel + 41);
+    if (object == nullptr) {
+        return;
+    }
+    // The first list entry that is this object and carries a boost lets the boost go.
+    for (const auto& entry : SplineObjs) {
+        if (entry.get() == object && object->Boost != nullptr) {
+            if (TBoost* boost = Boosts->FindByFace(object->Boost)) {
+                boost->DetachObject();
+            }
+            object->Boost = nullptr;
+            break;
+        }
+    }
+    for (const auto& wind : Winds) {
+        if (wind->Object == object) {
+            wind->UnlinkObject();
+        }
+    }
+    // A boost whose object this is (also one that is not in the level's list) detaches.
+    for (const auto& boost : Boosts->Items) {
+        if (boost->Object == object) {
+            boost->DetachObject();
+        }
+    }
+    Quests->DetachObject(object);
+    Selection->RemoveObject(object);
+    Groups->RemoveObjectEverywhere(object);
+}
+
+void TLevel::ForgetObject(TParticleSystem* system) {
+    Trace(TraceLevel + 42);
+    if (system == nullptr) {
+        return;
+    }
+    for (const auto& held : ParticleManager->Systems) {
+        if (held->Emiter->LinkedSystem == system) {
+            held->Emiter->ForgetLinkedSystem();
+        }
+    }
+    Quests->OnParticleSystemDeleted(IndexOfParticleSystem(system));
+    Selection->RemoveObject(system);
+    Groups->RemoveObjectEverywhere(system);
+}
+
+void TLevel::ForgetObject(TWobbix* character) {
+    Trace(TraceLevel + 43);
+    if (character == nullptr) {
+        return;
+    }
+    for (TParticleSystem* system : ParticleSystems) {
+        if (system->Emiter->Character == character) {
+            system->Emiter->ForgetCharacter();
+        }
+    }
+}
+
+void TLevel::ForgetObject(TBoost* boost) {
+    Trace(TraceLevel + 44);
+    if (boost == nullptr) {
+        return;
+    }
+    for (const auto& sound : LevelSounds) {
+        if (sound->Boost == static_cast<TLevelSoundBoost*>(boost)) {
+            sound->UnlinkBoost();
+        }
+    }
+    const int32_t index = Boosts->IndexOf(boost);
+    Quests->OnBoostDeleted(index);
+    Boosts->OnBoostDeleted(index);
+    for (const auto& object : SplineObjs) {
+        if (object->Boost == static_cast<TSplineObjBoost*>(boost)) {
+            boost->DetachObject();
+            object->Boost = nullptr;
+        }
+    }
+    Selection->RemoveObject(boost);
+    Groups->RemoveObjectEverywhere(boost);
+}
+
+void TLevel::ForgetObject(TWind* wind) {
+    Trace(TraceLevel + 45);
+    if (wind == nullptr) {
+        return;
+    }
+    for (TParticleSystem* system : ParticleSystems) {
+        if (system->Emiter->Wind == wind) {
+            system->Emiter->ForgetWind();
+        }
+    }
+    Selection->RemoveObject(wind);
+    Groups->RemoveObjectEverywhere(wind);
+}
+
+void TLevel::DetachFromQuests(TSplineObj* object) {
+    Trace(TraceLevel + 46);
+    if (Quests != nullptr) {
+        Quests->DetachObject(object);
+    }
+}
+
+// ---- Lists ----
+
+TWater* TLevel::AddWater() {
+    Trace(TraceLevel + 47);
+    Waters.push_back(std::make_unique<TWater>(this));
+    SelectWater(static_cast<int32_t>(Waters.size()) - 1);
+    return Waters.back().get();
+}
+
+void TLevel::SelectWater(int32_t index) {
+    Trace(TraceLevel + 48);
+    SelectClamped(Waters, index, SelectedWater, SelectedWaterIndex);
+}
+
+TSplineObj* TLevel::AddSplineObj() {
+    Trace(TraceLevel + 49);
+    SplineObjs.push_back(std::make_unique<TSplineObj>(this, this));
+    SelectSplineObj(static_cast<int32_t>(SplineObjs.size()) - 1);
+    return SplineObjs.back().get();
+}
+
+void TLevel::DeleteSplineObjAt(int32_t index) {
+    Trace(TraceLevel + 50);
+    if (index < 0 || index >= static_cast<int32_t>(SplineObjs.size())) {
+        return;
+    }
+    TSplineObj* object = SplineObjs[static_cast<size_t>(index)].get();
+    ForgetObject(object);
+    // Out of the list before it is freed, so that nothing its destructor calls finds it there.
+    std::unique_ptr<TSplineObj> removed = std::move(SplineObjs[static_cast<size_t>(index)]);
+    SplineObjs.erase(SplineObjs.begin() + index);
+    if (SelectedSplineObj == object) {
+        SelectedSplineObj = nullptr;
+    }
+    removed.reset();
+    SelectSplineObj(SelectedSplineObjIndex);
+    Layers->AssignObjects();
+    ReloadTextures();
+}
+
+void TLevel::DeleteSplineObj(TSplineObj* object) {
+    Trace(TraceLevel + 51);
+    DeleteSplineObjAt(IndexOfSplineObj(object));
+}
+
+int32_t TLevel::IndexOfSplineObj(const TSplineObj* object) const {
+    Trace(TraceLevel + 52);
+    return IndexIn(SplineObjs, object);
+}
+
+void TLevel::SelectSplineObj(int32_t index) {
+    Trace(TraceLevel + 53);
+    SelectClamped(SplineObjs, index, SelectedSplineObj, SelectedSplineObjIndex);
+}
+
+TWind* TLevel::AddWind() {
+    Trace(TraceLevel + 54);
+    TMyPoint centre = Camera.Centre;
+    if (const TLayer* main = MainLayer()) {
+        centre = {(main->ViewRect.Left + main->ViewRect.Right) / 2.0f,
+                  (main->ViewRect.Top + main->ViewRect.Bottom) / 2.0f};
+    }
+    const TMyPoint start{centre.X - NewWindHalfSpan, centre.Y - NewWindHalfSpan};
+    const TMyPoint end{centre.X + NewWindHalfSpan, centre.Y + NewWindHalfSpan};
+    auto wind = std::make_unique<TWind>(start, end, NewWindWidthDegrees, NewWindStrength, this);
+    wind->Assign(SelectedWind);
+    Winds.push_back(std::move(wind));
+    SelectWind(static_cast<int32_t>(Winds.size()) - 1);
+    BuildCollisionEdges();
+    return Winds.back().get();
+}
+
+void TLevel::SelectWind(int32_t index) {
+    Trace(TraceLevel + 55);
+    SelectClamped(Winds, index, SelectedWind, SelectedWindIndex);
+}
+
+TParticleSystem* TLevel::AddParticleSystem() {
+    Trace(TraceLevel + 56);
+    TParticleSystem* system = ParticleManager->CreateDrops(false);
+    ParticleSystems.push_back(system);
+    SelectParticleSystem(static_cast<int32_t>(ParticleSystems.size()) - 1);
+    return system;
+}
+
+bool TLevel::DeleteParticleSystem(TParticleSystem* system) {
+    Trace(TraceLevel + 57);
+    ForgetObject(system);
+    const int32_t index = IndexOfParticleSystem(system);
+    if (index < 0) {
+        return false;
+    }
+    // A system the manager does not hold cannot be freed; it stays listed.
+    if (!ParticleManager->Remove(system)) {
+        return false;
+    }
+    ParticleSystems.erase(ParticleSystems.begin() + index);
+    SelectParticleSystem(SelectedParticleSystemIndex);
+    return true;
+}
+
+void TLevel::SelectParticleSystem(int32_t index) {
+    Trace(TraceLevel + 58);
+    if (ParticleSystems.empty()) {
+        SelectedParticleSystem = nullptr;
+        SelectedParticleSystemIndex = 0;
+        return;
+    }
+    SelectedParticleSystemIndex = std::clamp(index, 0, static_cast<int32_t>(ParticleSystems.size()) - 1);
+    SelectedParticleSystem = ParticleSystems[static_cast<size_t>(SelectedParticleSystemIndex)];
+}
+
+int32_t TLevel::IndexOfParticleSystem(const TParticleSystem* system) const {
+    Trace(TraceLevel + 59);
+    auto found = std::find(ParticleSystems.begin(), ParticleSystems.end(), system);
+    return found == ParticleSystems.end() ? -1 : static_cast<int32_t>(found - ParticleSystems.begin());
+}
+
+void TLevel::SelectLevelSound(int32_t index) {
+    Trace(TraceLevel + 60);
+    SelectClamped(LevelSounds, index, SelectedLevelSound, SelectedLevelSoundIndex);
+}
+
+void TLevel::ResetLevelSounds() {
+    Trace(TraceLevel + 61);
+    for (const auto& sound : LevelSounds) {
+        sound->ResetPosition();
+    }
+}
+
+// ---- Collision edges and world queries ----
+
+std::vector<TCollisionBody*> TLevel::CollisionBodies() const {
+    Trace(TraceLevel + 62);
+    // The characters join the collision queries once they implement TCollisionBody; until then the
+    // queries see none.
+    return {};
+}
+
+void TLevel::BuildCollisionEdges() {
+    Trace(TraceLevel + 63);
+    std::vector<TSplineObj*> objects;
+    objects.reserve(SplineObjs.size());
+    for (const auto& object : SplineObjs) {
+        objects.push_back(object.get());
+    }
+    std::vector<TWindShape*> winds;
+    winds.reserve(Winds.size());
+    for (const auto& wind : Winds) {
+        winds.push_back(wind.get());
+    }
+    std::vector<TWaterShape*> waters;
+    waters.reserve(Waters.size());
+    for (const auto& water : Waters) {
+        waters.push_back(water.get());
+    }
+    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    wx::BuildCollisionEdges(objects, bodies, winds, waters, this, Edges, Grid);
+}
+
+bool TLevel::RayCast(float& hitX, float& hitY, float startX, float startY, float endX, float endY,
+                     TCollisionEdge*& hitEdge, const TCollisionBody* moving, TCollisionBody*& hitCharacter) {
+    Trace(TraceLevel + 64);
+    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    return wx::RayCast(Grid.get(), bodies, hitX, hitY, startX, startY, endX, endY, hitEdge, moving, hitCharacter);
+}
+
+bool TLevel::RayHitsCharacter(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TCollisionBody* moving,
+                              TCollisionBody*& hitCharacter, uint8_t flag, const TMyPoint& secondVertex) {
+    Trace(TraceLevel + 65);
+    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    return wx::RayHitsCharacter(bodies, firstVertex, newPosition, moving, hitCharacter, flag, secondVertex);
+}
+
+bool TLevel::FindWaterAt(TWater*& water, float x, float y) {
+    Trace(TraceLevel + 66);
+    water = nullptr;
+    TWaterShape* shape = nullptr;
+    if (!wx::FindWaterAt(Grid.get(), shape, x, y)) {
+        return false;
+    }
+    // The grid holds only the level's waters; map the shape back to its water.
+    for (const auto& candidate : Waters) {
+        if (static_cast<TWaterShape*>(candidate.get()) == shape) {
+            water = candidate.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Settings and asset lists ----
+
+bool TLevel::IsFreePlay() const {
+    Trace(TraceLevel + 67);
+    const bool inMatch = LevelHooks.InMatch ? LevelHooks.InMatch() : false;
+    return !inMatch && !ReplayMode;
+}
+
+void TLevel::ApplyDetailSettings() {
+    Trace(TraceLevel + 68);
+    const int32_t details = Setup != nullptr ? Setup->Details : 0;
+    SetupDetail = details == 1 ? 0.5f : details == 2 ? 0.25f : 1.0f;
+    float scale = 1.0f;
+    if (Setup != nullptr) {
+        const float area = static_cast<float>(Setup->ResolutionX) * static_cast<float>(Setup->ResolutionY);
+        scale = std::sqrt(area / DetailReferenceArea);
+    }
+    const int32_t localHumans = MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
+    if (localHumans > 1) {
+        scale /= std::sqrt(static_cast<float>(localHumans));
+    }
+    DetailScale = scale * SetupDetail;
+    EffectsView.DetailScale = DetailScale;
+    for (const auto& object : SplineObjs) {
+        object->UpdateTextureLOD();
+    }
+    for (TWobbix* character : Characters) {
+        if (character != nullptr) {
+            character->UpdateDetailLevel();
+            character->UpdateMesh();
+        }
+    }
+    AllMeshes().RebuildAll();
+}
+
+void TLevel::ReloadTextures() {
+    Trace(TraceLevel + 69);
+    if (LevelHooks.RefreshTextures) {
+        LevelHooks.RefreshTextures();
+    }
+}
+
+void TLevel::CollectUsedAnimations() {
+    Trace(TraceLevel + 70);
+    UsedAnimations.clear();
+    for (const char* name : FixedAnimations) {
+        if (name != nullptr) {
+            AddUnique(UsedAnimations, name);
+        }
+    }
+    for (const auto& boost : Boosts->Items) {
+        if (boost->SoundFile.empty() || FrameAnimMan == nullptr) {
+            continue;
+        }
+        TFrmAnim* animation = FrameAnimMan->GetAnimForSound(FrameAnimMan->NewKey(), boost->SoundFile);
+        if (animation != nullptr) {
+            AddUnique(UsedAnimations, animation->Name);
+            FrameAnimMan->RemoveAnim(animation);
+        }
+    }
+    for (const auto& object : SplineObjs) {
+        AddUnique(UsedAnimations, object->FrameAnimName);
+    }
+    for (const auto& quest : Quests->Items) {
+        for (const TQuestSpeech& speech : quest->Speeches) {
+            AddUnique(UsedAnimations, speech.AnimationFile);
+        }
+    }
+}
+
+void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity) {
+    Trace(TraceLevel + 71);
+    const auto add = [&](int32_t figureType) {
+        const char* name = FigureTextureName(figureType);
+        if (name == nullptr || count >= capacity || count < 0 || count > static_cast<int32_t>(names.size())) {
+            return;
+        }
+        if (std::find(names.begin(), names.begin() + count, name) != names.begin() + count) {
+            return;
+        }
+        if (count < static_cast<int32_t>(names.size())) {
+            names[static_cast<size_t>(count)] = name;
+        } else {
+            names.emplace_back(name);
+        }
+        count += 1;
+    };
+    if (const TWobbix* first = FirstCharacter()) {
+        add(first->FigureId);
+        add(first->BaseFigureId);
+    }
+    for (const auto& boost : Boosts->Items) {
+        if (boost->BoostKind == BoostKindMorpher) {
+            add(boost->FigureId);
+        }
+    }
+}
+
+void TLevel::CreateMenuSparkle() {
+    Trace(TraceLevel + 72);
+    MenuSparkle = ParticleManager->CreateDrops(true);
+    if (TexLib != nullptr) {
+        MenuSparkle->Texture = TexLib->GetTexture("Effects\\hvezda_4.png");
+    }
+    // Lighting off.
+    MenuSparkle->Material->Lighting = 2;
+    TParticleSystem_Emiter& emitter = *MenuSparkle->Emiter;
+    emitter.SetStartColor(0x00FFFFFFu);
+    emitter.SetEndColor(0x00FFFFFFu);
+    emitter.Position = {450.0f, 41.0f};
+    emitter.Velocity = {0.0f, 0.3f};
+    emitter.MinimumSize = 22.0f;
+    emitter.MaximumSize = 28.0f;
+    emitter.Spread = 6.2831855f;
+    emitter.SpeedRange = 5.0f;
+    emitter.Interval = 2;
+    emitter.IntervalRange = 0;
+    emitter.ImpactFactor = 0.0f;
+    emitter.TouchProbability = 0.0f;
+    emitter.FadeOutStep = 4;
+    MenuSparkle->Gravity = 0.0f;
+    emitter.DirectionTable = 5;
+    emitter.RenderMode = 0;
+    emitter.Size = {0.0f, 40.0f};
+    emitter.Drag = 0.97f;
+    emitter.Burst = 0;
+    emitter.ReservedSingle = 0.0f;
+    emitter.FadeInStep = 15;
+    emitter.RandomDirectionStart = true;
+    emitter.Collide = true;
+    emitter.SizeChange = -2.0f;
+    emitter.SpawnDistanceLimit = 0.0f;
+    emitter.AlwaysSpawn = true;
+}
+
+TLayer* TLevel::MainLayer() const {
+    Trace(TraceLevel + 73);
+    return Layers != nullptr ? Layers->GetLayer(0) : nullptr;
+}
+
+TWobbix* TLevel::FirstCharacter() const {
+    Trace(TraceLevel + 74);
+    return Characters.empty() ? nullptr : Characters.front();
+}
+
+void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(TLayerObject& object)>& visit) {
+    Trace(TraceLevel + 75);
+    switch (kind) {
+    case TLayerObjectKind::Water:
+        for (const auto& water : Waters) {
+            visit(*water);
+        }
+        break;
+    case TLayerObjectKind::SplineObject:
+        for (const auto& object : SplineObjs) {
+            visit(*object);
+        }
+        break;
+    case TLayerObjectKind::Wind:
+        for (const auto& wind : Winds) {
+            visit(*wind);
+        }
+        break;
+    case TLayerObjectKind::ParticleSystem:
+        for (TParticleSystem* system : ParticleSystems) {
+            visit(*system);
+        }
+        break;
+    }
+}
+
+float TLevel::LayerDepth(int32_t layer) const {
+    Trace(TraceLevel + 76);
+    const TLayer* found = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
+    return found != nullptr ? found->Depth : 1.0f;
+}
+
+} // namespace wx
