@@ -9,9 +9,12 @@
 #include "media/mesh.h"
 #include "tools/editor_tools.h"
 #include "tools/obj_lib.h"
+#include "world/spline_obj.h"
 #include "world/wob_figure.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace wx {
 
@@ -32,6 +35,10 @@ bool SkipIndexList(TMassFileStream& stream) {
 bool Overran(const TMassFileStream& stream) {
     return stream.Failed() || stream.Position() > stream.Size();
 }
+
+// A spline-object record holds at least its four spline records, each ten Singles, an Int32, two flag
+// bytes and 32 reserved bytes.
+constexpr int64_t MinSplineObjectBytes = 4 * (10 * 4 + 4 + 2 + 32);
 
 // A count of records that this game cannot read yet: only an empty list lets the reader go on.
 bool NoRecords(TMassFileStream& stream) {
@@ -80,15 +87,44 @@ bool TMultiSelection::IsEmpty() const {
 
 TMyRect TMultiSelection::GetBounds() const {
     Trace(TraceMultiSel + 5);
-    // The world objects whose bounds make up the union do not exist in the game yet; a group holds none.
-    return {0.0f, 0.0f, 0.0f, 0.0f};
+    // Only the spline objects add to the union so far: the other kinds of a group have no bounds here yet.
+    TMyRect bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    bool any = false;
+    const auto add = [&bounds, &any](const TMyRect& rect) {
+        if (!any) {
+            bounds = rect;
+            any = true;
+            return;
+        }
+        bounds.Left = std::min(bounds.Left, rect.Left);
+        bounds.Top = std::min(bounds.Top, rect.Top);
+        bounds.Right = std::max(bounds.Right, rect.Right);
+        bounds.Bottom = std::max(bounds.Bottom, rect.Bottom);
+    };
+    for (const TSplineObj* object : SplineObjects) {
+        const TMesh* main = object->Meshes != nullptr ? object->Meshes->Item(0) : nullptr;
+        // An object whose main mesh holds no triangles has no extent worth centring on.
+        if (main == nullptr || main->Triangles.empty()) {
+            continue;
+        }
+        for (const std::unique_ptr<TMesh>& mesh : object->Meshes->Meshes) {
+            if (!mesh->Triangles.empty()) {
+                add(mesh->GetBounds());
+            }
+        }
+    }
+    return bounds;
 }
 
 void TMultiSelection::Move(float dx, float dy) {
     Trace(TraceMultiSel + 6);
-    static_cast<void>(dx);
-    static_cast<void>(dy);
-    // Nothing to move until the world objects exist; an empty group never moves.
+    if (IsEmpty()) {
+        return;
+    }
+    // The moved shape becomes the base shape, and the meshes follow it at once.
+    for (TSplineObj* object : SplineObjects) {
+        object->Translate(false, true, dx, dy);
+    }
 }
 
 bool TMultiSelection::LoadFromStream(TMassFileStream& stream) {
@@ -130,7 +166,7 @@ bool TMultiSelection::ReadFrameStart(TMassFileStream& stream, int32_t& firstCoun
 
 TMesh* TMultiSelection::SelectedObjectMesh() const {
     Trace(TraceMultiSel + 10);
-    // The level has no spline objects yet, so none is selected.
+    // Object files do not yet replace the selected object's mesh: the loader stops at the mesh part.
     return nullptr;
 }
 
@@ -173,19 +209,43 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
             return false;
         }
     }
-    static_cast<void>(stream.ReadIntegerValue());
-    // Spline objects, wind areas and waters have no readers yet.
-    if (!NoRecords(stream) || !NoRecords(stream) || !NoRecords(stream)) {
+    // A damaged file leaves none of the objects it brought in behind: a half-read group would stay in the
+    // level where the file put it, never centred and in no group.
+    const auto abandon = [this]() {
+        // Deleting an object takes it out of the level's own groups, which may be this one.
+        const std::vector<TSplineObj*> added = SplineObjects;
+        Clear();
+        for (TSplineObj* object : added) {
+            Level->DeleteSplineObj(object);
+        }
         return false;
+    };
+    static_cast<void>(stream.ReadIntegerValue());
+    const int32_t splineObjects = stream.ReadIntegerValue();
+    if (stream.Failed() || splineObjects < 0 ||
+        static_cast<int64_t>(splineObjects) * MinSplineObjectBytes > stream.Size() - stream.Position()) {
+        return false;
+    }
+    for (int32_t i = 0; i < splineObjects; ++i) {
+        TSplineObj* object = Level->AddSplineObj();
+        if (!object->LoadFromStream(stream)) {
+            Level->DeleteSplineObj(object);
+            return abandon();
+        }
+        AddObject(object);
+    }
+    // Wind areas and waters have no readers yet.
+    if (!NoRecords(stream) || !NoRecords(stream)) {
+        return abandon();
     }
     const int32_t skyFlag = stream.ReadIntegerValue();
     if (stream.Failed() || skyFlag == ObjectGroupSkyFlag) {
         // The level has no sky to read it into.
-        return false;
+        return abandon();
     }
     // Boosts have no reader yet.
     if (!NoRecords(stream)) {
-        return false;
+        return abandon();
     }
 
     bool objectPart = false;
@@ -197,7 +257,7 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
         if (mesh == nullptr) {
             stopped = true;
         } else if (!mesh->LoadFromGMSStream(stream, name)) {
-            return false;
+            return abandon();
         }
     }
     if (!stopped) {
@@ -206,13 +266,13 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
             objectPart = true;
             stopped = true;
             if (Level->FrameAnims == nullptr) {
-                return false;
+                return abandon();
             }
             TFrmAnim* animation = Level->FrameAnims->AddAnim(name);
             if (!animation->LoadFromStream(stream)) {
                 Level->FrameAnims->RemoveAnim(animation);
                 FrameAnim = nullptr;
-                return false;
+                return abandon();
             }
             FrameAnim = animation;
             animation->Name = name;
@@ -220,24 +280,24 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
         } else {
             // Spline animations and emitters have no readers yet: only empty lists are read over.
             if (stream.Failed() || next != 0) {
-                return false;
+                return abandon();
             }
             const int32_t attached = stream.ReadIntegerValue();
             if (attached == ObjectGroupAttachedEmittersMarker && !NoRecords(stream)) {
-                return false;
+                return abandon();
             }
             const int32_t free = stream.ReadIntegerValue();
             if (free == ObjectGroupFreeEmittersMarker && !NoRecords(stream)) {
-                return false;
+                return abandon();
             }
             stream.Skip(ObjectGroupEndReserved);
             if (Overran(stream)) {
-                return false;
+                return abandon();
             }
         }
     }
     if (stream.Failed()) {
-        return false;
+        return abandon();
     }
 
     if (Boosts.size() == 1 && SplineObjects.size() == 1) {
@@ -247,9 +307,11 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
     }
     const TMyRect bounds = GetBounds();
     Move(x - (bounds.Left + bounds.Right) * 0.5f, y - (bounds.Top + bounds.Bottom) * 0.5f);
-    // The group's particle systems restart here and, unless an object part was read, the layers
-    // re-assign their objects; the level has neither particle systems nor layers yet.
-    static_cast<void>(objectPart);
+    // The group's particle systems would restart here; the level has none yet. Unless an object part
+    // was read, the layers take the new objects.
+    if (!objectPart && Level->Layers != nullptr) {
+        Level->Layers->AssignObjects();
+    }
     return true;
 }
 

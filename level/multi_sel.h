@@ -12,9 +12,9 @@
 // figures, spline objects, wind areas, waters, a sky flag, boosts, a mesh marker, a frame-animation marker
 // and the remaining record lists. A level sound file replaces the whole rest by one level sound record.
 //
-// The readers of the world objects' own records are not part of the game yet. Where a file holds records
-// of a kind that has no reader here, the loader stops and fails the file rather than guess how long those
-// records are.
+// Figure and spline-object records are read; winds, waters, the sky, boosts, spline animations and
+// emitters have no readers in the game yet. Where a file holds records of such a kind, the loader stops
+// and fails the file (removing the objects it had added) rather than guess how long those records are.
 
 #include "core/my_geometry.h"
 

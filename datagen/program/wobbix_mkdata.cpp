@@ -5,6 +5,7 @@
 #include "datagen/demo_figures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_objects.h"
+#include "datagen/demo_solid_world.h"
 #include "datagen/demo_sounds.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     }
     if (!wx::datagen::AddDemoObjects(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the objects\n");
+        return 1;
+    }
+    if (!wx::datagen::AddDemoSolidWorld(archive)) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the solid world\n");
         return 1;
     }
     if (!wx::datagen::AddDemoFigures(archive)) {

@@ -8,6 +8,7 @@
 #include "datagen/frm_anim_writer.h"
 #include "datagen/level_sound_writer.h"
 #include "datagen/object_group_writer.h"
+#include "datagen/spline_obj_writer.h"
 #include "level/level.h"
 #include "media/frm_anim.h"
 #include "media/level_sounds.h"
@@ -16,6 +17,7 @@
 #include "media/tex_lib.h"
 #include "support/temp_folder.h"
 #include "tools/obj_lib.h"
+#include "world/spline_obj.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,125 @@ TEST_F(ObjectGroupTest, TruncatedFilesFailAndLeaveNothingBehind) {
     EXPECT_FALSE(group.LoadFile("Cut\\negative.gms", kind, 0.0f, 0.0f));
     EXPECT_EQ(Level->FrameAnims->Count(), 0);
     EXPECT_TRUE(Level->LevelSounds.empty());
+}
+
+// ---- Spline objects of an object-group file ----
+
+// A painted rectangle: its centre as a fifth vertex, four triangles and a plain edge ring.
+datagen::SplineObjectRecord PaintedRect(float left, float top, float right, float bottom) {
+    datagen::SplineObjectRecord record;
+    record.Mode = datagen::SplineObjectObjectMode;
+    record.ObjectFile = PaintedObjectFile;
+    const std::vector<datagen::MeshPoint> outline = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    std::vector<datagen::MeshPoint> vertices = outline;
+    vertices.push_back({(left + right) / 2.0f, (top + bottom) / 2.0f});
+    const std::vector<datagen::MeshTriangleRecord> triangles = {{4, 0, 1}, {4, 1, 2}, {4, 2, 3}, {4, 3, 0}};
+    std::vector<datagen::MeshEdgeRecord> ring;
+    for (int32_t i = 0; i < 4; ++i) {
+        ring.push_back({i, (i + 3) % 4, (i + 1) % 4, 0.0f, 0.0f});
+    }
+    datagen::SplineObjectMesh mesh;
+    mesh.Header.TexturePath = "Levels\\recfill.png";
+    mesh.Sections.WorkingOutline(outline).Vertices(vertices).Triangles(triangles).EdgeRing(ring);
+    record.Meshes.push_back(mesh);
+    return record;
+}
+
+// A group file holding the spline-object records; windCount other than 0 is a list the loader refuses.
+std::vector<uint8_t> SplineObjectGroupFile(const std::vector<datagen::SplineObjectRecord>& records,
+                                           int32_t windCount = 0) {
+    TypedWriter writer;
+    datagen::WriteObjectGroupStart(writer, {{}, std::string("Rocks"), std::nullopt});
+    writer.Int32(0).Int32(0).Int32(static_cast<int32_t>(records.size()));
+    for (const datagen::SplineObjectRecord& record : records) {
+        datagen::WriteSplineObject(writer, record);
+    }
+    writer.Int32(windCount).Int32(0).Int32(0).Int32(0).Int32(0);
+    datagen::WriteObjectGroupTail(writer, {});
+    return writer.Take();
+}
+
+TEST_F(ObjectGroupTest, SplineObjectsJoinTheLevelAndTheGroupCentredOnThePoint) {
+    // Together the rectangles span (0, 0) to (300, 150), centred on (150, 75).
+    Add("Rocks\\two.gms",
+        SplineObjectGroupFile({PaintedRect(0.0f, 0.0f, 100.0f, 50.0f), PaintedRect(200.0f, 100.0f, 300.0f, 150.0f)}));
+    Add("Rocks\\one.gms", SplineObjectGroupFile({PaintedRect(-40.0f, -20.0f, 0.0f, 0.0f)}));
+    Open();
+    int32_t kind = 0;
+    ASSERT_TRUE(Level->LoadObjectFile("Rocks\\two.gms", kind, 1000.0f, 500.0f));
+    // Spline objects without a boost are no pickup.
+    EXPECT_EQ(kind, ObjectFileKindOther);
+    const TMultiSelection& group = *Level->Selection2;
+    EXPECT_EQ(group.Name, "Rocks");
+    ASSERT_EQ(Level->SplineObjs.size(), 2u);
+    ASSERT_EQ(group.SplineObjects.size(), 2u);
+    EXPECT_EQ(group.SplineObjects[0], Level->SplineObjs[0].get());
+    EXPECT_EQ(group.SplineObjects[1], Level->SplineObjs[1].get());
+    EXPECT_EQ(Level->SelectedSplineObj, Level->SplineObjs[1].get());
+
+    // Moved by (850, 425): the meshes, the ring and the base shape a restore returns to.
+    const TMyRect bounds = group.GetBounds();
+    EXPECT_NEAR(bounds.Left, 850.0f, 0.01f);
+    EXPECT_NEAR(bounds.Top, 425.0f, 0.01f);
+    EXPECT_NEAR(bounds.Right, 1150.0f, 0.01f);
+    EXPECT_NEAR(bounds.Bottom, 575.0f, 0.01f);
+    const TSplineObj& second = *group.SplineObjects[1];
+    const TMyRect secondBounds = second.Meshes->Item(0)->GetBounds();
+    EXPECT_NEAR(secondBounds.Left, 1050.0f, 0.01f);
+    EXPECT_NEAR(secondBounds.Top, 525.0f, 0.01f);
+    EXPECT_NEAR(second.Splines[0].P0.X, 1050.0f, 0.01f);
+    EXPECT_NEAR(second.Splines[0].P0.Y, 525.0f, 0.01f);
+    ASSERT_TRUE(second.HasBaseSplines());
+    EXPECT_NEAR(second.BaseSplines[2]->P0.X, 1150.0f, 0.01f);
+    EXPECT_NEAR(second.BaseSplines[2]->P0.Y, 575.0f, 0.01f);
+
+    // The next file clears the scratch group and adds to the level; the earlier objects stay where they are.
+    ASSERT_TRUE(Level->LoadObjectFile("Rocks\\one.gms", kind, 0.0f, 0.0f));
+    EXPECT_EQ(kind, ObjectFileKindOther);
+    ASSERT_EQ(Level->SplineObjs.size(), 3u);
+    ASSERT_EQ(group.SplineObjects.size(), 1u);
+    EXPECT_EQ(group.SplineObjects[0], Level->SplineObjs[2].get());
+    const TMyRect one = group.GetBounds();
+    EXPECT_NEAR(one.Left, -20.0f, 0.01f);
+    EXPECT_NEAR(one.Top, -10.0f, 0.01f);
+    EXPECT_NEAR(one.Right, 20.0f, 0.01f);
+    EXPECT_NEAR(one.Bottom, 10.0f, 0.01f);
+    EXPECT_NEAR(Level->SplineObjs[0]->Meshes->Item(0)->GetBounds().Left, 850.0f, 0.01f);
+}
+
+// A file that fails after it added spline objects takes every one of them out of the level again.
+TEST_F(ObjectGroupTest, DamagedSplineObjectFilesFailAndLeaveNoObjectBehind) {
+    const std::vector<datagen::SplineObjectRecord> good = {PaintedRect(0.0f, 0.0f, 100.0f, 50.0f),
+                                                           PaintedRect(200.0f, 100.0f, 300.0f, 150.0f)};
+    datagen::SplineObjectRecord untextured = PaintedRect(0.0f, 0.0f, 10.0f, 10.0f);
+    untextured.Meshes[0].Header.TexturePath.clear();
+    const std::vector<uint8_t> whole = SplineObjectGroupFile(good);
+    std::vector<std::string> names;
+    const auto add = [&](const std::string& name, std::vector<uint8_t> bytes) {
+        names.push_back(name);
+        Add(name, std::move(bytes));
+    };
+    add("Bad\\untextured second.gms", SplineObjectGroupFile({good[0], untextured}));
+    add("Bad\\wind after objects.gms", SplineObjectGroupFile(good, 1));
+    std::vector<uint8_t> overcounted = whole;
+    // The spline-object count follows the leading-block length, the header count, the group header
+    // (name and 32 reserved bytes), the figure count and the reserved value.
+    const size_t countAt = 4 + 4 + 4 + std::string("Rocks").size() + 32 + 4 + 4;
+    overcounted[countAt] = 0xFF;
+    overcounted[countAt + 1] = 0xFF;
+    add("Bad\\count past the end.gms", overcounted);
+    for (size_t cut = countAt + 4; cut < whole.size(); cut += 7) {
+        add("Cut\\" + std::to_string(cut) + ".gms",
+            std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    }
+    Open();
+    for (const std::string& name : names) {
+        int32_t kind = 0;
+        EXPECT_FALSE(Level->LoadObjectFile(name, kind, 500.0f, 500.0f)) << name;
+        EXPECT_TRUE(Level->SplineObjs.empty()) << name;
+        EXPECT_TRUE(Level->Selection2->SplineObjects.empty()) << name;
+        EXPECT_EQ(Level->SelectedSplineObj, nullptr) << name;
+    }
 }
 
 TEST_F(ObjectGroupTest, FigureFileKindIsTheFirstRecordsMaterial) {
