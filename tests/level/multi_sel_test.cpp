@@ -196,7 +196,7 @@ TEST_F(ObjectGroupTest, MissingFileOrLevelLoadsNothing) {
 }
 
 // Records the game cannot read yet, and counts no file can mean: the file fails and adds nothing.
-TEST_F(ObjectGroupTest, UnreadableOrNegativeCountsFailTheFile) {
+TEST_F(ObjectGroupTest, UnreadableMissingOrNegativeRecordsFailTheFile) {
     struct Case {
         const char* Name;
         ObjectGroupCounts Counts;
@@ -205,9 +205,9 @@ TEST_F(ObjectGroupTest, UnreadableOrNegativeCountsFailTheFile) {
     };
     const std::vector<int32_t> emptyTail = {0, 0, 0};
     const Case cases[] = {
-        {"figures", {1}, 0, emptyTail},
+        {"figure count without its record", {1}, 0, emptyTail},
         {"negative figures", {-2}, 0, emptyTail},
-        {"spline objects", {0, 0, 1}, 0, emptyTail},
+        {"spline-object count without its record", {0, 0, 1}, 0, emptyTail},
         {"negative spline objects", {0, 0, -1}, 0, emptyTail},
         {"winds", {0, 0, 0, 1}, 0, emptyTail},
         {"waters", {0, 0, 0, 0, -4}, 0, emptyTail},
