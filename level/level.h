@@ -23,6 +23,7 @@
 #include "media/level_media.h"
 #include "world/collision_edge.h"
 #include "world/spline_obj.h"
+#include "world/wobbix.h"
 
 #include <array>
 #include <cstdint>
@@ -123,6 +124,55 @@ struct TLevelCamera {
     float ViewportHeight = 0.0f;
     TMyPoint Centre{0.0f, 0.0f};
     float Zoom = 1.0f;
+};
+
+// The level as its characters see it (TWobbix::Level points here). The level keeps its header values in
+// plain fields named like the character interface's queries, so it answers through this member rather than
+// deriving from TWobbixWorld. Values the level does not hold yet keep the interface's neutral defaults: no
+// control freeze, no rain, no input record, no tutorial, free play (MatchMode -1), no team flags.
+class TLevelWorld final : public TWobbixWorld {
+public:
+    explicit TLevelWorld(TLevel& level) : Level(level) {}
+
+    TLevelMedia* Media() override;
+    float Gravity() const override;
+    bool RadialGravity() const override;
+    TMyPoint GravityCentre() const override;
+    float RollFactor() const override;
+    float JumpFactor() const override;
+    // The friction-dust switch of the header.
+    bool SparksOn() const override;
+    bool GlueEffectsOff() const override;
+    bool NoControl() const override;
+    int32_t Tick() const override;
+    bool ReplayMode() const override;
+    // The last step of the input record.
+    int32_t ReplayLastStep() const override;
+    // Stored like the level's own stage markers: the value as a float's bits.
+    void TraceStage(int32_t stage, double value) override;
+    TFragments* Grid() override;
+    int32_t BodyCount() const override;
+    TWobbix* Body(int32_t index) override;
+    // Through the level's collision queries (level/collision_edges.h) over TLevel::CollisionBodies.
+    bool RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& hitX, float& hitY, TCollisionEdge*& edge,
+                 TWobbix*& body) override;
+    // The step knows only the two points: no second vertex (the first is passed again) and flag 0, which
+    // the characters' outline test does not read.
+    TWobbix* RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) override;
+    TWater* FindWaterAt(TMyPoint point) override;
+    // Only the acid switch is a property of the level's waters so far; the rest are the neutral values.
+    TWaterInfo WaterProperties(const TWater* water) const override;
+    uint8_t NavAreaAt(TMyPoint point) const override;
+    void CountJump(bool sticky) override;
+    TMyPoint StartPoint(int32_t index) const override;
+    const TWobbix* CameraBody() const override;
+    TLevelSound* FindLevelSound(int32_t id) override;
+
+    TLevel& Level;
+
+private:
+    // The character whose collision adapter the level's queries returned; nullptr for none.
+    TWobbix* OwnerOf(const TCollisionBody* body) const;
 };
 
 // The level hands its materials, lights and frame animations down to the media engine through
@@ -430,9 +480,18 @@ public:
     std::vector<TCollisionEdge> Edges;
     std::unique_ptr<TFragments> Grid;
 
-private:
-    // The characters as the collision code sees them.
+    // The jump counters: every jump press, and those with four or more glued vertices.
+    int32_t JumpCount = 0;
+    int32_t StickyJumpCount = 0;
+
+    // What the characters' physics asks of the level.
+    TLevelWorld World{*this};
+
+    // The characters as the collision code sees them: their collision adapters in roster order.
     std::vector<TCollisionBody*> CollisionBodies() const;
+
+private:
+    friend class TLevelWorld;
     void UpdateFade();
     void RunFadeCommand(const std::string& command);
     // Draws one value of the run-time generator and hands it to TraceStage.

@@ -1,8 +1,9 @@
 // The level's object lists, the removal of references to an object about to be deleted, the collision
-// queries, the detail level and the asset name lists.
+// queries and the level as its characters' world, the detail level and the asset name lists.
 
 #include "core/setup.h"
 #include "core/trace.h"
+#include "level/ai.h"
 #include "level/collision_edges.h"
 #include "level/game_settings.h"
 #include "level/level.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace wx {
@@ -372,9 +374,14 @@ void TLevel::ResetLevelSounds() {
 
 std::vector<TCollisionBody*> TLevel::CollisionBodies() const {
     Trace(TraceLevel + 62);
-    // The characters join the collision queries once they implement TCollisionBody; until then the
-    // queries see none.
-    return {};
+    std::vector<TCollisionBody*> bodies;
+    bodies.reserve(Characters.size());
+    for (TWobbix* character : Characters) {
+        if (character != nullptr) {
+            bodies.push_back(&character->Collision);
+        }
+    }
+    return bodies;
 }
 
 void TLevel::BuildCollisionEdges() {
@@ -604,6 +611,159 @@ float TLevel::LayerDepth(int32_t layer) const {
     Trace(TraceLevel + 76);
     const TLayer* found = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
     return found != nullptr ? found->Depth : 1.0f;
+}
+
+// ---- The level as the characters' world ----
+
+TLevelMedia* TLevelWorld::Media() {
+    return &Level;
+}
+
+float TLevelWorld::Gravity() const {
+    return Level.GravityFactor;
+}
+
+bool TLevelWorld::RadialGravity() const {
+    return Level.RadialGravity;
+}
+
+TMyPoint TLevelWorld::GravityCentre() const {
+    return Level.GravityCentre;
+}
+
+float TLevelWorld::RollFactor() const {
+    return Level.RollForceFactor;
+}
+
+float TLevelWorld::JumpFactor() const {
+    return Level.JumpFactor;
+}
+
+bool TLevelWorld::SparksOn() const {
+    return Level.DustOn;
+}
+
+bool TLevelWorld::GlueEffectsOff() const {
+    return Level.GlueEffectsOff;
+}
+
+bool TLevelWorld::NoControl() const {
+    return Level.ControlsOff;
+}
+
+int32_t TLevelWorld::Tick() const {
+    return Level.Tick;
+}
+
+bool TLevelWorld::ReplayMode() const {
+    return Level.ReplayMode;
+}
+
+int32_t TLevelWorld::ReplayLastStep() const {
+    return Level.RecordedTicks - 1;
+}
+
+void TLevelWorld::TraceStage(int32_t stage, double value) {
+    Trace(TraceLevel + 80);
+    Level.TraceStage(stage, std::bit_cast<int32_t>(static_cast<float>(value)));
+}
+
+TFragments* TLevelWorld::Grid() {
+    return Level.Grid.get();
+}
+
+int32_t TLevelWorld::BodyCount() const {
+    return static_cast<int32_t>(Level.Characters.size());
+}
+
+TWobbix* TLevelWorld::Body(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= Level.Characters.size()) {
+        return nullptr;
+    }
+    return Level.Characters[static_cast<size_t>(index)];
+}
+
+TWobbix* TLevelWorld::OwnerOf(const TCollisionBody* body) const {
+    if (body == nullptr) {
+        return nullptr;
+    }
+    for (TWobbix* character : Level.Characters) {
+        if (character != nullptr && &character->Collision == body) {
+            return character;
+        }
+    }
+    return nullptr;
+}
+
+bool TLevelWorld::RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& hitX, float& hitY,
+                          TCollisionEdge*& edge, TWobbix*& body) {
+    Trace(TraceLevel + 81);
+    float x = 0.0f;
+    float y = 0.0f;
+    TCollisionEdge* foundEdge = nullptr;
+    TCollisionBody* foundBody = nullptr;
+    const TCollisionBody* mover = moving != nullptr ? &moving->Collision : nullptr;
+    if (!Level.RayCast(x, y, start.X, start.Y, end.X, end.Y, foundEdge, mover, foundBody)) {
+        return false;
+    }
+    // The outputs change only on a hit, as the step expects.
+    hitX = x;
+    hitY = y;
+    body = OwnerOf(foundBody);
+    edge = foundBody != nullptr ? nullptr : foundEdge;
+    return true;
+}
+
+TWobbix* TLevelWorld::RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) {
+    Trace(TraceLevel + 82);
+    if (moving == nullptr) {
+        return nullptr;
+    }
+    TCollisionBody* found = nullptr;
+    Level.RayHitsCharacter(a, b, &moving->Collision, found, 0, a);
+    return OwnerOf(found);
+}
+
+TWater* TLevelWorld::FindWaterAt(TMyPoint point) {
+    Trace(TraceLevel + 83);
+    TWater* water = nullptr;
+    Level.FindWaterAt(water, point.X, point.Y);
+    return water;
+}
+
+TWaterInfo TLevelWorld::WaterProperties(const TWater* water) const {
+    TWaterInfo info;
+    if (water != nullptr) {
+        info.Acid = water->Acid;
+    }
+    return info;
+}
+
+uint8_t TLevelWorld::NavAreaAt(TMyPoint point) const {
+    return Level.Navigation != nullptr ? Level.Navigation->AreaAt(point) : 0;
+}
+
+void TLevelWorld::CountJump(bool sticky) {
+    Trace(TraceLevel + 84);
+    Level.JumpCount += 1;
+    if (sticky) {
+        Level.StickyJumpCount += 1;
+    }
+}
+
+TMyPoint TLevelWorld::StartPoint(int32_t index) const {
+    if (index < 0 || index >= LevelSpawnPointCount) {
+        return {0.0f, 0.0f};
+    }
+    return Level.SpawnPoints[static_cast<size_t>(index)];
+}
+
+const TWobbix* TLevelWorld::CameraBody() const {
+    return Level.Player;
+}
+
+TLevelSound* TLevelWorld::FindLevelSound(int32_t id) {
+    return Level.FindLevelSound(id);
 }
 
 } // namespace wx
