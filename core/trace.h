@@ -78,6 +78,18 @@ enum TraceUnit : int32_t {
     TraceWobFigure = 58000,
     TraceControls = 59000,
     TraceCollisionEdges = 60000,
+    TraceWobbixsMan = 61000,
+    TraceLevelFile = 62000,
+    TraceLevelRender = 63000,
+    TraceWaterRecord = 64000,
+    TraceWindRecord = 65000,
+    TraceBoostRecord = 66000,
+    TraceParticleRecord = 67000,
+    TraceSplineAnim = 68000,
+    TraceQuestRecord = 69000,
+    TraceNavigation = 70000,
+    TraceLevelPlay = 71000,
+    TraceWobbixSim = 72000,
 };
 
 constexpr int32_t TraceRingSize = 101;

@@ -56,7 +56,9 @@ class TQuests;
 class TWater;
 class TWind;
 class TWobbix;
+class TWobbixsMan;
 class TWobFont;
+class TMassFileStream;
 
 // The level being played; set by the constructor of each level, moved by the game manager.
 inline TLevel* CurrentLevel = nullptr;
@@ -489,6 +491,14 @@ public:
 
     // The characters as the collision code sees them: their collision adapters in roster order.
     std::vector<TCollisionBody*> CollisionBodies() const;
+
+    // ---- The roster (world/wobbixs_man.h) ----
+
+    // ---- Reading the level file (level_file.cpp) ----
+
+    // ---- The play step, restart and level sounds (level_play.cpp) ----
+
+    // ---- The frame, the camera and the loading screen (level_render.cpp) ----
 
 private:
     friend class TLevelWorld;
