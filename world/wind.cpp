@@ -1,17 +1,45 @@
 #include "world/wind.h"
 
+#include "core/det_math.h"
 #include "core/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wx {
 
 namespace {
-// The winds trace under the level's base until they have their own.
-constexpr int32_t TraceWind = TraceLevel + 300;
+constexpr int32_t TraceWind = TraceWindRecord;
 constexpr float DefaultWindWidthDegrees = 80.0f;
 constexpr float DefaultWindStrength = 100.0f;
 constexpr float DegreesToRadians = 3.14159265f / 180.0f;
+constexpr float WindPi = 3.14159265f;
+// The placement of a wind a level makes before reading its record.
+constexpr TMyPoint CreateDefaultStart{350.0f, 700.0f};
+constexpr TMyPoint CreateDefaultEnd{590.0f, 440.0f};
+constexpr float CreateDefaultStrength = 0.3f;
+constexpr float CreateDefaultWidthDegrees = 70.0f;
+// Marker bytes inside the record.
+constexpr uint8_t WindObjectMarker = 'o';
+constexpr uint8_t WindDampingMarker = 0xDE;
+constexpr int32_t WindReservedBytes = 3;
+
+float WrapAngle(float angle) {
+    if (angle > WindPi) {
+        return angle - 2.0f * WindPi;
+    }
+    if (angle < -WindPi) {
+        return angle + 2.0f * WindPi;
+    }
+    return angle;
+}
+
+void Include(TMyRect& rect, float x, float y) {
+    rect.Left = std::min(rect.Left, x);
+    rect.Right = std::max(rect.Right, x);
+    rect.Top = std::min(rect.Top, y);
+    rect.Bottom = std::max(rect.Bottom, y);
+}
 } // namespace
 
 TWind::TWind(TLevelMedia* level)
@@ -20,9 +48,15 @@ TWind::TWind(TLevelMedia* level)
 }
 
 TWind::TWind(const TMyPoint& start, const TMyPoint& end, float widthDegrees, float strength, TLevelMedia* level)
-    : Level(level), Start(start), End(end), SavedStart(start), SavedEnd(end), Width(widthDegrees * DegreesToRadians),
-      Strength(strength) {
+    : Level(level) {
     Trace(TraceWind + 1);
+    Start = start;
+    End = end;
+    SavedStart = start;
+    SavedEnd = end;
+    Width = widthDegrees * DegreesToRadians;
+    Strength = strength;
+    UpdateGeometry();
 }
 
 TWind::~TWind() {
@@ -35,22 +69,12 @@ void TWind::Assign(const TWind* other) {
     if (other == nullptr || other == this) {
         return;
     }
-    Start = other->Start;
-    End = other->End;
-    SavedStart = other->SavedStart;
-    SavedEnd = other->SavedEnd;
-    InnerRadius = other->InnerRadius;
-    Damping = other->Damping;
-    Width = other->Width;
-    Strength = other->Strength;
-    Circular = other->Circular;
-    FollowsCarrier = other->FollowsCarrier;
-    OnAtReset = other->OnAtReset;
-    On = other->On;
-    PushesParticles = other->PushesParticles;
-    QuestName = other->QuestName;
-    Layer = other->Layer;
+    // The object link stays with the other wind: an object shows one wind, and the level tells only that
+    // one when the object goes.
+    const float damping = other->Damping;
+    static_cast<TWindData&>(*this) = static_cast<const TWindData&>(*other);
     MoveBy(WindCopyOffset, 0.0f);
+    Damping = damping;
 }
 
 void TWind::LinkObject(TSplineObj* object) {
@@ -85,6 +109,7 @@ void TWind::MoveBy(float dx, float dy) {
     Start.Y += dy;
     End.X += dx;
     End.Y += dy;
+    UpdateGeometry();
 }
 
 TWindArea TWind::GridArea() const {
@@ -107,6 +132,122 @@ int32_t TWind::DrawInLayer(TLayer& layer) {
     static_cast<void>(layer);
     // Wind areas are shown only by the editor.
     return 0;
+}
+
+std::unique_ptr<TWind> TWind::CreateDefault(TLevelMedia* level) {
+    Trace(TraceWind + 10);
+    return std::make_unique<TWind>(CreateDefaultStart, CreateDefaultEnd, CreateDefaultWidthDegrees,
+                                   CreateDefaultStrength, level);
+}
+
+bool TWind::LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects) {
+    Trace(TraceWind + 11);
+    return LoadRecord(stream, [objects](int32_t index) -> TSplineObj* {
+        return index >= 0 && static_cast<size_t>(index) < objects.size() ? objects[static_cast<size_t>(index)].get()
+                                                                         : nullptr;
+    });
+}
+
+bool TWind::LoadFromStream(TMassFileStream& stream, std::span<TSplineObj* const> selection) {
+    Trace(TraceWind + 12);
+    return LoadRecord(stream, [selection](int32_t index) -> TSplineObj* {
+        return index >= 0 && static_cast<size_t>(index) < selection.size() ? selection[static_cast<size_t>(index)]
+                                                                           : nullptr;
+    });
+}
+
+bool TWind::LoadRecord(TMassFileStream& stream, const std::function<TSplineObj*(int32_t)>& objectAt) {
+    Trace(TraceWind + 13);
+    // Read into a copy: a cut record leaves the wind as it was.
+    TWindData data = *this;
+    stream.ReadSingle(data.Start.X);
+    stream.ReadSingle(data.Start.Y);
+    stream.ReadSingle(data.End.X);
+    stream.ReadSingle(data.End.Y);
+    data.SavedStart = data.Start;
+    data.SavedEnd = data.End;
+    stream.ReadSingle(data.Width);
+    stream.ReadSingle(data.Strength);
+    stream.ReadSingle(data.InnerRadius);
+    data.Circular = stream.ReadBoolean();
+    stream.ReadInteger(data.EditorValue);
+    data.PresenceTrigger = stream.ReadBoolean();
+    data.WholeBody = stream.ReadBoolean();
+    stream.ReadInteger(data.OnDelay);
+    stream.ReadInteger(data.OffDelay);
+    const uint8_t objectMarker = stream.ReadByteValue();
+    const int32_t objectIndex = stream.ReadIntegerValue();
+    data.ObjectIndex = objectMarker == WindObjectMarker && objectIndex >= 0 ? objectIndex : -1;
+    stream.ReadString(data.AnimationName);
+    data.AnimationGate = stream.ReadBoolean();
+    stream.ReadInteger(data.FirstFrame);
+    stream.ReadInteger(data.LastFrame);
+    data.BoostGate = stream.ReadBoolean();
+    data.OnAtReset = !stream.ReadBoolean();
+    data.PushesParticles = stream.ReadBoolean();
+    data.FollowsCarrier = stream.ReadBoolean();
+    data.CarriedGate = stream.ReadBoolean();
+    data.AffectsCharacters = !stream.ReadBoolean();
+    stream.ReadString(data.QuestName);
+    data.Damping = 0.0f;
+    if (stream.ReadByteValue() == WindDampingMarker) {
+        stream.ReadSingle(data.Damping);
+    }
+    stream.Skip(WindReservedBytes);
+    // Skip only moves the position: the last reserved byte must lie inside the data.
+    if (stream.Failed() || stream.Position() > stream.Size()) {
+        return false;
+    }
+    static_cast<TWindData&>(*this) = data;
+    if (data.ObjectIndex >= 0 && objectAt) {
+        if (TSplineObj* object = objectAt(data.ObjectIndex)) {
+            LinkObject(object);
+        }
+    }
+    UpdateGeometry();
+    return true;
+}
+
+void TWind::Reset() {
+    Trace(TraceWind + 14);
+    Presence = false;
+    On = OnAtReset;
+    Start = SavedStart;
+    End = SavedEnd;
+    QuestSwitch = false;
+    UpdateGeometry();
+}
+
+void TWind::UpdateGeometry() {
+    Trace(TraceWind + 15);
+    const float dx = End.X - Start.X;
+    const float dy = End.Y - Start.Y;
+    Length = std::sqrt(dx * dx + dy * dy);
+    Direction = static_cast<float>(DetAtan2(static_cast<double>(dy), static_cast<double>(dx)));
+    HalfWidth = Width / 2.0f;
+    StartAngle = WrapAngle(Direction - HalfWidth);
+    EndAngle = WrapAngle(Direction + HalfWidth);
+    GustIndex = 0;
+    Bounds = TMyRect{Start.X, Start.Y, Start.X, Start.Y};
+    const auto reach = [this](float angle) {
+        const double a = static_cast<double>(angle);
+        Include(Bounds, Start.X + Length * static_cast<float>(DetCos(a)),
+                Start.Y + Length * static_cast<float>(DetSin(a)));
+    };
+    constexpr float axes[] = {-WindPi, -WindPi / 2.0f, 0.0f, WindPi / 2.0f};
+    if (Circular) {
+        for (float angle : axes) {
+            reach(angle);
+        }
+        return;
+    }
+    reach(StartAngle);
+    reach(EndAngle);
+    for (float angle : axes) {
+        if (IsBetween(angle, StartAngle, EndAngle)) {
+            reach(angle);
+        }
+    }
 }
 
 } // namespace wx

@@ -6,12 +6,16 @@
 // object it may be linked to, and its area as the collision grid files it. The push itself lives with the
 // wind rules.
 
+#include "core/mass_file_stream.h"
 #include "core/my_geometry.h"
 #include "media/layers.h"
 #include "world/fragments.h"
 #include "world/spline_obj.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace wx {
@@ -21,7 +25,61 @@ class TLevelMedia;
 // The spacing of a copy made by Assign.
 constexpr float WindCopyOffset = 100.0f;
 
-class TWind final : public TSplineObjWind, public TWindShape, public TLayerObject {
+// Everything the wind record and the switch rules set, kept apart so that a record is read into a copy and
+// taken over only when it was read whole.
+struct TWindData {
+    TMyPoint Start{0.0f, 0.0f};
+    TMyPoint End{100.0f, 0.0f};
+    TMyPoint SavedStart{0.0f, 0.0f};
+    TMyPoint SavedEnd{100.0f, 0.0f};
+    float InnerRadius = 0.0f;
+    float Damping = 0.0f;
+    // Opening of a sector in radians.
+    float Width = 0.0f;
+    float Strength = 0.0f;
+    bool Circular = false;
+    bool FollowsCarrier = false;
+    // On only while the object's boost is carried.
+    bool CarriedGate = false;
+    bool OnAtReset = true;
+    // Active: the wind works in this step.
+    bool On = true;
+    bool PushesParticles = false;
+    bool AffectsCharacters = true;
+    std::string QuestName;
+    // Set by the quest event; keeps the wind on until the next reset.
+    bool QuestSwitch = false;
+    // Read and written back, no effect in play.
+    int32_t EditorValue = 0;
+    // Switched by the level's first character being inside; with WholeBody every vertex must be.
+    bool PresenceTrigger = false;
+    bool WholeBody = false;
+    int32_t OnDelay = 0;
+    int32_t OffDelay = 0;
+    bool Presence = false;
+    int32_t OnCounter = 0;
+    int32_t OffCounter = 0;
+    // On only while the object's frame animation named AnimationName shows FirstFrame..LastFrame.
+    bool AnimationGate = false;
+    std::string AnimationName;
+    int32_t FirstFrame = 0;
+    int32_t LastFrame = 0;
+    // On only while the object's boost is shown.
+    bool BoostGate = false;
+    // The object index the record names, -1 when it names none.
+    int32_t ObjectIndex = -1;
+    // Geometry, recomputed after every move and load.
+    float Length = 0.0f;
+    float HalfWidth = 0.0f;
+    float Direction = 0.0f;
+    float StartAngle = 0.0f;
+    float EndAngle = 0.0f;
+    TMyRect Bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t GustIndex = 0;
+    int32_t Layer = 0;
+};
+
+class TWind final : public TSplineObjWind, public TWindShape, public TLayerObject, public TWindData {
 public:
     // A wind with default values.
     explicit TWind(TLevelMedia* level);
@@ -30,6 +88,19 @@ public:
     ~TWind() override;
     TWind(const TWind&) = delete;
     TWind& operator=(const TWind&) = delete;
+
+    // The wind a level makes before it reads a wind record into it.
+    static std::unique_ptr<TWind> CreateDefault(TLevelMedia* level);
+
+    // One wind record. A named object index links the wind to that object of the list (the level's spline
+    // objects, or the selection of an object group); an index outside the list links nothing. False when
+    // the record is cut; the wind then keeps what it held before.
+    bool LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects);
+    bool LoadFromStream(TMassFileStream& stream, std::span<TSplineObj* const> selection);
+    // Presence off, on := on at reset, back to the saved placement, quest switch cleared.
+    void Reset();
+    // Length, direction, edge angles and bounds from the placement.
+    void UpdateGeometry();
 
     // Nothing for nullptr; otherwise every setting of the other wind, its points included, then this copy
     // moves WindCopyOffset along x.
@@ -54,25 +125,11 @@ public:
     int32_t DrawInLayer(TLayer& layer) override;
 
     TLevelMedia* Level = nullptr;
-    TMyPoint Start{0.0f, 0.0f};
-    TMyPoint End{100.0f, 0.0f};
-    TMyPoint SavedStart{0.0f, 0.0f};
-    TMyPoint SavedEnd{100.0f, 0.0f};
-    float InnerRadius = 0.0f;
-    float Damping = 0.0f;
-    // Opening of a sector in radians.
-    float Width = 0.0f;
-    float Strength = 0.0f;
-    bool Circular = false;
-    bool FollowsCarrier = false;
-    bool OnAtReset = true;
-    bool On = true;
-    bool PushesParticles = false;
-    std::string QuestName;
-    bool QuestSwitch = false;
-    int32_t Layer = 0;
     // Not owned.
     TSplineObj* Object = nullptr;
+
+private:
+    bool LoadRecord(TMassFileStream& stream, const std::function<TSplineObj*(int32_t)>& objectAt);
 };
 
 } // namespace wx
