@@ -3,13 +3,19 @@
 // system of a level.
 //
 // This is the part of the particle systems that the level relies on: identity, layer, texture and
-// material, the emitter's settings that the level sets by value, and the emitter's links to a spline
-// object, a boost, a wind area, a character and a second system. The particles' motion and drawing live
-// with the particle rules.
+// material, the emitter's settings that the level sets by value or reads from its file, the restart
+// schedule, and the emitter's links to a spline object, a boost, a wind area, a character and a second
+// system. The particles' motion and drawing live with the particle rules.
+//
+// Two records are read here. The rain record fills the rain's count schedule, colours and material; the
+// drop-emitter record fills a placed emitter and its system. Both readers parse the whole record into a
+// copy first and change nothing when the record is cut short, so a damaged file never leaves a
+// half-configured system behind.
 //
 // Every link is a plain pointer; the level's ForgetObject clears the links to an object before it goes,
 // and the manager's ForgetLinks clears them all before the level frees its objects.
 
+#include "core/mass_file_stream.h"
 #include "core/my_geometry.h"
 #include "media/layers.h"
 #include "media/materials.h"
@@ -17,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,18 +33,158 @@ class TBoost;
 class TLevelMedia;
 class TMyTexture;
 class TParticleSystem;
+class TTexLib;
 class TWind;
 class TWobbix;
 
 // Particles of a new drop system.
 constexpr int32_t DropSystemCapacity = 1024;
+// Gravity per tick of a new system.
+constexpr float DefaultParticleGravity = 1.0f / 310.0f;
+// The restart kinds: objects, boosts and quests restart with 0, the level with 1.
+constexpr int32_t RestartByObject = 0;
+constexpr int32_t RestartByLevel = 1;
 
-class TParticleSystem_Emiter final : public TSplineObjEmitter {
+// The marker bytes and version words of the drop-emitter record.
+constexpr uint8_t DropsExtendedMarker = 'd';
+constexpr uint8_t DropsSecondBlockMarker = 1;
+constexpr uint8_t DropsBounceFactorMarker = 0xDE;
+constexpr uint8_t DropsBoostMarker = 'o';
+constexpr uint8_t DropsSoundBlockMarker = 0xC7;
+constexpr uint8_t DropsCycleMarker = 0xA7;
+constexpr int16_t DropsWindVersion = 10101;
+constexpr uint8_t DropsCharacterMarker = '{';
+constexpr uint8_t DropsWindFactorMarker = 0xDE;
+constexpr uint8_t DropsZoneMarker = 0xBF;
+constexpr int16_t DropsNameVersion = 10101;
+constexpr uint8_t DropsLinkedIndexMarker = 0xEA;
+constexpr int16_t DropsRateVersion = 11011;
+constexpr int16_t DropsSoundIdVersion = 999;
+constexpr uint8_t DropsWideHintMarker = 0xDE;
+constexpr uint8_t DropsTailMarker = 'o';
+constexpr int32_t DropsDampingVersion = 1010101;
+// A size change outside this range reads as 0.
+constexpr float DropsSizeChangeLimit = 10000.0f;
+constexpr float DropsDefaultBounceFactor = 0.3f;
+
+// What a drop-emitter record links to: the level's lists as they stand when the emitters are read. Every
+// index from the record is checked against them; one outside links nothing.
+struct TDropsRecordLinks {
+    // Indexed from 1 by the record.
+    std::span<const std::unique_ptr<TSplineObj>> Objects;
+    std::span<const std::unique_ptr<TBoost>> Boosts;
+    std::span<const std::unique_ptr<TWind>> Winds;
+    // The roster in roster order; the record's index is clamped into it.
+    std::span<TWobbix* const> Characters;
+    // Looks up the record's texture name; nullptr finds nothing.
+    TTexLib* TexLib = nullptr;
+    // Decides whether the emitter's layer is the main plane; nullptr leaves that flag alone.
+    const TLayers* Layers = nullptr;
+};
+
+// The emitter's settings: what the record, the level and the menu set by value. Kept apart from the
+// emission state and the links so that a record can be parsed into a copy and taken over whole.
+struct TParticleEmiterSettings {
+    // Colour range: the current colour starts as the start colour; the deltas are end minus start per
+    // channel.
+    uint32_t CurrentColour = 0xFFFFFFFFu;
+    int32_t RedDelta = 0;
+    int32_t GreenDelta = 0;
+    int32_t BlueDelta = 0;
+    int32_t AlphaDelta = 0;
+    uint32_t StartColour = 0xFFFFFFFFu;
+    uint32_t EndColour = 0xFFFFFFFFu;
+
+    // The values of the drop emitter record, in record order.
+    TMyPoint Position{0.0f, 0.0f};
+    TMyPoint Velocity{0.0f, 0.0f};
+    float MinimumSize = 0.0f;
+    float MaximumSize = 0.0f;
+    float Spread = 0.0f;
+    float SpeedRange = 0.0f;
+    uint8_t WaterCoupling = 0;
+    int32_t Interval = 10;
+    int32_t IntervalRange = 10;
+    int32_t Lives = 0;
+    float ImpactFactor = 0.0f;
+    float TouchProbability = 1.0f;
+    float MinimumBounceSpeed = 0.0f;
+    float MaximumBounceSpeed = 0.0f;
+    float DissolveAmount = 0.0f;
+    // The record's texture name, kept as read.
+    std::string TextureName;
+    bool HasMaterial = false;
+    float EnergyLoss = 0.0f;
+    uint8_t FadeOutStep = 0;
+    float CarryFactor = 0.0f;
+    uint8_t DirectionTable = 0;
+    uint8_t RenderMode = 0;
+    TMyPoint Size{0.0f, 0.0f};
+    float Drag = 1.0f;
+    int32_t Burst = 0;
+    // The record's 1-based spline-object index; 0 none.
+    int32_t ObjectIndex = 0;
+    uint8_t DrawPassValue = 0;
+    float ReservedSingle = 0.0f;
+    uint8_t FadeInStep = 0;
+    uint8_t EmissionMode = 0;
+    bool RestartShown = false;
+    bool RestartHidden = false;
+    uint8_t ScaleTable = 0;
+    float BounceFactor = DropsDefaultBounceFactor;
+    bool CarrierWhenUnlit = false;
+    bool CarrierWhenLit = false;
+    bool ObjectWhenUnlit = false;
+    bool ObjectWhenLit = false;
+    bool RestartOnLightUp = false;
+    bool RandomDirectionStart = false;
+    // The record's boost index; -1 none.
+    int32_t BoostIndex = -1;
+    bool Collide = true;
+    bool CollideNow = true;
+    bool RestartWithLevel = false;
+    float SizeChange = 0.0f;
+    bool CycleOn = false;
+    bool StartsOff = false;
+    int32_t OnTime = 0;
+    int32_t OnTimeRange = 0;
+    int32_t OffTime = 0;
+    int32_t OffTimeRange = 0;
+    // The record's wind and character indexes; -1 none.
+    int32_t WindIndex = -1;
+    int32_t CharacterIndex = -1;
+    uint8_t ReservedByte = 0;
+    uint8_t ZoneReservedByte = 0;
+    bool RestartOnDeath = false;
+    bool OwnWindOnly = false;
+    bool CarriedWindsPush = true;
+    bool NeedsAnimation = false;
+    // The level's emitter list index of the linked system; -1 none.
+    int32_t LinkedIndex = -1;
+    uint8_t RateSwitch = 0;
+    float ReservedPair[2] = {0.0f, 0.0f};
+    float CullDistance = 0.0f;
+    int32_t FirstOffTime = 0;
+    float Damping = 1.0f;
+    bool CarrierColour = false;
+    bool NeedsPickupBlock = false;
+    int32_t TeamColour = 0;
+    bool Free = false;
+    // 0: no limit.
+    float SpawnDistanceLimit = 0.0f;
+    bool AlwaysSpawn = false;
+};
+
+class TParticleSystem_Emiter final : public TSplineObjEmitter, public TParticleEmiterSettings {
 public:
     explicit TParticleSystem_Emiter(TParticleSystem* system);
     ~TParticleSystem_Emiter();
     TParticleSystem_Emiter(const TParticleSystem_Emiter&) = delete;
     TParticleSystem_Emiter& operator=(const TParticleSystem_Emiter&) = delete;
+
+    // One drop-emitter record into this emitter and its system. False when the record is cut short or the
+    // stream had failed; then nothing is changed.
+    bool LoadFromStream(TMassFileStream& stream, const TDropsRecordLinks& links);
 
     // Nothing when the same object is attached; otherwise leaves the old object and registers with the new
     // one. nullptr detaches.
@@ -51,8 +198,12 @@ public:
     void ForgetCharacter();
     // Clears the object, boost, wind and character links without telling them.
     void ForgetLinks();
-    void SetStartColor(uint32_t colour) { StartColour = colour; }
-    void SetEndColor(uint32_t colour) { EndColour = colour; }
+    // Store the colour and recompute the current colour and the four channel deltas.
+    void SetStartColor(uint32_t colour);
+    void SetEndColor(uint32_t colour);
+    // The state a restart gives the emitter: emission and cycle from the start, and for drops the rate
+    // switch and collision settings taken up again.
+    void Reset(int32_t kind);
 
     // TSplineObjEmitter
     int32_t DrawPass() const override { return DrawPassValue; }
@@ -68,52 +219,11 @@ public:
 
     TParticleSystem* System = nullptr;
 
-    // The values of the drop emitter record, in record order.
-    TMyPoint Position{0.0f, 0.0f};
-    TMyPoint Velocity{0.0f, 0.0f};
-    float MinimumSize = 0.0f;
-    float MaximumSize = 0.0f;
-    float Spread = 0.0f;
-    float SpeedRange = 0.0f;
-    uint32_t StartColour = 0xFFFFFFFFu;
-    uint32_t EndColour = 0xFFFFFFFFu;
-    uint8_t WaterCoupling = 0;
-    int32_t Interval = 0;
-    int32_t IntervalRange = 0;
-    int32_t Lives = 0;
-    float ImpactFactor = 0.0f;
-    float TouchProbability = 1.0f;
-    float MinimumBounceSpeed = 0.0f;
-    float MaximumBounceSpeed = 0.0f;
-    float DissolveAmount = 0.0f;
-    float EnergyLoss = 0.0f;
-    uint8_t FadeOutStep = 0;
-    float CarryFactor = 0.0f;
-    uint8_t DirectionTable = 0;
-    uint8_t RenderMode = 0;
-    TMyPoint Size{0.0f, 0.0f};
-    float Drag = 1.0f;
-    float Damping = 1.0f;
-    int32_t Burst = 0;
-    uint8_t DrawPassValue = 0;
-    float ReservedSingle = 0.0f;
-    uint8_t FadeInStep = 0;
-    uint8_t EmissionMode = 0;
-    bool RestartShown = false;
-    bool RestartHidden = false;
-    uint8_t ScaleTable = 0;
-    float BounceFactor = 0.3f;
-    bool RandomDirectionStart = false;
-    bool Collide = true;
-    bool CarriedWindsPush = true;
-    bool OwnWindOnly = false;
-    float SizeChange = 0.0f;
-    bool Free = false;
-    // 0: no limit.
-    float SpawnDistanceLimit = 0.0f;
-    bool AlwaysSpawn = false;
-    // The level's emitter list index of the linked system; -1 none.
-    int32_t LinkedIndex = -1;
+    // The emission and cycle state.
+    int32_t NextEmission = 0;
+    int32_t CycleElapsed = 0;
+    int32_t CycleLength = 0;
+    bool On = true;
 
     // Not owned.
     TSplineObj* Object = nullptr;
@@ -121,6 +231,10 @@ public:
     TWind* Wind = nullptr;
     TWobbix* Character = nullptr;
     TBoost* Boost = nullptr;
+
+private:
+    // Emission and cycle start again at the system's clock.
+    void RestartEmitting();
 };
 
 using TDrops_Emiter = TParticleSystem_Emiter;
@@ -134,9 +248,18 @@ public:
     TParticleSystem(const TParticleSystem&) = delete;
     TParticleSystem& operator=(const TParticleSystem&) = delete;
 
+    // The rain record into this system. False when the record is cut short or the stream had failed; then
+    // nothing is changed.
+    bool LoadFromStream(TMassFileStream& stream);
+    // Clock, count schedule and hint back to their start, then the emitter's reset.
+    void Restart(int32_t kind);
+    // Spawn count and fade target, both at most the maximum.
+    void SetSpawnCount(int32_t count);
     // Clears the emitter's object, boost, wind and character links.
     void ForgetLinks() { Emiter->ForgetLinks(); }
     void SetLayer(int32_t layer) { Layer = layer; }
+    // Also decides the main-layer flag when the layers know the index.
+    void SetLayer(int32_t layer, const TLayers* layers);
 
     // TLayerObject
     TLayerObjectKind LayerKind() const override { return TLayerObjectKind::ParticleSystem; }
@@ -149,16 +272,63 @@ public:
     TLevelMedia* Level = nullptr;
     TParticleSystemKind Kind = TParticleSystemKind::Drops;
     int32_t Capacity = 0;
+    // The capacity given at creation.
+    int32_t Maximum = 0;
     std::string Name;
+    std::string QuestName;
+    bool MainLayer = true;
     int32_t Layer = 0;
     bool Hidden = false;
     // Advanced on every step instead of on alternate steps.
     bool AdvanceEveryStep = false;
     float WindFactor = 0.0f;
-    float Gravity = 0.0f;
+    float Gravity = DefaultParticleGravity;
     TMyTexture* Texture = nullptr;
+    // The material the particles are drawn with.
     std::unique_ptr<TMaterial> Material;
     std::unique_ptr<TParticleSystem_Emiter> Emiter;
+    // Ticks since the last restart.
+    int32_t Clock = 0;
+
+    // Sample names of the drops' sounds and the level sounds that gate them (0 none).
+    std::string BounceSound;
+    std::string WaterSound;
+    std::string TouchSound;
+    std::string CycleSound;
+    int32_t BounceSoundId = 0;
+    int32_t WaterSoundId = 0;
+    int32_t TouchSoundId = 0;
+    int32_t CycleSoundId = 0;
+
+    // Rain: the target count, its schedule set at restart and the current schedule.
+    int32_t SpawnCount = 0;
+    float RainValues[2] = {0.0f, 0.0f};
+    int32_t FadeStart = 0;
+    int32_t FadeLength = 0;
+    int32_t FadeFrom = 0;
+    int32_t FadeTo = 0;
+    int32_t FadeStartTick = 0;
+    int32_t FadeTicks = 0;
+    // The rain record's material switch, kept as read.
+    int32_t RainHasMaterial = 0;
+    float Drift = 0.0f;
+    float Slipperiness = 0.0f;
+    uint32_t Colour = 0xFFFFFFFFu;
+    uint32_t SplashColour = 0xFFFFFFFFu;
+    float Intensity = 0.0f;
+
+    // Drops: the zone quests count particles in and, with zone bounds, the particles' living area.
+    bool ZoneGusts = false;
+    TMyRect Zone{};
+    bool ZoneBounds = false;
+    int32_t ZoneTarget = 0;
+
+    // The floating text shown over the emitter at restart.
+    int32_t HintId = 0;
+    std::u16string HintText;
+    int32_t HintHoldTime = 0;
+    uint32_t HintColour = 0;
+    bool ShowHint = false;
 };
 
 class TParticleSystem_Manager {
@@ -175,6 +345,8 @@ public:
     bool Remove(TParticleSystem* system);
     void Clear();
     void ForgetLinks();
+    // Restarts every registered system, in list order.
+    void RestartAll(int32_t kind);
     bool Owns(const TParticleSystem* system) const;
     bool IsRegistered(const TParticleSystem* system) const;
     int32_t Count() const { return static_cast<int32_t>(Systems.size()); }
@@ -185,5 +357,9 @@ public:
     // The systems the manager advances.
     std::vector<TParticleSystem*> Registered;
 };
+
+// After the level has read its N emitters: every emitter whose linked index lies in 0 .. N - 1 is linked to
+// that system of the list; any other index links nothing.
+void LinkEmitterSystems(std::span<TParticleSystem* const> systems);
 
 } // namespace wx
