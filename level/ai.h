@@ -2,28 +2,116 @@
 // The navigation map of the computer players: areas of the level joined by links that tell a steering
 // character which way to roll, when to jump and when to brake.
 //
-// This is the part of the map that the level relies on: it is made with the level, given the level, and
-// freed with it. Reading the map, the area lookup and route planning live with the navigation rules; until
-// then the map holds no areas.
+// A grid of cells over a rectangle of the main layer gives every cell an area id (0 to 255); every area
+// carries its links to neighbour areas, and a stored route table of 256 x 256 entries may give the first
+// link and the length of the best route between two areas. The map is made with the level, filled once
+// from the navigation block of the level file, and freed with the level. Route planning lives with the
+// navigation rules.
 
 #include "core/my_geometry.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace wx {
 
 class TLevel;
+class TMassFileStream;
+
+constexpr int32_t NavAreaCount = 256;
+// Columns beyond this are not kept.
+constexpr int32_t NavMaxColumns = 1000;
+// Markers of the navigation block.
+constexpr uint8_t NavAreaMarker = 0xDE;
+constexpr uint8_t NavUpFlagsMarker = 0xDE;
+constexpr int16_t NavRouteTableMarker = 10101;
+// Route flags byte: bit 7 = a route is known; the flags of its first link below it.
+constexpr uint8_t NavRouteKnown = 0x80;
+
+// One link from an area to a neighbour, with the controls that pass it. Its 16 stored bytes are kept
+// whole, reserved ones included, because the steering copies links as they are.
+struct TAI_Link {
+    uint8_t Target = 0;
+    uint8_t FlagL = 0;
+    uint8_t FlagR = 0;
+    // Carried along; the steering does not read it.
+    uint8_t FlagM = 0;
+    uint8_t FlagJ = 0;
+    uint8_t FlagB = 0;
+    std::array<uint8_t, 2> Reserved{};
+    float Length = 0.0f;
+    int32_t Reserved2 = 0;
+};
+
+struct TAI_Area {
+    std::vector<TAI_Link> Links;
+    // Left and right are swapped in this area.
+    uint8_t RollReversed = 0;
+    // The link being edited by editing tools.
+    uint8_t EditLink = 0;
+    TMyPoint Centre{0.0f, 0.0f};
+    // Shown only by editing tools.
+    uint32_t Colour = 0;
+    // Scratch of the route search.
+    int32_t SearchParent = 0;
+    int32_t SearchStamp = 0;
+    // The way leads up or down a wall here.
+    uint8_t UpIsLeft = 0;
+    uint8_t UpIsRight = 0;
+    // This area's row of the route table.
+    std::array<uint8_t, NavAreaCount> RouteFlags{};
+    std::array<float, NavAreaCount> RouteLength{};
+};
 
 class TAI {
 public:
+    // An empty map: no grid, no links, no route table; area 0 selected.
     explicit TAI(TLevel* level);
     TAI(const TAI&) = delete;
     TAI& operator=(const TAI&) = delete;
 
-    // The area under the point; 0, outside every area, while the map holds none.
+    // The navigation block of the level file (after its marker). False on a cut block; the map is then
+    // empty again.
+    bool LoadFromStream(TMassFileStream& stream);
+    // A fresh grid of zero cells (width limited to NavMaxColumns); areas 1 to 255 lose their links and get
+    // random colours from the run-time generator.
+    void InitGrid(int32_t width, int32_t height, const TMyRect& bounds);
+    // Every link of an area that some cell uses gets the distance between the two area centres as its
+    // length; the route table is no longer trusted.
+    void ComputeLinkLengths();
+
+    // The cell under the point; false when the point is outside the grid.
+    bool CellAt(const TMyPoint& point, int32_t& column, int32_t& row) const;
+    // The area under the point; 0 outside the grid or while the map has none.
     uint8_t AreaAt(const TMyPoint& point) const;
+    // The id of a cell; the cell must be inside the grid.
+    uint8_t Cell(int32_t column, int32_t row) const {
+        return Cells[static_cast<std::size_t>(column) * CellRows() + static_cast<std::size_t>(row)];
+    }
 
     TLevel* Level = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    TMyRect Bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    float BoundsWidth = 0.0f;
+    float BoundsHeight = 0.0f;
+    // Column after column, Height ids each.
+    std::vector<uint8_t> Cells;
+    std::array<TAI_Area, NavAreaCount> Areas{};
+    uint8_t SelectedAreaId = 0;
+    TAI_Area* SelectedArea = nullptr;
+    // The distinct area ids of the grid, in grid order.
+    std::array<uint8_t, NavAreaCount> IdList{};
+    int32_t IdCount = 0;
+    int32_t SearchStamp = 0;
+    bool RouteTableValid = false;
+
+private:
+    std::size_t CellRows() const { return Height > 0 ? static_cast<size_t>(Height) : 0; }
+    // Back to the state of a new map.
+    void Clear();
 };
 
 } // namespace wx
