@@ -13,6 +13,7 @@
 #include "net/dx_network.h"
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "world/wobbixs_man.h"
 
 namespace wx {
 
@@ -51,15 +52,56 @@ std::string TWobbixParts::LevelTableFile(int32_t index) const {
     return NetGameLevels()[static_cast<size_t>(index)].MapFile;
 }
 
+namespace {
+
+// The view of local human player localIndex in client pixels; false when the match has no such player.
+bool LocalPlayerRect(int32_t localIndex, TPlayerViewport& rect) {
+    Trace(TraceGameParts + 117);
+    const TMultiPlayer* player = MatchSettings != nullptr ? MatchSettings->LocalPlayer(localIndex) : nullptr;
+    if (player == nullptr) {
+        return false;
+    }
+    MatchSettings->GetPlayerViewport(player, rect);
+    return true;
+}
+
+} // namespace
+
 bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
     Trace(TraceGameParts + 4);
-    // The current level as the renderer draws it. The first-cut level has no camera, sky, split-screen
-    // viewports or transitions yet, so those keep the answers of a level without them.
+    // The current level as the renderer draws it. The first-cut level has no sky gradient or transitions
+    // yet, so those keep the answers of a level without them.
     class TLevelFrameDrawer final : public TFrameDrawer {
     public:
         bool HasLevel() const override {
             Trace(TraceGameParts + 112);
             return CurrentLevel != nullptr;
+        }
+        float CameraAngle() const override {
+            Trace(TraceGameParts + 118);
+            return CurrentLevel != nullptr ? CurrentLevel->CameraAngle : 0.0f;
+        }
+        int32_t LocalHumanCount() const override {
+            Trace(TraceGameParts + 119);
+            return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
+        }
+        // The "character number" handed back to FollowPlayer is the local index: the level finds the
+        // character of a local player itself.
+        bool LocalPlayerView(int32_t index, GfxViewport& viewport, int32_t& characterNumber) const override {
+            Trace(TraceGameParts + 120);
+            TPlayerViewport rect;
+            if (!LocalPlayerRect(index, rect)) {
+                return false;
+            }
+            viewport = GfxViewport{rect.X, rect.Y, rect.Width, rect.Height};
+            characterNumber = index;
+            return true;
+        }
+        void FollowPlayer(int32_t player) override {
+            Trace(TraceGameParts + 121);
+            if (CurrentLevel != nullptr) {
+                CurrentLevel->FollowPlayer(player);
+            }
         }
         bool LevelLoading() const override {
             Trace(TraceGameParts + 113);
@@ -104,6 +146,30 @@ bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
 void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
     Trace(TraceGameParts + 116);
     MDX.SetViewport(left, top, width, height);
+}
+
+void TWobbixParts::LevelSetViewport(int32_t screenWidth, int32_t screenHeight, int32_t correctedWidth,
+                                    int32_t correctedHeight) {
+    Trace(TraceGameParts + 122);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->SetViewport(screenWidth, screenHeight, correctedWidth, correctedHeight);
+    }
+}
+
+void TWobbixParts::LevelUpdateCameras() {
+    Trace(TraceGameParts + 123);
+    if (CurrentLevel != nullptr && CurrentLevel->Wobbixs != nullptr) {
+        CurrentLevel->Wobbixs->UpdateCameras();
+    }
+}
+
+TLevelViewport TWobbixParts::LocalPlayerViewport(int32_t localIndex) const {
+    Trace(TraceGameParts + 124);
+    TPlayerViewport rect;
+    if (!LocalPlayerRect(localIndex, rect)) {
+        return {};
+    }
+    return TLevelViewport{rect.X, rect.Y, rect.Width, rect.Height};
 }
 
 void TWobbixParts::CreateSoundMan() {

@@ -37,6 +37,10 @@ public:
     void ReleaseDevice() override;
     bool ResetDevice(int32_t width, int32_t height) override;
     void SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) override;
+    void LevelSetViewport(int32_t screenWidth, int32_t screenHeight, int32_t correctedWidth,
+                          int32_t correctedHeight) override;
+    void LevelUpdateCameras() override;
+    TLevelViewport LocalPlayerViewport(int32_t localIndex) const override;
     void CreateSoundMan() override;
     void CreateGameMan() override;
     void CreateWizMenu() override;

@@ -23,8 +23,10 @@
 #include "world/fragments.h"
 #include "world/particle_system.h"
 #include "world/quests.h"
+#include "world/spline_anim.h"
 #include "world/water.h"
 #include "world/wind.h"
+#include "world/wobbixs_man.h"
 
 #include <algorithm>
 #include <bit>
@@ -79,6 +81,7 @@ TLevel::TLevel() {
     EffectsView.DetailScale = DetailScale;
 
     ParticleManager = std::make_unique<TParticleSystem_Manager>(this);
+    SplineAnims = std::make_unique<TSplineAnimMan>();
     MaterialMan = std::make_unique<TMaterialMan>();
     Materials = MaterialMan.get();
     SpriteMaterial = MaterialMan->NewMaterial();
@@ -129,6 +132,9 @@ TLevel::TLevel() {
     WobFont = Font.get();
     FrameAnimMan = std::make_unique<TFrmAnimMan>(this);
     FrameAnims = FrameAnimMan.get();
+    // Last: the characters take the level's materials and lights as they are made.
+    RosterHost = MakeRosterHost();
+    Wobbixs = std::make_unique<TWobbixsMan>(*RosterHost);
 }
 
 TLevel::~TLevel() {
@@ -145,6 +151,7 @@ TLevel::~TLevel() {
         (*it)->ForgetLinks();
     }
     ParticleManager->ForgetLinks();
+    SplineAnims->ForgetObjects();
     for (const auto& wind : Winds) {
         wind->ForgetObject();
     }
@@ -158,7 +165,13 @@ TLevel::~TLevel() {
     }
     LightList->ForgetBoostLinks();
 
-    // 2. The objects of the lists, each last first; the particle systems belong to the manager.
+    // 2. The characters first: they point at waters, boosts, materials and textures. Then the objects of
+    // the lists, each last first; the particle systems belong to the manager.
+    Player = nullptr;
+    Characters.clear();
+    Wobbixs.reset();
+    RosterHost.reset();
+    SplineAnims.reset();
     SelectedSplineObj = nullptr;
     while (!SplineObjs.empty()) {
         std::unique_ptr<TSplineObj> last = std::move(SplineObjs.back());

@@ -18,6 +18,7 @@
 
 #include "core/declars.h"
 #include "core/my_geometry.h"
+#include "level/replay.h"
 #include "media/effects.h"
 #include "media/layers.h"
 #include "media/level_media.h"
@@ -52,10 +53,12 @@ class TMultiSelection;
 class TMyBrush;
 class TParticleSystem;
 class TParticleSystem_Manager;
+class TSplineAnimMan;
 class TQuests;
 class TWater;
 class TWind;
 class TWobbix;
+class TWobbixsHost;
 class TWobbixsMan;
 class TWobFont;
 class TMassFileStream;
@@ -115,6 +118,23 @@ struct TLevelHooks {
     std::function<bool()> InMatch;
     // Prepares the textures of both level slots.
     std::function<void()> RefreshTextures;
+    // Network play (level_play.cpp): a network game runs; this machine decides the match; the game runs on
+    // a dedicated server; this machine is the authority of a running network match; this machine follows
+    // a network match; the confirmed frames not yet run. Empty: offline, the authority of its own game.
+    std::function<bool()> NetworkGame;
+    std::function<bool()> IsAuthority;
+    std::function<bool()> ServerMode;
+    std::function<bool()> NetworkHostInMatch;
+    std::function<bool()> NetworkSlave;
+    std::function<int32_t()> FramesAhead;
+    // The desynchronisation flag is set: the game manager counts the step.
+    std::function<bool()> Desynchronised;
+    std::function<void()> CountDesyncStep;
+    // After every step: the match scores; the end of a magic gate's effect.
+    std::function<void()> UpdateScores;
+    std::function<void()> OnLevelRestart;
+    // The in-game menu is shown, so local players get no input.
+    std::function<bool()> MenuVisible;
 };
 
 inline TLevelHooks LevelHooks;
@@ -169,6 +189,12 @@ public:
     TMyPoint StartPoint(int32_t index) const override;
     const TWobbix* CameraBody() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
+    // The characters' input (level_play.cpp): the level's input record, the situation of the match, who
+    // steers a body by its player slot, and the key bindings of the settings.
+    TInputRecord* InputRecord() override;
+    TInputSituation InputSituation() const override;
+    TControlOwner ControlOwner(const TWobbix& body) const override;
+    const TSetup* Settings() const override;
 
     TLevel& Level;
 
@@ -342,9 +368,6 @@ public:
     bool RestartArmed = false;
     bool RestartKeepCheckpoint = false;
 
-    // Steps in the input record buffer.
-    int32_t RecordedTicks = 0;
-
     std::string FileName;
     std::string Title = "Enter level name!";
     // The upper-case file name without folder and extension, which the program compares with fixed names.
@@ -436,6 +459,7 @@ public:
     std::vector<TWobbix*> Characters;
     std::unique_ptr<TAI> Navigation;
     std::unique_ptr<TParticleSystem_Manager> ParticleManager;
+    std::unique_ptr<TSplineAnimMan> SplineAnims;
     // Made in the material manager with the level.
     TMaterial* SpriteMaterial = nullptr;
     TMaterial* SpriteMaterial2 = nullptr;
@@ -490,18 +514,187 @@ public:
     TLevelWorld World{*this};
 
     // The characters as the collision code sees them: their collision adapters in roster order.
-    std::vector<TCollisionBody*> CollisionBodies() const;
+    const std::vector<TCollisionBody*>& CollisionBodies() const;
 
     // ---- The roster (world/wobbixs_man.h) ----
+    // What the roster asks of the level (level_roster.cpp); declared before the roster, which holds it.
+    std::unique_ptr<TWobbixsHost> RosterHost;
+    std::unique_ptr<TWobbixsMan> Wobbixs;
+    std::unique_ptr<TWobbixsHost> MakeRosterHost();
+    // TLayersHost: the roster draws the characters and their overlays of a layer.
+    int32_t RenderCharacters(int32_t layer) override;
+    bool DrawCharacterOverlays(int32_t layer) override;
 
     // ---- Reading the level file (level_file.cpp) ----
 
+    // Set while any level file loads; the sample preloader consults it.
+    static inline bool LevelFileLoading = false;
+    // Player slots of the header's colour tables.
+    static constexpr int32_t SlotColourCount = 9;
+    // The reserved block after marker 1010102 keeps at most this many of its data bytes.
+    static constexpr int32_t ReservedBlockKept = 18;
+
+    // Loading after the file lookup: the header and the body from the stream, then the preparing steps.
+    // FileName and Key come from the stream's file name.
+    void ReadLevel(TMassFileStream& stream);
+    // The header fields into the level. False when the header is cut or holds a count that the data left
+    // cannot hold; the fields read before stay.
+    bool ReadHeader(TMassFileStream& stream);
+    // The body sections in file order; false at the first damaged section, keeping what was read before.
+    bool ReadBody(TMassFileStream& stream);
+    // What follows the reading: players, layers, edges, camera, lights, textures, samples, restart.
+    void PrepareLoadedLevel();
+    // The throttled loading-screen frame that the loader draws between sections.
+    void DrawLoadingProgress();
+
+    // The four per-slot colour tables of the header (body, team-mate, own and second colour); kept, not
+    // used in play.
+    std::array<std::array<uint32_t, SlotColourCount>, 4> SlotColourTables{};
+    // The reserved block after marker 1010102: its flag byte and the first data bytes.
+    uint8_t ReservedBlockFlag = 0;
+    std::array<uint8_t, ReservedBlockKept> ReservedBlockBytes{};
+    int32_t ReservedBlockLength = 0;
+
     // ---- The play step, restart and level sounds (level_play.cpp) ----
+    // Logo timeline (level_logo.cpp): on the logo level, the music starts and the fade to the menu level runs
+    // at fixed steps; SkipLogo starts that fade at once.
+    void UpdateLogo();
+    void SkipLogo();
+    // Covers the view with the fade colour (or the whole colour while a level swap is queued).
+    void DrawFade();
+
+    // The control and check bytes of every step of the current run. RecordedLength() is its length.
+    TInputRecordBuffer InputRecord;
+    // Reads a replay of "Wzvs\" into the lobby and match settings and the input record (level/replay.h);
+    // a missing or damaged file changes nothing.
+    TReplayLoad LoadReplay(const std::string& name);
+    // Skips the countdown: its length follows the game speed, nothing is left of it.
+    void NoCountdown();
+    // A magic gate's effect has run out (timed false), or a timed restart is 150 steps away (timed true,
+    // which does nothing further).
+    void WarnRestart(bool timed);
+    // Drop particles that carry a boost apply it to the first character they lie in, and go.
+    void TakeDrops();
+    // The exit may be taken: enough items carried, all quests done, as required. The third flag has no effect.
+    bool CanExit(bool requireItems, bool requireQuests, bool unused) const;
+
+    // Two message slots, shown on request from boosts: a request fades a slot in, its absence fades it out.
+    // Nothing draws them.
+    struct TMessageSlot {
+        bool ShowRequested = false;
+        int32_t Alpha = 0;
+        TMyPoint Position{0.0f, 0.0f};
+    };
+    std::array<TMessageSlot, 2> MessageSlots{};
+    // A slot outside 0..1 is ignored.
+    void ShowMessageSlot(int32_t slot);
+    void ResetMessageSlotRequests();
+    void UpdateMessageSlots();
+    // Both slots hidden at once.
+    void ClearMessageSlots();
+
+    // The countdown and match cues: a sound at the listener, a voice played at once, or a narration queued.
+    enum class TCueKind { Sound, Voice, Narration };
+    // Told of every cue as it fires, after it is played or queued; empty: nobody listens.
+    std::function<void(TCueKind kind, const std::string& file)> CueListener;
+    // The narrations waiting to be spoken, oldest first.
+    std::vector<std::string> NarrationQueue;
+    void PlayVoice(const std::string& file);
+    void QueueNarration(const std::string& file);
+    // The countdown's cues that fall in the range this step passed; the match-type announcement.
+    void CountdownCues();
+    void AnnounceMatchType();
+    void FireCue(TCueKind kind, const std::string& file);
+    // The winds' stage of the play step.
+    void StepWinds();
 
     // ---- The frame, the camera and the loading screen (level_render.cpp) ----
 
+    // What the frame asks of the game manager and the menu, which live above the level; the game manager
+    // installs them. An empty hook answers as a program without them: not paused, no menu, offline, the
+    // followed character kept, the monotonic clock and real sleeps.
+    struct TFrameHooks {
+        std::function<bool()> Paused;
+        // Draws the in-game menu over the frame.
+        std::function<void()> DrawMenu;
+        std::function<bool()> MenuVisible;
+        // Fits the menu to the whole screen before a blocking splash.
+        std::function<void()> FitMenuToScreen;
+        // The character of a local player (TGameMan.PlayerCharacter); nullptr when none.
+        std::function<TWobbix*(int32_t localIndex)> PlayerCharacter;
+        // Places the main form's render panel (TForm1.SetRenderPanelBounds).
+        std::function<void(int32_t left, int32_t top, int32_t width, int32_t height)> SetRenderPanelBounds;
+        // The loading screen's questions: a network session is open, this machine decides the match, the
+        // players of the match, the game manager waits for the players of a network game, the match-start
+        // splash switch, and the match type (0 touch last, 1 diamonds, 2 race, 3 capture the flag).
+        std::function<bool()> NetworkSession;
+        std::function<bool()> IsAuthority;
+        std::function<int32_t()> PlayerCount;
+        std::function<bool()> WaitingForPlayers;
+        std::function<bool()> MatchSplash;
+        std::function<int32_t()> MatchType;
+        // The system tick count in milliseconds, and a blocking wait.
+        std::function<uint32_t()> TickCount;
+        std::function<void(uint32_t milliseconds)> Sleep;
+    };
+    static inline TFrameHooks FrameHooks;
+
+    // Camera fields beside Camera: Camera.View is the main view rectangle, Camera.Centre the camera
+    // centre, Camera.Zoom the camera scale (world units per pixel), Camera.ViewportWidth/Height the
+    // drawn viewport in pixels.
+    int32_t ScreenWidth = 0;
+    int32_t ScreenHeight = 0;
+    int32_t ViewportX = 0;
+    int32_t ViewportY = 0;
+    float ZoomBase = 1.0f;
+    // Degrees; the renderer turns the 2D view by it.
+    float CameraAngle = 0.0f;
+
+    // Empty: the renderer calls it before a view.
+    void BeforeRender() {}
+    // Player := the local player's character, then SetCameraTarget with it.
+    void FollowPlayer(int32_t localIndex);
+    // Camera scale, centre and angle for the character (or for the level's viewport without one).
+    void SetCameraTarget(const TWobbix* character);
+    // The main view rectangle and every layer's view from the camera and the renderer's viewport.
+    void UpdateView();
+    void SetViewport(int32_t displayWidth, int32_t displayHeight, int32_t renderWidth, int32_t renderHeight);
+    // An eased change of Zoom whose target stays within 0.5 .. 5.
+    void ChangeZoom(bool relative, int32_t steps, float value, int32_t repeatCount);
+    // The camera's view seen at a parallax depth; a scale of 0 or less counts as 1.
+    TMyRect ViewRectAtDepth(float depth, float scale) const;
+    // A point seen at a parallax depth in main-layer coordinates.
+    TMyPoint MapPointFromDepth(const TMyPoint& point, float depth) const;
+    TMyPoint ScalePointToLayer(const TMyPoint& point, int32_t layer) const;
+    // The loading screen with its arguments: mode -1 waits for the players of a network game; immediate
+    // draws without the 50 ms throttle; fade below 1 darkens the screen.
+    void DrawLoadingScreen(int32_t mode, float fade, bool immediate);
+    // A blocking splash: the picture fades in, holds for 3 s and fades out; fitToScreen scales it to the
+    // screen, otherwise it is drawn at its own size. Nothing when the picture cannot be loaded.
+    void ShowSplash(const std::string& picture, bool fitToScreen);
+
+    // The textured screen quads: one fan of two triangles in one colour, nothing for a nil texture.
+    void DrawSprite(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle, uint32_t color,
+                    bool centred, bool lit);
+    void DrawSpriteRotated(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle,
+                           uint32_t color, bool centred, float percent);
+    void DrawSpriteLit(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle, uint32_t color,
+                       int32_t blendMode, int32_t colorOp, bool lit, bool centred);
+
+    // TLayersHost: the first light at the followed character, the fog's layer and drawing, and the level's
+    // own particle systems on the main layer.
+    void PlaceLightAtPlayer() override;
+    bool FogLayer(int32_t& layer) const override;
+    int32_t DrawFog() override;
+    int32_t RenderOwnParticleSystems() override;
+    void AddDrawnPrimitives(int32_t count) override { DrawnPrimitives += count; }
+    // The primitives drawn in this frame.
+    int32_t DrawnPrimitives = 0;
+
 private:
     friend class TLevelWorld;
+    // What CollisionBodies hands out; it follows Characters.
+    mutable std::vector<TCollisionBody*> CollisionBodyCache;
     void UpdateFade();
     void RunFadeCommand(const std::string& command);
     // Draws one value of the run-time generator and hands it to TraceStage.

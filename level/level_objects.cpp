@@ -372,16 +372,32 @@ void TLevel::ResetLevelSounds() {
 
 // ---- Collision edges and world queries ----
 
-std::vector<TCollisionBody*> TLevel::CollisionBodies() const {
+const std::vector<TCollisionBody*>& TLevel::CollisionBodies() const {
     Trace(TraceLevel + 62);
-    std::vector<TCollisionBody*> bodies;
-    bodies.reserve(Characters.size());
+    // Asked for by every ray query of every character, so the list is kept and only rebuilt when the roster
+    // changed: a step must not allocate.
+    size_t count = 0;
+    bool same = true;
+    for (TWobbix* character : Characters) {
+        if (character == nullptr) {
+            continue;
+        }
+        if (count >= CollisionBodyCache.size() || CollisionBodyCache[count] != &character->Collision) {
+            same = false;
+            break;
+        }
+        count += 1;
+    }
+    if (same && count == CollisionBodyCache.size()) {
+        return CollisionBodyCache;
+    }
+    CollisionBodyCache.clear();
     for (TWobbix* character : Characters) {
         if (character != nullptr) {
-            bodies.push_back(&character->Collision);
+            CollisionBodyCache.push_back(&character->Collision);
         }
     }
-    return bodies;
+    return CollisionBodyCache;
 }
 
 void TLevel::BuildCollisionEdges() {
@@ -401,21 +417,21 @@ void TLevel::BuildCollisionEdges() {
     for (const auto& water : Waters) {
         waters.push_back(water.get());
     }
-    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    const std::vector<TCollisionBody*>& bodies = CollisionBodies();
     wx::BuildCollisionEdges(objects, bodies, winds, waters, this, Edges, Grid);
 }
 
 bool TLevel::RayCast(float& hitX, float& hitY, float startX, float startY, float endX, float endY,
                      TCollisionEdge*& hitEdge, const TCollisionBody* moving, TCollisionBody*& hitCharacter) {
     Trace(TraceLevel + 64);
-    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    const std::vector<TCollisionBody*>& bodies = CollisionBodies();
     return wx::RayCast(Grid.get(), bodies, hitX, hitY, startX, startY, endX, endY, hitEdge, moving, hitCharacter);
 }
 
 bool TLevel::RayHitsCharacter(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TCollisionBody* moving,
                               TCollisionBody*& hitCharacter, uint8_t flag, const TMyPoint& secondVertex) {
     Trace(TraceLevel + 65);
-    const std::vector<TCollisionBody*> bodies = CollisionBodies();
+    const std::vector<TCollisionBody*>& bodies = CollisionBodies();
     return wx::RayHitsCharacter(bodies, firstVertex, newPosition, moving, hitCharacter, flag, secondVertex);
 }
 
@@ -660,7 +676,7 @@ bool TLevelWorld::ReplayMode() const {
 }
 
 int32_t TLevelWorld::ReplayLastStep() const {
-    return Level.RecordedTicks - 1;
+    return Level.RecordedLength() - 1;
 }
 
 void TLevelWorld::TraceStage(int32_t stage, double value) {

@@ -1,3 +1,20 @@
+// The play step, the restart, the timed restart, the countdown and its cues, the level's sound update and
+// the message slots.
+//
+// The play step is the deterministic heart of a run: every peer of a network game, every replay and every
+// local match call the owned objects in exactly this order, and reseed the run-time generator with the
+// step number before each stage. The stage markers draw one value each whether or not anything is stored,
+// so a marker removed or added here shifts every later draw of the step: they stay even where a stage does
+// nothing yet. The restart reseeds the random table and the generator with 100 and draws one check value
+// before each owned object's reset, twice over, so that each reset starts from a fixed random state.
+//
+// Calls into parts that are not built yet (the story script, transitions, score and text hints, the
+// narrator's queue advance, the leader announcement, the checkpoint return, the boosts' and quests' steps,
+// the particle manager's tick, the waters' and winds' steps) are marked "first cut" at their exact place.
+//
+// Nothing here that depends on this machine alone (sound, the narrator setting, the local players, the
+// camera) draws from the run-time generator.
+
 #include "level/level.h"
 
 #include "core/declars.h"
@@ -5,13 +22,27 @@
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
+#include "core/setup.h"
 #include "core/trace.h"
 #include "level/game_settings.h"
-#include "media/mdx.h"
+#include "level/replay.h"
+#include "media/effects.h"
+#include "media/frm_anim.h"
+#include "media/layers.h"
+#include "media/level_sounds.h"
+#include "media/lights.h"
+#include "media/sounds.h"
+#include "platform/fpu.h"
+#include "world/boost.h"
+#include "world/particle_system.h"
+#include "world/quests.h"
+#include "world/spline_anim.h"
+#include "world/water.h"
+#include "world/wind.h"
+#include "world/wobbixs_man.h"
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 
 namespace wx {
 
@@ -22,26 +53,97 @@ constexpr uint32_t RestartSeed = 100;
 constexpr int32_t CountdownStepsAtFullSpeed = 300;
 constexpr int32_t DefaultCountdownLength = 300;
 constexpr int32_t DefaultCountdownGo = 75;
+// A timed restart warns this many steps before it runs.
+constexpr int32_t RestartWarningSteps = 150;
+constexpr int32_t TimeRaceSteps = 30000;
+// The step at which the match type is announced.
+constexpr int32_t MatchAnnounceTick = 120;
+// Free play lets every computer player play at its best.
+constexpr int32_t FreePlayBotSkill = 4;
+constexpr int32_t FlashLevelHighest = 55;
+constexpr int32_t FrameAnimStepMs = 10;
+constexpr int32_t LightStepMs = 10;
+constexpr int32_t SplineAnimStepMs = 10;
+constexpr int32_t ParticleStepAmount = 20;
+constexpr float CameraEffectStepSeconds = 0.01f;
+
+// Message slots fade in and out between these, by these amounts per step.
+constexpr int32_t MessageSlotOpaque = 255;
+constexpr int32_t MessageSlotFadeIn = 30;
+constexpr int32_t MessageSlotFadeOut = 10;
+constexpr float MessageSlotRaise = 70.0f;
+
+constexpr const char* CountdownSound = "Pinks2\\321srat1.ogg";
+constexpr const char* VoiceThree = "Dubb\\Start_Three.ogg";
+constexpr const char* VoiceTwo = "Dubb\\Start_Two.ogg";
+constexpr const char* VoiceOne = "Dubb\\Start_One.ogg";
+constexpr const char* VoiceGo = "Dubb\\Start_Go.ogg";
+constexpr const char* NarrationTimeRace = "Dubb\\FinishX.ogg";
+constexpr const char* NarrationTouchLast = "Dubb\\TouchLast_Chase_Start.ogg";
+constexpr const char* NarrationDiamonds = "Dubb\\CollectDiamonds.ogg";
+constexpr const char* NarrationFlags = "Dubb\\CTF_CaptureTheFlag.ogg";
+
+bool Ask(const std::function<bool()>& hook) {
+    return hook ? hook() : false;
+}
+
+void Tell(const std::function<void()>& hook) {
+    if (hook) {
+        hook();
+    }
+}
+
+void Reseed(int32_t tick) {
+    CurrentRandom().RandSeed = static_cast<uint32_t>(tick);
+}
+
+// The cue for step value t fires in the step whose countdown range [left, previous) holds it.
+bool CueDue(int32_t t, int32_t left, int32_t previous) {
+    return t >= left && t < previous;
+}
 
 } // namespace
 
 void TLevel::PlayStep() {
     Trace(TraceLevel + 3);
+    TickSteps = 1;
+    const int32_t steps = TickSteps;
+
     if (MatchSettings != nullptr) {
         GameSpeed = MatchSpeedFactor(MatchSettings->SpeedIndex);
+    }
+    if (TimeRace) {
+        TimeRaceLeft = std::max(TimeRaceLeft - 1, 0);
+    } else {
+        TimeRaceLeft = 0;
     }
     if (ReplayMode) {
         GameSpeed *= ReplaySpeed;
     }
+    ResetFloatingPointMode();
     if (FinishFlash > 0) {
         FinishFlash -= 1;
     }
 
-    // Until the countdown reaches its "Go" mark the world stands still.
+    // Until the countdown reaches its "Go" mark the world stands still; the cameras follow.
     if (CountdownLeft > 0) {
-        CountdownPrev = CountdownLeft;
-        CountdownLeft -= 1;
-        // The countdown's cues come here: each fires for a value from CountdownLeft up to CountdownPrev.
+        if (Wobbixs != nullptr) {
+            Wobbixs->UpdateCameras();
+        }
+        if (Ask(LevelHooks.NetworkGame) && !Ask(LevelHooks.IsAuthority)) {
+            if (CountdownPrev == -1) {
+                CountdownPrev = CountdownLength;
+            }
+            // On a dedicated server the countdown message sets what is left.
+            if (!Ask(LevelHooks.ServerMode)) {
+                CountdownPrev = CountdownLeft;
+                CountdownLeft -= 1;
+            }
+        } else {
+            CountdownPrev = CountdownLeft;
+            CountdownLeft -= 1;
+        }
+        CountdownCues();
         CountdownPrev = CountdownLeft;
         if (CountdownLeft > CountdownGo) {
             return;
@@ -51,37 +153,220 @@ void TLevel::PlayStep() {
         CountdownPrev = -1;
     }
 
+    // A client runs only the steps whose input the authority has confirmed.
+    const bool networkMatch = Ask(LevelHooks.NetworkGame) && Ask(LevelHooks.InMatch);
+    if (networkMatch && !Ask(LevelHooks.IsAuthority)) {
+        const int32_t framesAhead = LevelHooks.FramesAhead ? LevelHooks.FramesAhead() : 0;
+        if (framesAhead <= 0) {
+            return;
+        }
+    }
+    if (networkMatch && Ask(LevelHooks.Desynchronised)) {
+        Tell(LevelHooks.CountDesyncStep);
+    }
+
+    UpdateLogo();
+    if (IsFreePlay() && Wobbixs != nullptr) {
+        Wobbixs->SetBotSkillAll(FreePlayBotSkill);
+    }
+    // The global zoom that the detail code reads: first cut until the media engine has it.
+
+    // First cut: the transition of a gate (its effect time and delay) steps and may end the step here.
+
     UpdateFade();
+    ResetMessageSlotRequests();
     if (FinishHold > 0) {
         FinishHold -= 1;
     }
+    if (Tick == MatchAnnounceTick && !Presentation && Ask(LevelHooks.InMatch)) {
+        AnnounceMatchType();
+    }
 
     Tick += 1;
-    CurrentRandom().RandSeed = static_cast<uint32_t>(Tick);
+    Reseed(Tick);
+    if (Setup != nullptr) {
+        SetViewport(Setup->ResolutionX, Setup->ResolutionY, Setup->ResolutionX, Setup->ResolutionY);
+    }
     if (!Running) {
         return;
     }
 
-    CurrentRandom().RandSeed = static_cast<uint32_t>(Tick);
+    // First cut: the story script steps here, and the first character's activity tick follows Tick unless it
+    // is in a guided move.
+    TweenStep(Zoom);
+    if (Zoom.Hold && Zoom.HoldCount == 1) {
+        ChangeZoom(false, Zoom.TotalSteps, 1.0f, 0);
+    }
+    Sky->Update(steps);
+    Fog->Update(steps);
+
+    Reseed(Tick);
     StageMarker(0);
+    // First cut: the quests tick here, start what waits for the second step (when SecondStep), and the
+    // narrator's queue advances.
     StageMarker(1);
-    CurrentRandom().RandSeed = static_cast<uint32_t>(Tick);
+
+    Reseed(Tick);
     StepParity ^= 1;
     SoundStep = Tick % 4 == 0;
     StageMarker(2);
-    CurrentRandom().RandSeed = static_cast<uint32_t>(Tick);
-    for (int32_t stage = 3; stage <= 6; ++stage) {
-        StageMarker(stage);
+
+    Reseed(Tick);
+    FrameAnimMan->Update(FrameAnimStepMs * steps);
+    StageMarker(3);
+    Layers->UpdateColors(steps);
+    StageMarker(4);
+    // First cut: the level's boosts tick here.
+    StageMarker(5);
+    if (Wobbixs != nullptr) {
+        Wobbixs->CheckDeaths();
     }
-    // Stage markers 7 to 16 are passed by each character inside its own step.
-    for (int32_t stage = 17; stage <= 27; ++stage) {
-        StageMarker(stage);
+    StageMarker(6);
+    // Each character passes stage markers 7 to 16 inside its own step.
+    if (Wobbixs != nullptr) {
+        Wobbixs->UpdateAll();
     }
+    StageMarker(17);
+    // First cut: the score hints and the text hints age here.
+    if (Wobbixs != nullptr) {
+        Wobbixs->CheckPickups();
+    }
+    StageMarker(18);
+    // First cut: the particle manager advances its systems by ParticleStepAmount with StepParity here; the
+    // first character's carried item is offered to the boosts, which do nothing with it.
+    static_cast<void>(ParticleStepAmount);
+    StageMarker(19);
+    TakeDrops();
+    StageMarker(20);
+    SplineAnims->Update(SplineAnimStepMs, StepParity);
+    StageMarker(21);
+    // First cut: unless FirstStep, the quests' completion test runs here.
+    StageMarker(22);
+    StepWinds();
+    StageMarker(23);
+    // First cut: every water steps here.
+    StageMarker(24);
+    LightList->Update(LightStepMs * steps);
+    StageMarker(25);
+    UpdateMessageSlots();
+    StageMarker(26);
+    if (FlashStep != 0) {
+        FlashLevel += steps * FlashStep;
+        if (FlashLevel > FlashLevelHighest) {
+            FlashLevel = FlashLevelHighest;
+            FlashStep = -FlashStep;
+        }
+        if (FlashLevel <= 0) {
+            FlashLevel = 0;
+            FlashStep = 0;
+        }
+    }
+    CameraEffects->Advance(static_cast<float>(steps) * CameraEffectStepSeconds);
+    StageMarker(27);
     RestartTimerStep();
     StageMarker(28);
     StageMarker(29);
     SecondStep = FirstStep;
     FirstStep = false;
+
+    Tell(LevelHooks.UpdateScores);
+    // First cut: the leader announcement runs here.
+}
+
+void TLevel::CountdownCues() {
+    Trace(TraceLevelPlay + 0);
+    const int32_t length = CountdownLength;
+    const int32_t left = CountdownLeft;
+    const int32_t previous = CountdownPrev;
+    if (CueDue(length - 2, left, previous)) {
+        FireCue(TCueKind::Sound, CountdownSound);
+    }
+    if (Setup == nullptr || !Setup->Narrator) {
+        return;
+    }
+    if (CueDue(length - 1, left, previous)) {
+        FireCue(TCueKind::Voice, VoiceThree);
+    }
+    if (CueDue(3 * length / 4 - 1, left, previous)) {
+        FireCue(TCueKind::Voice, VoiceTwo);
+    }
+    if (CueDue(2 * length / 4 - 1, left, previous)) {
+        FireCue(TCueKind::Voice, VoiceOne);
+    }
+    if (CueDue(CountdownGo + 10, left, previous)) {
+        FireCue(TCueKind::Narration, VoiceGo);
+    }
+}
+
+void TLevel::AnnounceMatchType() {
+    Trace(TraceLevelPlay + 1);
+    if (TimeRace) {
+        FireCue(TCueKind::Narration, NarrationTimeRace);
+        return;
+    }
+    // First cut: the texts 1105 to 1108 are shown on all characters once the match messages exist.
+    const int32_t mode = MatchSettings != nullptr ? MatchSettings->Mode : ModeTouchLast;
+    switch (mode) {
+    case ModeTouchLast:
+        FireCue(TCueKind::Narration, NarrationTouchLast);
+        break;
+    case ModeDiamonds:
+        FireCue(TCueKind::Narration, NarrationDiamonds);
+        break;
+    case ModeFlags:
+        FireCue(TCueKind::Narration, NarrationFlags);
+        break;
+    default:
+        break;
+    }
+}
+
+void TLevel::FireCue(TCueKind kind, const std::string& file) {
+    Trace(TraceLevelPlay + 2);
+    switch (kind) {
+    case TCueKind::Sound:
+        if (SoundMan != nullptr) {
+            if (TMySound* sound = SoundMan->NewSoundByName(file)) {
+                sound->Position = SoundMan->MainListener;
+                sound->Play();
+            }
+        }
+        break;
+    case TCueKind::Voice:
+        PlayVoice(file);
+        break;
+    case TCueKind::Narration:
+        QueueNarration(file);
+        break;
+    }
+    if (CueListener) {
+        CueListener(kind, file);
+    }
+}
+
+void TLevel::PlayVoice(const std::string& file) {
+    Trace(TraceLevelPlay + 3);
+    // First cut of the narrator: the voice plays at once, without ducking the music.
+    if (SoundMan != nullptr) {
+        if (TMySound* sound = SoundMan->NewSoundByName(file)) {
+            sound->Play();
+        }
+    }
+}
+
+void TLevel::QueueNarration(const std::string& file) {
+    Trace(TraceLevelPlay + 4);
+    NarrationQueue.push_back(file);
+}
+
+void TLevel::StepWinds() {
+    Trace(TraceLevelPlay + 5);
+    // First cut: every wind follows its carrier here.
+    for (TWobbix* character : Characters) {
+        character->ForceSlide = false;
+    }
+    // First cut: every character clears its in-wind flag and applies the winds; on odd steps the switched
+    // winds push the particles of the level's systems; every wind updates its switch.
 }
 
 void TLevel::UpdateFade() {
@@ -125,7 +410,7 @@ void TLevel::RunFadeCommand(const std::string& command) {
 
 void TLevel::StageMarker(int32_t stage) {
     Trace(TraceLevel + 7);
-    float value = static_cast<float>(Random());
+    const auto value = static_cast<float>(Random());
     TraceStage(stage, std::bit_cast<int32_t>(value));
 }
 
@@ -139,10 +424,20 @@ void TLevel::TraceStage(int32_t stage, int32_t value) {
 
 void TLevel::RestartTimerStep() {
     Trace(TraceLevel + 9);
-    CurrentRandom().RandSeed = static_cast<uint32_t>(Tick);
-    if (RestartArmed) {
-        // The warning at 150 steps left does nothing.
-        RestartTicks -= 1;
+    Reseed(Tick);
+    if (!RestartArmed) {
+        return;
+    }
+    if (RestartTicks > RestartWarningSteps && RestartTicks - TickSteps <= RestartWarningSteps) {
+        WarnRestart(true);
+    }
+    RestartTicks -= TickSteps;
+}
+
+void TLevel::WarnRestart(bool timed) {
+    Trace(TraceLevelPlay + 6);
+    if (!timed) {
+        Tell(LevelHooks.OnLevelRestart);
     }
 }
 
@@ -160,9 +455,15 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
     RestartArmed = false;
     RestartTicks = 0;
     FinishFlash = 0;
+    TimeRaceLeft = TimeRace ? TimeRaceSteps : 0;
+    // First cut of the narrator's reset: the queue empties; the leader score, lap counter, current narration
+    // and pause follow with it.
+    NarrationQueue.clear();
     if (!keepCheckpoint) {
         RestartKeepCheckpoint = false;
     }
+    // First cut: with RestartKeepCheckpoint set, a taken checkpoint with a spline object returns only the
+    // first character to it and ends the restart here; the boosts cannot name one yet, so the full reset runs.
 
     CountdownLeft = 0;
     CountdownPrev = -1;
@@ -171,24 +472,74 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
 
     // The block runs twice, identically: the state the first round leaves is what the second resets from.
     for (int32_t round = 0; round < 2; ++round) {
+        TweenInit(Zoom, 1.0f);
         FirstStep = true;
         SecondStep = false;
         StepParity = 0;
         Tick = 0;
         ResetRandomTable();
         CurrentRandom().RandSeed = RestartSeed;
+        FlashStep = 0;
+        FlashLevel = 0;
+        // First cut: the score hints, the text hints and the text-hint id counter are emptied here.
+        if (SoundMan != nullptr) {
+            SoundMan->DetachSoundPositions();
+        }
+        ResetLevelSounds();
         if (replay) {
             ReplayMode = true;
         } else {
-            RecordedTicks = 0;
+            InputRecord.Clear();
             ReplayMode = false;
         }
+        ClearMessageSlots();
+
         // One draw before each of the owned objects' resets fixes the random state each of them starts from.
-        for (int32_t& checkValue : CheckValues) {
-            int32_t draw = Random(1000);
-            checkValue = draw;
+        size_t check = 0;
+        const auto drawCheckValue = [&] {
+            const int32_t draw = Random(1000);
+            CheckValues[check++] = draw;
+        };
+        drawCheckValue();
+        if (Wobbixs != nullptr) {
+            Wobbixs->Restart();
         }
+        if (const TWobbix* first = FirstCharacter(); first != nullptr) {
+            Camera.Centre = {first->CenterX, first->CenterY};
+        }
+        drawCheckValue();
+        // First cut: every boost resets here.
+        drawCheckValue();
+        ParticleManager->RestartAll(RestartByLevel);
+        drawCheckValue();
+        Layers->ResetColors();
+        drawCheckValue();
+        LightList->Reset();
+        drawCheckValue();
+        for (const std::unique_ptr<TWater>& water : Waters) {
+            water->Reset();
+        }
+        drawCheckValue();
+        for (const std::unique_ptr<TWind>& wind : Winds) {
+            wind->Reset();
+        }
+        drawCheckValue();
+        if (Rain != nullptr) {
+            Rain->Restart(RestartByLevel);
+        }
+        drawCheckValue();
+        SplineAnims->ResetAll();
+        drawCheckValue();
+        FrameAnimMan->ResetAll();
+        drawCheckValue();
+        Quests->ResetAll();
+        drawCheckValue();
+        drawCheckValue();
+        Sky->Reset();
+        Fog->Reset();
+        Modus->Reset();
     }
+    // First cut: on the level "TUTORIAL" the story script starts here.
 }
 
 void TLevel::CheckRestartTimer() {
@@ -207,7 +558,7 @@ void TLevel::ArmRestartTimer(int32_t steps, bool keepCheckpoint) {
 
 int32_t TLevel::RecordedLength() const {
     Trace(TraceLevel + 13);
-    return RecordedTicks;
+    return InputRecord.RecordedLength();
 }
 
 void TLevel::StartCountdown() {
@@ -218,9 +569,155 @@ void TLevel::StartCountdown() {
     CountdownPrev = -1;
 }
 
+void TLevel::NoCountdown() {
+    Trace(TraceLevelPlay + 7);
+    CountdownLength = RoundInt(static_cast<double>(GameSpeed) * CountdownStepsAtFullSpeed);
+    CountdownGo = 0;
+    CountdownLeft = 0;
+    CountdownPrev = -1;
+}
+
 void TLevel::UpdateSounds(int32_t flickerStep) {
     Trace(TraceLevel + 22);
-    static_cast<void>(flickerStep);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    const int32_t humans = MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
+    SoundMan->ListenerCount = humans;
+    TMyPoint listener = Camera.Centre;
+    if (humans < 2) {
+        if (Player != nullptr) {
+            listener = {Player->CenterX, Player->CenterY};
+        }
+        SoundMan->ListenerCount = 1;
+        SoundMan->ListenerSlots[0] = listener;
+    } else {
+        listener = SoundMan->ListenerSlots[0];
+        const int32_t slots = std::min(humans, ListenerSlotCount);
+        for (int32_t i = 0; i < slots; ++i) {
+            const TMultiPlayer* player = MatchSettings->LocalPlayer(i);
+            if (player == nullptr || player->CharacterIndex < 0 ||
+                static_cast<size_t>(player->CharacterIndex) >= Characters.size()) {
+                continue;
+            }
+            const TWobbix* character = Characters[static_cast<size_t>(player->CharacterIndex)];
+            SoundMan->ListenerSlots[static_cast<size_t>(i)] = {character->CenterX, character->CenterY};
+        }
+    }
+    for (const std::unique_ptr<TLevelSound>& sound : LevelSounds) {
+        sound->Update();
+    }
+    Modus->Update();
+    SoundMan->Update(listener, flickerStep);
+}
+
+void TLevel::TakeDrops() {
+    Trace(TraceLevelPlay + 8);
+    const TWobbix* first = FirstCharacter();
+    if (first == nullptr || first->Mesh == nullptr) {
+        return;
+    }
+    // First cut: the systems whose emitter carries a boost walk their live particles here; a particle inside
+    // the first character's mesh applies the boost to it and is released. The particles are not kept by the
+    // systems yet.
+}
+
+bool TLevel::CanExit(bool requireItems, bool requireQuests, bool unused) const {
+    Trace(TraceLevelPlay + 9);
+    static_cast<void>(unused);
+    // First cut: the characters carry no items yet, so a required item count above 0 is never reached.
+    const int32_t carried = 0;
+    if (requireItems && FirstCharacter() != nullptr && carried < ExitItemCount) {
+        return false;
+    }
+    if (requireQuests) {
+        for (const std::unique_ptr<TQuest>& quest : Quests->Items) {
+            if (!quest->Done) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TLevel::ShowMessageSlot(int32_t slot) {
+    Trace(TraceLevelPlay + 10);
+    if (slot < 0 || slot >= static_cast<int32_t>(MessageSlots.size())) {
+        return;
+    }
+    TMessageSlot& shown = MessageSlots[static_cast<size_t>(slot)];
+    shown.ShowRequested = true;
+    const float width = Setup != nullptr ? static_cast<float>(Setup->ResolutionX) : Camera.ViewportWidth;
+    const float height = Setup != nullptr ? static_cast<float>(Setup->ResolutionY) : Camera.ViewportHeight;
+    shown.Position = {width / 2.0f, height / 2.0f - MessageSlotRaise};
+}
+
+void TLevel::ResetMessageSlotRequests() {
+    Trace(TraceLevelPlay + 11);
+    for (TMessageSlot& slot : MessageSlots) {
+        slot.ShowRequested = false;
+    }
+}
+
+void TLevel::UpdateMessageSlots() {
+    Trace(TraceLevelPlay + 12);
+    for (TMessageSlot& slot : MessageSlots) {
+        if (slot.ShowRequested) {
+            slot.Alpha = std::min(slot.Alpha + MessageSlotFadeIn, MessageSlotOpaque);
+        } else {
+            slot.Alpha = std::max(slot.Alpha - MessageSlotFadeOut, 0);
+        }
+    }
+}
+
+void TLevel::ClearMessageSlots() {
+    Trace(TraceLevelPlay + 13);
+    for (TMessageSlot& slot : MessageSlots) {
+        slot.ShowRequested = false;
+        slot.Alpha = 0;
+    }
+}
+
+TReplayLoad TLevel::LoadReplay(const std::string& name) {
+    Trace(TraceLevelPlay + 14);
+    if (LobbySettings == nullptr || MatchSettings == nullptr) {
+        return TReplayLoad::Missing;
+    }
+    const TSettingsRecordReader readSettings = [](TMassFileStream& stream, TGameSettings& settings) {
+        return settings.LoadFromStream(stream);
+    };
+    return wx::LoadReplay(name, readSettings, *LobbySettings, *MatchSettings, InputRecord, DecidedTick);
+}
+
+// ---- What the characters ask of the level about their input ----
+
+TInputRecord* TLevelWorld::InputRecord() {
+    return &Level.InputRecord;
+}
+
+TInputSituation TLevelWorld::InputSituation() const {
+    TInputSituation situation;
+    situation.NetworkHostInMatch = Ask(LevelHooks.NetworkHostInMatch);
+    situation.ReplayOrFollower = Level.ReplayMode || Ask(LevelHooks.NetworkSlave);
+    situation.DedicatedServerGame = Ask(LevelHooks.ServerMode);
+    situation.NoInputOption = Level.ControlsOff;
+    situation.Step = Level.Tick;
+    situation.MenuVisible = Ask(LevelHooks.MenuVisible);
+    return situation;
+}
+
+TControlOwner TLevelWorld::ControlOwner(const TWobbix& body) const {
+    TControlOwner owner;
+    const auto* slot = static_cast<const TMultiPlayer*>(body.PlayerSlot);
+    owner.HasPlayerSlot = slot != nullptr;
+    owner.ComputerPlayer = body.Bot;
+    owner.LocalSlot = slot != nullptr && slot->IsLocal;
+    owner.HumanIndex = slot != nullptr ? slot->SplitIndex : 0;
+    return owner;
+}
+
+const TSetup* TLevelWorld::Settings() const {
+    return Setup;
 }
 
 } // namespace wx

@@ -8,6 +8,7 @@
 #include "world/collision_edge.h"
 #include "world/fragments.h"
 #include "world/sets.h"
+#include "world/wobbixs_man.h"
 
 #include <algorithm>
 #include <cmath>
@@ -774,7 +775,8 @@ int32_t TWobbix::CarriedFlagTeam() const {
 }
 
 int32_t TWobbix::PlayerIndex() const {
-    return 0;
+    // The ordinal among the roster's participants; a body outside a roster is player 0.
+    return Roster != nullptr ? Roster->PlayerIndexOf(this) : 0;
 }
 
 } // namespace wx

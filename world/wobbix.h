@@ -329,6 +329,8 @@ public:
     void StepTweens();
     void TweenGravityTurn(bool relative, int32_t steps, float target);
     void TweenViewAngle(bool relative, int32_t steps, float target);
+    // Degrees; the level's camera turns its view by it.
+    float ViewAngleNow() const { return ViewAngle.Current; }
     void TweenRollFactor(bool relative, int32_t steps, float target);
     void TweenSlow(bool relative, int32_t steps, float target);
     // Acid: shrinks the body at vertex i by the factor f.
@@ -566,6 +568,8 @@ public:
     bool Participant = false;
     bool Finished = false;
     bool Dead = false;
+    // Asked to burst at the next death check (materials 1 and 2).
+    bool PopRequest = false;
     bool Visible = true;
     int32_t DeadTimer = 0;
     // Steps from death to respawn; below 1 never.
@@ -622,6 +626,9 @@ public:
     // ---- Camera ----
     TMyPoint CameraPoint{0.0f, 0.0f};
     float CameraZoom = 1.0f;
+    // The viewport its player sees it in, in pixels; 0 x 0 until the roster's camera update sets it.
+    int32_t ViewportWidth = 0;
+    int32_t ViewportHeight = 0;
 
     // ---- Rendering and rolling sounds ----
     // The render mesh is built from the figure turned by the body angle instead of the soft vertices.

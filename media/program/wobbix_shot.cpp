@@ -16,6 +16,7 @@
 #include "core/trace.h"
 #include "level/level.h"
 #include "media/mdx.h"
+#include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/folders.h"
 #include "platform/gfx.h"
@@ -289,23 +290,25 @@ void DrawTestScene(TCheckerTexture& checker, int32_t width, int32_t height) {
 
 // ---- The level ----
 
-// The level as the renderer's frame sees it: one view over the whole back buffer in pixels, as long as the
-// level has no camera of its own.
+// The level as the renderer's frame sees it: one view over the whole back buffer, through the level's own
+// camera on its first character (or its fixed or default centre without one).
 class TShotFrame final : public TFrameDrawer {
 public:
-    TShotFrame(TLevel& level, int32_t width, int32_t height) : Level(level), Width(width), Height(height) {}
+    explicit TShotFrame(TLevel& level) : Level(level) {}
     bool HasLevel() const override { return true; }
     bool LevelLoading() const override { return Level.Loading; }
+    float CameraAngle() const override { return Level.CameraAngle; }
     void FollowPlayer(int32_t player) override {
         static_cast<void>(player);
-        MDX.SetView2D(true, 0.0f, 0.0f, static_cast<float>(Width), static_cast<float>(Height));
+        if (Level.Player == nullptr) {
+            Level.Player = Level.FirstCharacter();
+        }
+        Level.SetCameraTarget(Level.Player);
     }
     void RenderLevel(bool drawMenu) override { Level.RenderFrame(drawMenu); }
 
 private:
     TLevel& Level;
-    int32_t Width;
-    int32_t Height;
 };
 
 // ---- The frame ----
@@ -343,13 +346,19 @@ int Shoot(const TShotOptions& options) {
     Trace(TraceWobbixShot + 12);
     // The level loads before any window exists: a missing level is an answer that needs no display.
     std::unique_ptr<TMassFile> archives;
+    std::unique_ptr<TTexLib> textures;
     std::unique_ptr<TLevel> level;
     if (options.LevelName) {
         archives = std::make_unique<TMassFile>(options.DataRoot.value_or(ProgramFolder()));
         MassFile = archives.get();
+        // The level's objects find their textures here; they are loaded onto the device as they are drawn.
+        textures = std::make_unique<TTexLib>(MDX, archives->DataRoot());
+        TexLib = textures.get();
         level = std::make_unique<TLevel>();
         const std::string path = archives->DataRoot() + "Levels\\" + *options.LevelName;
         if (!level->LoadFromFile(path, 0)) {
+            level.reset();
+            TexLib = nullptr;
             MassFile = nullptr;
             return Fail("the level " + *options.LevelName + " is not in the archives of " + archives->DataRoot());
         }
@@ -364,8 +373,9 @@ int Shoot(const TShotOptions& options) {
     if (!CreateDevice(app, options.Width, options.Height)) {
         result = Fail("cannot make an OpenGL context");
     } else if (level != nullptr) {
-        TShotFrame frame(*level, options.Width, options.Height);
+        TShotFrame frame(*level);
         MDX.SetFrameDrawer(&frame);
+        level->SetViewport(options.Width, options.Height, options.Width, options.Height);
         MDX.SetViewport(0, 0, options.Width, options.Height);
         MDX.RenderFrame();
         MDX.SetFrameDrawer(nullptr);
@@ -379,7 +389,10 @@ int Shoot(const TShotOptions& options) {
             result = WriteFrame(options.OutFile);
         }
     }
-    // The device goes while its window still exists.
+    // The level's meshes and the textures go before the device, and the device while its window still exists.
+    level.reset();
+    TexLib = nullptr;
+    textures.reset();
     MDX.SetDevice(nullptr);
     MassFile = nullptr;
     return result;

@@ -1,8 +1,9 @@
 // Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
-// streams (each behind the script of reads that its fields call for) into DIR/stream and a few archives
-// into DIR/archive.
+// streams (each behind the script of reads that its fields call for) into DIR/stream, a few archives
+// into DIR/archive and a few level files into DIR/level.
 
 #include "datagen/archive_writer.h"
+#include "datagen/level_writer.h"
 #include "datagen/typed_writer.h"
 #include "fuzz/stream_ops.h"
 
@@ -140,6 +141,18 @@ std::vector<Bytes> ArchiveSeeds() {
     return seeds;
 }
 
+// Level files: the demo style with every section the writers know, one without platforms, and one that ends
+// after its winds.
+std::vector<Bytes> LevelSeeds() {
+    std::vector<Bytes> seeds;
+    seeds.push_back(wx::datagen::WriteLevelFile(wx::datagen::DemoStyleLevel("Seed", 4)));
+    seeds.push_back(wx::datagen::WriteLevelFile(wx::datagen::DemoStyleLevel("Empty", 0)));
+    wx::datagen::LevelFile shortLevel = wx::datagen::DemoStyleLevel("Short", 1);
+    shortLevel.EndAfterWinds = true;
+    seeds.push_back(wx::datagen::WriteLevelFile(shortLevel));
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +162,8 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     bool ok = true;
-    for (const auto& [folder, seeds] : {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}}) {
+    for (const auto& [folder, seeds] :
+         {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}, std::pair{"level", LevelSeeds()}}) {
         std::error_code error;
         fs::create_directories(root / folder, error);
         for (size_t i = 0; i < seeds.size(); ++i) {

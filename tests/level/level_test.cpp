@@ -4,6 +4,7 @@
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "datagen/archive_writer.h"
+#include "datagen/level_writer.h"
 #include "level/game_settings.h"
 #include "support/temp_folder.h"
 
@@ -98,7 +99,7 @@ TEST_F(LevelTest, TheStepTakesTheGameSpeedOfTheMatchSettingsSpeedIndex) {
 TEST_F(LevelTest, RestartReturnsToTickZeroWithTheFixedSeedAndAsksForOneStep) {
     TLevel level;
     Steps(level, 7);
-    level.RecordedTicks = 12;
+    level.InputRecord.RecordControl(0, 0, 0, 11);
     ForceOneStep = false;
 
     level.Restart(false, false);
@@ -109,15 +110,18 @@ TEST_F(LevelTest, RestartReturnsToTickZeroWithTheFixedSeedAndAsksForOneStep) {
     EXPECT_FALSE(level.ReplayMode);
     EXPECT_FALSE(level.MatchFinished);
     EXPECT_EQ(level.RecordedLength(), 0);
-    // The table is refilled from seed 100; the generator then stands 13 check-value draws past 100.
+    // The table is refilled from seed 100, and the first check value is the first draw from seed 100.
     TRandomState fresh;
+    int32_t firstDraw = 0;
     {
         TRandomScope scope(fresh);
         ResetRandomTable();
+        CurrentRandom().RandSeed = 100;
+        firstDraw = Random(1000);
     }
     EXPECT_EQ(CurrentRandom().Table, fresh.Table);
     EXPECT_EQ(CurrentRandom().TablePosition, 0);
-    EXPECT_EQ(CurrentRandom().RandSeed, AdvanceSeed(100, CheckValueCount));
+    EXPECT_EQ(level.CheckValues[0], firstDraw);
 }
 
 TEST_F(LevelTest, EveryRestartLeavesTheSameRandomStateWhateverRanBefore) {
@@ -136,7 +140,7 @@ TEST_F(LevelTest, EveryRestartLeavesTheSameRandomStateWhateverRanBefore) {
 
 TEST_F(LevelTest, AReplayRestartKeepsTheRecordAndMarksTheLevelFinished) {
     TLevel level;
-    level.RecordedTicks = 40;
+    level.InputRecord.RecordControl(0, 0, 0, 39);
     level.Restart(true, false);
     EXPECT_TRUE(level.ReplayMode);
     EXPECT_TRUE(level.MatchFinished);
@@ -197,11 +201,11 @@ TEST_F(LevelTest, AnArmedRestartTimerRestartsTheLevelAfterTheStepThatRunsItOut) 
     EXPECT_FALSE(level.RestartArmed);
 }
 
-TEST_F(LevelTest, LoadingTakesOnlyFilesOfTheArchiveSetAndNamesTheLevelAfterTheFile) {
+TEST_F(LevelTest, LoadingTakesOnlyFilesOfTheArchiveSetAndKeysTheLevelByItsFileName) {
     test::TempFolder folder("level-load");
     ASSERT_FALSE(folder.Path().empty());
     datagen::ArchiveWriter writer;
-    ASSERT_TRUE(writer.AddFile("Levels\\Tutorial.map", {1, 2, 3, 4}));
+    ASSERT_TRUE(datagen::AddLevelFile(writer, "Tutorial.map", datagen::DemoStyleLevel("Tutorial")));
     ASSERT_TRUE(writer.WriteTo((folder.Path() / datagen::ArchiveFileName(1)).string()));
     std::string root = folder.Path().string() + "/";
     TMassFile archives(root);

@@ -1,0 +1,132 @@
+#include "level/game_settings.h"
+#include "level/level.h"
+
+#include "core/mass_file.h"
+#include "datagen/archive_writer.h"
+#include "datagen/demo_figures.h"
+#include "tests/support/temp_folder.h"
+#include "tools/obj_lib.h"
+#include "world/particle_system.h"
+#include "world/wobbixs_man.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace wx {
+namespace {
+
+// A level over the demo figures, with its own match and lobby settings.
+class LevelRosterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(datagen::AddDemoFigures(Archive));
+        const std::string root = Folder.Path().string() + "/";
+        ASSERT_TRUE(Archive.WriteTo(root + datagen::ArchiveFileName(1)));
+        Archives = std::make_unique<TMassFile>(root);
+        Library = std::make_unique<TObjLib>(root);
+        MassFile = Archives.get();
+        ObjLib = Library.get();
+        MatchSettings = &Match;
+        LobbySettings = &Lobby;
+        Level = std::make_unique<TLevel>();
+    }
+    void TearDown() override {
+        Level.reset();
+        LevelHooks = {};
+        MatchSettings = nullptr;
+        LobbySettings = nullptr;
+        MassFile = nullptr;
+        ObjLib = nullptr;
+        CurrentLevel = nullptr;
+    }
+
+    // The list the level borrows is the roster's, in its order, with the first as the camera character.
+    void ExpectLevelInStep() const {
+        const TWobbixsMan& roster = *Level->Wobbixs;
+        ASSERT_EQ(static_cast<int32_t>(Level->Characters.size()), roster.Count());
+        for (int32_t i = 0; i < roster.Count(); i++) {
+            EXPECT_EQ(Level->Characters[static_cast<size_t>(i)], roster.At(i)) << i;
+        }
+        EXPECT_EQ(Level->Player, roster.At(0));
+    }
+
+    test::TempFolder Folder{"level-roster"};
+    datagen::ArchiveWriter Archive;
+    std::unique_ptr<TMassFile> Archives;
+    std::unique_ptr<TObjLib> Library;
+    TGameSettings Match;
+    TGameSettings Lobby;
+    std::unique_ptr<TLevel> Level;
+};
+
+TEST_F(LevelRosterTest, TheLogoLevelMakesNineCharactersWithFiguresAndSlots) {
+    Level->Key = "LOGO";
+    TWobbix& first = *Level->Wobbixs->AddLevelBody();
+    first.BaseFigureId = 0;
+    EXPECT_EQ(first.Level, &Level->World);
+    ExpectLevelInStep();
+
+    Level->Wobbixs->Restart();
+    ASSERT_EQ(Level->Wobbixs->Count(), 9);
+    ExpectLevelInStep();
+    EXPECT_EQ(Level->SlotCount, 2) << "the free-play count ends at 2";
+    EXPECT_EQ(Match.PlayerCount, 9) << "one computer slot per added character";
+    for (int32_t i = 0; i < 9; i++) {
+        const TWobbix& body = *Level->Wobbixs->At(i);
+        SCOPED_TRACE(i);
+        EXPECT_GT(body.Count, 0) << "the demo figure's ring";
+        EXPECT_EQ(body.Level, &Level->World);
+        EXPECT_TRUE(body.Bot);
+    }
+}
+
+TEST_F(LevelRosterTest, RemovingCharactersKeepsTheLevelInStepAndUnlinksThem) {
+    Level->Key = "MENU";
+    Level->Wobbixs->AddLevelBody();
+    Level->Wobbixs->Restart();
+    ASSERT_EQ(Level->Wobbixs->Count(), 4);
+    TParticleSystem* emitter = Level->AddParticleSystem();
+    emitter->Emiter->SetCharacter(Level->Wobbixs->At(3));
+    ASSERT_EQ(emitter->Emiter->Character, Level->Wobbixs->At(3));
+
+    Level->Wobbixs->RemoveAdded();
+    EXPECT_EQ(Level->Wobbixs->Count(), 1);
+    ExpectLevelInStep();
+    EXPECT_EQ(emitter->Emiter->Character, nullptr) << "the level forgot the removed character";
+
+    Level->Wobbixs->Clear();
+    EXPECT_EQ(Level->Player, nullptr);
+    EXPECT_TRUE(Level->Characters.empty());
+}
+
+TEST_F(LevelRosterTest, AMatchGivesEverySlotACharacterAtItsStartPoint) {
+    LevelHooks.InMatch = [] { return true; };
+    Match.ClearPlayers();
+    Match.AddPlayer(u"me", false, 0, true);
+    Match.AddPlayer(u"bot", true, 0, true);
+    Match.AddPlayer(u"bot 2", true, 0, true);
+    for (int32_t i = 0; i < 3; i++) {
+        Level->SpawnPoints[static_cast<size_t>(i)] = {50.0f * static_cast<float>(i), 0.0f};
+    }
+    Level->Wobbixs->AddLevelBody();
+    Level->Wobbixs->CreatePlayers();
+    ASSERT_EQ(Level->Wobbixs->Count(), Match.PlayerCount);
+    ExpectLevelInStep();
+    for (int32_t i = 0; i < Match.PlayerCount; i++) {
+        const TMultiPlayer& player = Match.Players[static_cast<size_t>(i)];
+        ASSERT_GE(player.CharacterIndex, 0);
+        ASSERT_LT(player.CharacterIndex, Level->Wobbixs->Count());
+        const TWobbix& body = *Level->Wobbixs->At(player.CharacterIndex);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(body.SpawnX, 50.0f * static_cast<float>(i));
+        EXPECT_EQ(body.PlayerSlot, &player);
+        if (player.CharacterIndex > 0) {
+            EXPECT_EQ(body.Bot, player.IsBot);
+        }
+    }
+}
+
+} // namespace
+} // namespace wx
