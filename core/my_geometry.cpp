@@ -61,8 +61,13 @@ bool LineCrossesSegment(const TMyPoint& p1, const TMyPoint& p2, const TMyPoint& 
         return false;
     }
     const double t = r / den;
-    const float crossX = static_cast<float>(static_cast<double>(p1.X) + static_cast<double>(dx) * t);
-    const float crossY = static_cast<float>(static_cast<double>(p1.Y) + static_cast<double>(dy) * t);
+    // The crossing of an exactly horizontal or vertical segment lies on its line. The rounding of the sum
+    // moves it off by a hair, which the conversion to float undoes except near 0: without this a vertex
+    // would pass through a floor at y = 0.
+    const float crossX =
+        lx == 0.0f ? q1.X : static_cast<float>(static_cast<double>(p1.X) + static_cast<double>(dx) * t);
+    const float crossY =
+        ly == 0.0f ? q1.Y : static_cast<float>(static_cast<double>(p1.Y) + static_cast<double>(dy) * t);
     if (!WithinRange(crossX, q1.X, q2.X) || !WithinRange(crossY, q1.Y, q2.Y)) {
         return false;
     }
@@ -349,8 +354,9 @@ bool SegmentsIntersectXY(float x1, float y1, float x2, float y2, float x3, float
         return false;
     }
     const double t = r / den;
-    const float crossX = static_cast<float>(static_cast<double>(x1) + dx * t);
-    const float crossY = static_cast<float>(static_cast<double>(y1) + dy * t);
+    // As in LineCrossesSegment: a crossing of an axis-aligned segment stays on its line.
+    const float crossX = lx == 0.0 ? x3 : static_cast<float>(static_cast<double>(x1) + dx * t);
+    const float crossY = ly == 0.0 ? y3 : static_cast<float>(static_cast<double>(y1) + dy * t);
     return WithinRange(crossX, x1, x2) && WithinRange(crossX, x3, x4) && WithinRange(crossY, y1, y2) &&
            WithinRange(crossY, y3, y4);
 }

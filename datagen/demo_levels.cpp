@@ -1,8 +1,19 @@
 #include "datagen/demo_levels.h"
 
+#include "datagen/character_writer.h"
+#include "datagen/demo_replays.h"
+#include "datagen/demo_textures.h"
+#include "datagen/material_writer.h"
+#include "datagen/mesh_writer.h"
+#include "datagen/scenery_writer.h"
+#include "datagen/sky_writer.h"
+#include "datagen/spline_obj_writer.h"
 #include "datagen/typed_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace wx::datagen {
 
@@ -34,6 +45,636 @@ constexpr std::array<BuiltInLevel, 21> LevelTable = {{
     {"Congratulations.map", u""},
 }};
 
+// Textures of the demo library whose alpha is opaque at least round the picture's edge (the JPEG hints
+// everywhere, the others in a frame), so that an object shows its whole ring, and the outline the game
+// traces from the alpha when it re-edits an object matches the stored one.
+constexpr std::array<const char*, 9> SolidTextures = {
+    "TourMenu\\hint_touchlast.jpg", "TourMenu\\boost-flag.png", "TourMenu\\hint_diamonds.jpg",
+    "TourMenu\\btnPlus.png",        "TourMenu\\hint_race.jpg",  "Levels\\WaterBubble3.png",
+    "TourMenu\\hint_flag.jpg",      "TourMenu\\btnPgUp.png",    "TourMenu\\linka_b.png",
+};
+
+// The box every level is built in (Y grows downwards): the floor's top, the walls' thickness.
+constexpr float FloorTop = 800.0f;
+constexpr float FloorThickness = 100.0f;
+constexpr float WallThickness = 100.0f;
+constexpr float CeilingBottom = 100.0f;
+// How far above the ground below it a spawn point lies.
+constexpr float SpawnLift = 60.0f;
+
+SplineRecord Side(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
+    SplineRecord record;
+    record.P0 = p0;
+    record.H0 = h0;
+    record.P1 = p1;
+    record.H1 = h1;
+    return record;
+}
+
+SplineRecord Straight(MeshPoint p0, MeshPoint p1) {
+    const float dx = (p1.X - p0.X) / 3.0f;
+    const float dy = (p1.Y - p0.Y) / 3.0f;
+    return Side(p0, {dx, dy}, p1, {-dx, -dy});
+}
+
+// What a level is made of, inside its box.
+enum class Feature { Slope, Bowl, Step, Platform, Hump };
+
+struct Part {
+    Feature Kind;
+    float Left;
+    float Right;
+    // Slope: the top at the left and right end. Bowl: the rims and the lowest point of the sag. Step: the
+    // top (both equal). Platform: its top and bottom. Hump: the feet and the crest.
+    float TopLeft;
+    float TopRight;
+};
+
+struct LevelPlan {
+    LevelPlan(std::string_view title, float width, bool ceiling, std::vector<Part> parts, uint32_t skyTop,
+              uint32_t skyBottom, int32_t skyKind, int32_t characters = 0, std::optional<float> gravity = {},
+              std::optional<float> rollForce = {}, std::optional<float> jump = {})
+        : Title(title), Width(width), Ceiling(ceiling), Parts(std::move(parts)), SkyTop(skyTop), SkyBottom(skyBottom),
+          SkyKind(skyKind), Characters(characters), Gravity(gravity), RollForce(rollForce), Jump(jump) {}
+
+    std::string_view Title;
+    float Width;
+    bool Ceiling;
+    std::vector<Part> Parts;
+    uint32_t SkyTop;
+    uint32_t SkyBottom;
+    // 0 plain gradient, 1 clouds, 2 sun, 3 stars.
+    int32_t SkyKind;
+    // Bodies the level places itself; 0 lets the game add its default body.
+    int32_t Characters;
+    std::optional<float> Gravity;
+    std::optional<float> RollForce;
+    std::optional<float> Jump;
+    bool Presentation = false;
+    std::string_view ReplayName;
+};
+
+// The level's ground height at x: the highest top among the parts that cover x (the floor otherwise).
+// Bowls count by their rims, so a point above a bowl is above its whole surface.
+float GroundAt(const LevelPlan& plan, float x) {
+    float ground = FloorTop;
+    for (const Part& part : plan.Parts) {
+        if (x < part.Left || x > part.Right) {
+            continue;
+        }
+        const float t = (x - part.Left) / (part.Right - part.Left);
+        float top = FloorTop;
+        switch (part.Kind) {
+        case Feature::Slope:
+            top = part.TopLeft + (part.TopRight - part.TopLeft) * t;
+            break;
+        case Feature::Bowl:
+        case Feature::Step:
+        case Feature::Platform:
+            top = part.TopLeft;
+            break;
+        case Feature::Hump:
+            top = part.TopRight;
+            break;
+        }
+        ground = std::min(ground, top);
+    }
+    return ground;
+}
+
+MeshPoint CubicPoint(const SplineRecord& side, float t) {
+    const MeshPoint c1{side.P0.X + side.H0.X, side.P0.Y + side.H0.Y};
+    const MeshPoint c2{side.P1.X + side.H1.X, side.P1.Y + side.H1.Y};
+    const float u = 1.0f - t;
+    const float b0 = u * u * u;
+    const float b1 = 3.0f * u * u * t;
+    const float b2 = 3.0f * u * t * t;
+    const float b3 = t * t * t;
+    return {b0 * side.P0.X + b1 * c1.X + b2 * c2.X + b3 * side.P1.X,
+            b0 * side.P0.Y + b1 * c1.Y + b2 * c2.Y + b3 * side.P1.Y};
+}
+
+// The mesh stored with an object, as the editor saves it, so that the level is drawn and solid without
+// tracing the texture's alpha at load time. Every ring here has a top side running left to right over a
+// straight bottom side, so the outline is the top's points and the bottom's, and the triangles zip the two
+// chains together from left to right.
+MeshSectionList RingMesh(const std::array<SplineRecord, 4>& ring) {
+    constexpr int32_t segments = 8;
+    std::vector<MeshPoint> outline;
+    for (int32_t k = 0; k <= segments; ++k) {
+        outline.push_back(CubicPoint(ring[0], static_cast<float>(k) / static_cast<float>(segments)));
+    }
+    // The bottom runs right to left, so the outline goes round clockwise on the screen.
+    for (int32_t k = 0; k <= segments; ++k) {
+        outline.push_back(CubicPoint(ring[2], static_cast<float>(k) / static_cast<float>(segments)));
+    }
+    const int32_t n = static_cast<int32_t>(outline.size());
+    const auto top = [](int32_t k) { return k; };
+    const auto bottom = [](int32_t k) { return 2 * segments + 1 - k; };
+    std::vector<MeshTriangleRecord> triangles;
+    const auto add = [&outline, &triangles](int32_t a, int32_t b, int32_t c) {
+        const MeshPoint& pa = outline[static_cast<size_t>(a)];
+        const MeshPoint& pb = outline[static_cast<size_t>(b)];
+        const MeshPoint& pc = outline[static_cast<size_t>(c)];
+        const float cross = (pb.X - pa.X) * (pc.Y - pa.Y) - (pb.Y - pa.Y) * (pc.X - pa.X);
+        triangles.push_back(cross >= 0.0f ? MeshTriangleRecord{a, b, c} : MeshTriangleRecord{a, c, b});
+    };
+    int32_t i = 0;
+    int32_t j = 0;
+    while (i < segments || j < segments) {
+        const bool stepTop = j == segments || (i < segments && outline[static_cast<size_t>(top(i + 1))].X <=
+                                                                   outline[static_cast<size_t>(bottom(j + 1))].X);
+        if (stepTop) {
+            add(top(i), bottom(j), top(i + 1));
+            ++i;
+        } else {
+            add(top(i), bottom(j), bottom(j + 1));
+            ++j;
+        }
+    }
+    std::vector<MeshEdgeRecord> edges;
+    for (int32_t k = 0; k < n; ++k) {
+        edges.push_back({k, (k + n - 1) % n, (k + 1) % n, 0.0f, 0.0f});
+    }
+    MeshSectionList sections;
+    sections.SourceOutline(outline)
+        .WorkingOutline(outline)
+        .Vertices(outline)
+        .Triangles(triangles)
+        .EdgeRing(edges)
+        .Surface(MeshSurfaceRecord{});
+    return sections;
+}
+
+class LevelBuilder {
+public:
+    LevelBuilder(LevelFile& file, int32_t textureBase) : File(file), TextureBase(textureBase) {}
+
+    void Solid(const std::array<SplineRecord, 4>& ring, const char* name, int32_t columns, int32_t rows) {
+        Add(ring, name, columns, rows, true, 0);
+    }
+
+    // A decoration of the background layer: not solid, drawn behind the main layer.
+    void Backdrop(const std::array<SplineRecord, 4>& ring) { Add(ring, "Hill", 6, 2, false, -1); }
+
+private:
+    void Add(const std::array<SplineRecord, 4>& ring, const char* name, int32_t columns, int32_t rows, bool solid,
+             int32_t layer) {
+        SplineObjectRecord record;
+        record.Splines = ring;
+        record.GridColumns = columns;
+        record.GridRows = rows;
+        record.Name = name;
+        record.Solid = solid;
+        record.Mode = SplineObjectTextureMode;
+        record.TextureIndex = -1;
+        const size_t texture = static_cast<size_t>(TextureBase + Count++) % SolidTextures.size();
+        record.TexturePath = SolidTextures[texture];
+        record.Layer = layer;
+        record.TextureSections = RingMesh(ring);
+        TypedWriter out;
+        WriteSplineObject(out, record);
+        File.SplineObjects.push_back(out.Take());
+    }
+
+    LevelFile& File;
+    int32_t TextureBase;
+    int32_t Count = 0;
+};
+
+std::array<SplineRecord, 4> PartRing(const Part& part) {
+    const float l = part.Left;
+    const float r = part.Right;
+    // Every part but a platform reaches into the floor, so no gap opens under it.
+    const float base = FloorTop + FloorThickness / 2.0f;
+    switch (part.Kind) {
+    case Feature::Slope:
+        return {Straight({l, part.TopLeft}, {r, part.TopRight}), Straight({r, part.TopRight}, {r, base}),
+                Straight({r, base}, {l, base}), Straight({l, base}, {l, part.TopLeft})};
+    case Feature::Bowl: {
+        // A cubic with both handles equal sags by three quarters of them.
+        const float sag = 4.0f / 3.0f * (part.TopRight - part.TopLeft);
+        const float handle = (r - l) / 6.0f;
+        return {Side({l, part.TopLeft}, {handle, sag}, {r, part.TopLeft}, {-handle, sag}),
+                Straight({r, part.TopLeft}, {r, base}), Straight({r, base}, {l, base}),
+                Straight({l, base}, {l, part.TopLeft})};
+    }
+    case Feature::Hump: {
+        const float rise = 4.0f / 3.0f * (part.TopRight - part.TopLeft);
+        const float handle = (r - l) / 6.0f;
+        return {Side({l, part.TopLeft}, {handle, rise}, {r, part.TopLeft}, {-handle, rise}),
+                Straight({r, part.TopLeft}, {r, base}), Straight({r, base}, {l, base}),
+                Straight({l, base}, {l, part.TopLeft})};
+    }
+    case Feature::Step:
+        return RectSplineRing(l, part.TopLeft, r, base);
+    case Feature::Platform:
+        return RectSplineRing(l, part.TopLeft, r, part.TopRight);
+    }
+    return RectSplineRing(l, part.TopLeft, r, base);
+}
+
+const char* PartName(Feature kind) {
+    switch (kind) {
+    case Feature::Slope:
+        return "Slope";
+    case Feature::Bowl:
+        return "Bowl";
+    case Feature::Step:
+        return "Step";
+    case Feature::Platform:
+        return "Platform";
+    case Feature::Hump:
+        return "Hump";
+    }
+    return "Part";
+}
+
+LevelRecordBytes Sky(const LevelPlan& plan) {
+    const DemoSkyTextureSet& textures = DemoSkyTextures();
+    SkyRecord sky;
+    sky.GradientTop = plan.SkyTop;
+    sky.GradientBottom = plan.SkyBottom;
+    if (plan.SkyKind == 1) {
+        sky.CellsShown = 1;
+        sky.CellPath = textures.Clouds;
+        sky.Speed = 0.2f;
+        sky.CellWidth = 300.0f;
+        sky.CellHeight = 200.0f;
+    } else if (plan.SkyKind == 2) {
+        sky.DiscShown = 1;
+        sky.DiscPath = textures.Sun;
+        sky.QuadShown = 1;
+        sky.QuadPath = textures.Glow;
+        sky.DiscX = 0.7f * plan.Width;
+        sky.DiscY = 250.0f;
+    } else if (plan.SkyKind == 3) {
+        sky.StarsShown = 1;
+        sky.StarPath = textures.Star;
+        sky.StarCount = 60;
+        sky.DiscShown = 1;
+        sky.DiscPath = textures.Moon;
+        sky.DiscX = 0.3f * plan.Width;
+        sky.DiscY = 200.0f;
+    }
+    TypedWriter out;
+    WriteSky(out, sky);
+    return out.Take();
+}
+
+LevelRecordBytes Layers(uint32_t tint) {
+    LayerSection section;
+    section.LowestIndex = -1;
+    LayerRecord background;
+    background.Depth = 0.5f;
+    background.Colour = {static_cast<float>((tint >> 16) & 0xFFu) / 255.0f,
+                         static_cast<float>((tint >> 8) & 0xFFu) / 255.0f, static_cast<float>(tint & 0xFFu) / 255.0f,
+                         1.0f};
+    section.Layers = {background, LayerRecord{}};
+    TypedWriter out;
+    WriteLayerSection(out, section);
+    return out.Take();
+}
+
+LevelRecordBytes Lights(float width) {
+    LightSection section;
+    LightRecord lamp;
+    lamp.Radius = 0.6f * width;
+    lamp.Position = {0.5f * width, 300.0f, 0.0f, 0.0f};
+    section.Lights.push_back(lamp);
+    TypedWriter out;
+    WriteLightSection(out, section);
+    return out.Take();
+}
+
+// The per-slot colours: table 0 the body, table 1 a team-mate of the local player, table 2 the local player
+// in a team, table 3 the second colour. All opaque, so no participant is drawn see-through.
+constexpr std::array<uint32_t, LevelColourTableLength> SlotBodyColours = {
+    0xFFE04040u, 0xFF4080E0u, 0xFF50C050u, 0xFFE0C030u, 0xFFB050D0u, 0xFFF08030u, 0xFF40C8C8u, 0xFFF070B0u, 0xFFD0D0D0u,
+};
+
+uint32_t MixColour(uint32_t colour, uint32_t target, uint32_t percent) {
+    uint32_t mixed = 0xFF000000u;
+    for (uint32_t shift = 0; shift <= 16; shift += 8) {
+        const uint32_t from = (colour >> shift) & 0xFFu;
+        const uint32_t to = (target >> shift) & 0xFFu;
+        mixed |= ((from * (100u - percent) + to * percent) / 100u) << shift;
+    }
+    return mixed;
+}
+
+LevelColourTables SlotColourTables() {
+    LevelColourTables tables;
+    for (const uint32_t colour : SlotBodyColours) {
+        tables.FirstHalf.emplace_back(colour, MixColour(colour, 0xFFFFFFFFu, 40));
+        tables.SecondHalf.emplace_back(MixColour(colour, 0xFFFFFFFFu, 70), MixColour(colour, 0xFF000000u, 50));
+    }
+    return tables;
+}
+
+std::vector<LevelPoint> SpawnPoints(const LevelPlan& plan) {
+    std::vector<LevelPoint> points;
+    const float inner = plan.Width - 2.0f * WallThickness;
+    for (int32_t i = 0; i < LevelSlotLimit; ++i) {
+        const float x = WallThickness + inner * (static_cast<float>(i) + 0.5f) / static_cast<float>(LevelSlotLimit);
+        points.push_back({x, GroundAt(plan, x) - SpawnLift});
+    }
+    return points;
+}
+
+LevelRecordBytes Characters(const LevelPlan& plan, const std::vector<LevelPoint>& spawns) {
+    constexpr std::array<uint32_t, 6> colours = {0xFFE04040u, 0xFF40A0E0u, 0xFF60D060u,
+                                                 0xFFE0C040u, 0xFFC060E0u, 0xFFF08030u};
+    std::vector<CharacterRecord> records;
+    for (int32_t i = 0; i < plan.Characters; ++i) {
+        const LevelPoint& spawn = spawns[static_cast<size_t>((2 * i) % LevelSlotLimit)];
+        CharacterRecord record;
+        record.FigureId = i % 6;
+        record.SpawnX = spawn.X;
+        record.SpawnY = spawn.Y;
+        record.Color = colours[static_cast<size_t>(i) % colours.size()];
+        // The first body is the player's; the others roll along as the level's own characters.
+        record.Participant = i == 0 ? 1 : 0;
+        record.Group = 1;
+        records.push_back(record);
+    }
+    TypedWriter out;
+    WriteCharacterSection(out, records);
+    return out.Take();
+}
+
+DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase) {
+    DemoLevel level;
+    LevelFile& file = level.File;
+    file.Header.Title = std::string(plan.Title);
+    file.Header.Description = "A small level of the demo data.";
+    file.Header.SkyColour = plan.SkyTop;
+    file.Header.GravityFactor = plan.Gravity.value_or(1.0f);
+    file.Header.RollForceFactor = plan.RollForce.value_or(1.0f);
+    file.Header.JumpFactor = plan.Jump.value_or(1.0f);
+    file.Header.SlotCount = LevelSlotLimit;
+    file.Header.Presentation = plan.Presentation;
+    file.Header.ColourTables = SlotColourTables();
+    const std::vector<LevelPoint> spawns = SpawnPoints(plan);
+    file.Header.SpawnPoints = spawns;
+
+    file.Sky = Sky(plan);
+    file.Layers = Layers(plan.SkyBottom);
+
+    LevelBuilder builder(file, textureBase);
+    const float w = plan.Width;
+    const float wallTop = plan.Ceiling ? CeilingBottom : -300.0f;
+    builder.Solid(RectSplineRing(0.0f, FloorTop, w, FloorTop + FloorThickness), "Floor", 16, 2);
+    builder.Solid(RectSplineRing(0.0f, wallTop, WallThickness, FloorTop), "Left wall", 2, 8);
+    builder.Solid(RectSplineRing(w - WallThickness, wallTop, w, FloorTop), "Right wall", 2, 8);
+    if (plan.Ceiling) {
+        builder.Solid(RectSplineRing(WallThickness, 0.0f, w - WallThickness, CeilingBottom), "Ceiling", 16, 2);
+    }
+    for (const Part& part : plan.Parts) {
+        builder.Solid(PartRing(part), PartName(part.Kind), 8, 4);
+    }
+    // Two hills far behind, on the background layer.
+    builder.Backdrop({Side({0.1f * w, 700.0f}, {0.1f * w, -300.0f}, {0.5f * w, 700.0f}, {-0.1f * w, -300.0f}),
+                      Straight({0.5f * w, 700.0f}, {0.5f * w, 900.0f}),
+                      Straight({0.5f * w, 900.0f}, {0.1f * w, 900.0f}),
+                      Straight({0.1f * w, 900.0f}, {0.1f * w, 700.0f})});
+    builder.Backdrop({Side({0.45f * w, 720.0f}, {0.1f * w, -200.0f}, {0.9f * w, 720.0f}, {-0.1f * w, -200.0f}),
+                      Straight({0.9f * w, 720.0f}, {0.9f * w, 900.0f}),
+                      Straight({0.9f * w, 900.0f}, {0.45f * w, 900.0f}),
+                      Straight({0.45f * w, 900.0f}, {0.45f * w, 720.0f})});
+
+    file.Lights = Lights(w);
+    TypedWriter materials;
+    const std::array<MaterialRecord, 6> fixed{};
+    WriteFixedMaterials(materials, fixed);
+    file.FixedMaterials = materials.Take();
+    if (plan.Characters > 0) {
+        file.Characters = Characters(plan, spawns);
+        level.CharacterCount = plan.Characters;
+    }
+    TypedWriter fog;
+    FogRecord fogRecord;
+    fogRecord.Shown = 0;
+    WriteFog(fog, fogRecord);
+    file.Fog = fog.Take();
+    if (!plan.ReplayName.empty()) {
+        file.ReplayName = std::string(plan.ReplayName);
+        file.PlayReplayOnLoad = true;
+    }
+    return level;
+}
+
+using F = Feature;
+
+// The plans of the table's levels, in table order, then the logo's and the tutorial's.
+std::vector<LevelPlan> Plans() {
+    std::vector<LevelPlan> plans;
+    // Chamber bee: a closed chamber with a bowl in the middle.
+    plans.push_back(
+        {"Chamber bee", 1600.0f, true, {{F::Bowl, 500.0f, 1100.0f, 660.0f, 740.0f}}, 0xFF304878u, 0xFF101828u, 0});
+    // Swap bee: two slopes that meet in a valley.
+    plans.push_back({"Swap bee",
+                     1800.0f,
+                     false,
+                     {{F::Slope, 100.0f, 800.0f, 560.0f, 790.0f}, {F::Slope, 1000.0f, 1700.0f, 790.0f, 560.0f}},
+                     0xFF4080C0u,
+                     0xFFA0C8F0u,
+                     1});
+    // Tower bee: steps up to a tower, with two bodies of its own.
+    plans.push_back({"Tower bee",
+                     2000.0f,
+                     false,
+                     {{F::Step, 700.0f, 900.0f, 700.0f, 700.0f},
+                      {F::Step, 900.0f, 1100.0f, 600.0f, 600.0f},
+                      {F::Step, 1100.0f, 1300.0f, 700.0f, 700.0f},
+                      {F::Platform, 300.0f, 600.0f, 450.0f, 490.0f}},
+                     0xFF5070A0u,
+                     0xFFD0B080u,
+                     2,
+                     2});
+    // Honey bee: humps and a low gravity.
+    plans.push_back({"Honey bee",
+                     2000.0f,
+                     false,
+                     {{F::Hump, 300.0f, 800.0f, 790.0f, 650.0f}, {F::Hump, 1200.0f, 1700.0f, 790.0f, 650.0f}},
+                     0xFFC09030u,
+                     0xFFF0E0A0u,
+                     2,
+                     0,
+                     0.6f});
+    // Four bee: four platforms over a flat floor.
+    plans.push_back({"Four bee",
+                     2400.0f,
+                     false,
+                     {{F::Platform, 250.0f, 550.0f, 560.0f, 600.0f},
+                      {F::Platform, 750.0f, 1050.0f, 480.0f, 520.0f},
+                      {F::Platform, 1350.0f, 1650.0f, 480.0f, 520.0f},
+                      {F::Platform, 1850.0f, 2150.0f, 560.0f, 600.0f}},
+                     0xFF203050u,
+                     0xFF506080u,
+                     1});
+    // Blower: a long ramp rising to the right.
+    plans.push_back({"Blower",
+                     1800.0f,
+                     false,
+                     {{F::Slope, 500.0f, 1700.0f, 790.0f, 500.0f}},
+                     0xFF70A0D0u,
+                     0xFFE0F0FFu,
+                     1,
+                     0,
+                     std::nullopt,
+                     1.4f});
+    // Leveller: a low ceiling over two steps.
+    plans.push_back({"Leveller",
+                     2000.0f,
+                     true,
+                     {{F::Step, 600.0f, 800.0f, 680.0f, 680.0f}, {F::Step, 1200.0f, 1400.0f, 680.0f, 680.0f}},
+                     0xFF283018u,
+                     0xFF607040u,
+                     0});
+    // Rover: a bowl between two ramps.
+    plans.push_back({"Rover",
+                     2200.0f,
+                     false,
+                     {{F::Slope, 100.0f, 700.0f, 600.0f, 790.0f},
+                      {F::Bowl, 800.0f, 1400.0f, 700.0f, 770.0f},
+                      {F::Slope, 1500.0f, 2100.0f, 790.0f, 600.0f}},
+                     0xFF402060u,
+                     0xFFC080A0u,
+                     3,
+                     3});
+    // Aquaplaner: a wide bowl and a strong jump.
+    plans.push_back({"Aquaplaner",
+                     2000.0f,
+                     false,
+                     {{F::Bowl, 300.0f, 1700.0f, 700.0f, 780.0f}},
+                     0xFF206080u,
+                     0xFF80C0D0u,
+                     1,
+                     0,
+                     std::nullopt,
+                     std::nullopt,
+                     1.5f});
+    // Watcher: a hump crowned with a platform.
+    plans.push_back({"Watcher",
+                     2200.0f,
+                     false,
+                     {{F::Hump, 700.0f, 1500.0f, 790.0f, 620.0f}, {F::Platform, 950.0f, 1250.0f, 350.0f, 390.0f}},
+                     0xFF101020u,
+                     0xFF303050u,
+                     3});
+    // Atomic, the menu background: a flat stage with a bowl, played by its replay.
+    LevelPlan menu{"Atomic",    1800.0f,     false, {{F::Bowl, 650.0f, 1150.0f, 700.0f, 760.0f}},
+                   0xFF182848u, 0xFF5070A0u, 3,     1};
+    menu.ReplayName = MenuReplayName;
+    plans.push_back(menu);
+    // Ufonic: platforms in a closed hall.
+    plans.push_back({"Ufonic",
+                     2000.0f,
+                     true,
+                     {{F::Platform, 400.0f, 800.0f, 520.0f, 560.0f}, {F::Platform, 1200.0f, 1600.0f, 520.0f, 560.0f}},
+                     0xFF102010u,
+                     0xFF40A060u,
+                     0,
+                     0,
+                     0.8f});
+    // Asteroic: three humps.
+    plans.push_back({"Asteroic",
+                     2400.0f,
+                     false,
+                     {{F::Hump, 200.0f, 700.0f, 790.0f, 680.0f},
+                      {F::Hump, 950.0f, 1450.0f, 790.0f, 620.0f},
+                      {F::Hump, 1700.0f, 2200.0f, 790.0f, 680.0f}},
+                     0xFF000008u,
+                     0xFF202030u,
+                     3,
+                     2});
+    // Moleculic: a valley of two bowls.
+    plans.push_back({"Moleculic",
+                     2200.0f,
+                     false,
+                     {{F::Bowl, 200.0f, 1000.0f, 680.0f, 760.0f}, {F::Bowl, 1200.0f, 2000.0f, 680.0f, 760.0f}},
+                     0xFF301040u,
+                     0xFF9060B0u,
+                     2});
+    // Marsoic: a ramp up to a ledge, heavy gravity.
+    plans.push_back({"Marsoic",
+                     2000.0f,
+                     false,
+                     {{F::Slope, 900.0f, 1500.0f, 790.0f, 560.0f}, {F::Step, 1500.0f, 1900.0f, 560.0f, 560.0f}},
+                     0xFF803020u,
+                     0xFFE09060u,
+                     2,
+                     0,
+                     1.3f});
+    // Soup Dream: a deep bowl under a ceiling.
+    plans.push_back(
+        {"Soup Dream", 1600.0f, true, {{F::Bowl, 200.0f, 1400.0f, 680.0f, 790.0f}}, 0xFF405020u, 0xFFB0C070u, 0});
+    // Tube Dream: a tunnel of platforms.
+    plans.push_back({"Tube Dream",
+                     2200.0f,
+                     true,
+                     {{F::Platform, 300.0f, 1900.0f, 500.0f, 540.0f}, {F::Step, 1000.0f, 1200.0f, 720.0f, 720.0f}},
+                     0xFF204040u,
+                     0xFF60A0A0u,
+                     0,
+                     1});
+    // Desert Dream: dunes.
+    plans.push_back({"Desert Dream",
+                     2400.0f,
+                     false,
+                     {{F::Hump, 100.0f, 900.0f, 790.0f, 660.0f},
+                      {F::Slope, 1200.0f, 1700.0f, 790.0f, 640.0f},
+                      {F::Slope, 1700.0f, 2300.0f, 640.0f, 790.0f}},
+                     0xFFC08040u,
+                     0xFFF0D090u,
+                     2,
+                     0,
+                     std::nullopt,
+                     0.8f});
+    // Elevator Dream: a staircase.
+    plans.push_back({"Elevator Dream",
+                     2000.0f,
+                     false,
+                     {{F::Step, 500.0f, 800.0f, 740.0f, 740.0f},
+                      {F::Step, 800.0f, 1100.0f, 680.0f, 680.0f},
+                      {F::Step, 1100.0f, 1400.0f, 620.0f, 620.0f},
+                      {F::Step, 1400.0f, 1900.0f, 560.0f, 560.0f}},
+                     0xFF304060u,
+                     0xFF8090C0u,
+                     1});
+    // Surreal Dream: a slope into a bowl with a floating platform.
+    plans.push_back({"Surreal Dream",
+                     2200.0f,
+                     false,
+                     {{F::Slope, 100.0f, 700.0f, 580.0f, 790.0f},
+                      {F::Bowl, 900.0f, 1600.0f, 700.0f, 780.0f},
+                      {F::Platform, 1700.0f, 2000.0f, 500.0f, 540.0f}},
+                     0xFF602060u,
+                     0xFF40C0C0u,
+                     1,
+                     2,
+                     std::nullopt,
+                     std::nullopt,
+                     1.2f});
+    // Congratulations: a flat stage.
+    plans.push_back({"Congratulations", 1600.0f, false, {}, 0xFF202060u, 0xFFE0C060u, 2});
+    // The logo: a presentation stage for the nine characters of the free-play roster.
+    LevelPlan logo{"Logo", 2400.0f, false, {{F::Bowl, 700.0f, 1700.0f, 700.0f, 780.0f}}, 0xFF000000u, 0xFF182030u, 3};
+    logo.Presentation = true;
+    plans.push_back(logo);
+    // The tutorial: a flat start, a step to jump on and a ramp.
+    plans.push_back({"Tutorial",
+                     2000.0f,
+                     false,
+                     {{F::Step, 900.0f, 1100.0f, 720.0f, 720.0f}, {F::Slope, 1300.0f, 1900.0f, 790.0f, 600.0f}},
+                     0xFF5090D0u,
+                     0xFFD0E8F0u,
+                     1,
+                     1});
+    return plans;
+}
+
 } // namespace
 
 std::span<const BuiltInLevel> BuiltInLevels() {
@@ -45,16 +686,29 @@ std::vector<std::string> DemoLevelFiles() {
     for (const BuiltInLevel& level : LevelTable) {
         files.emplace_back(level.MapFile);
     }
-    files.emplace_back("Logo.map");
-    files.emplace_back("tutorial.map");
+    files.emplace_back(LogoLevelFile);
+    files.emplace_back(TutorialLevelFile);
     return files;
 }
 
-std::vector<uint8_t> PlaceholderLevelFile(std::string_view mapFile) {
-    // The level writer replaces this once the level reader exists.
-    TypedWriter out;
-    out.String("Wobbix placeholder level").String(mapFile);
-    return out.Take();
+DemoLevel MakeDemoLevel(std::string_view mapFile) {
+    const std::vector<std::string> files = DemoLevelFiles();
+    const std::vector<LevelPlan> plans = Plans();
+    for (size_t i = 0; i < files.size() && i < plans.size(); ++i) {
+        if (files[i] == mapFile) {
+            return BuildLevel(plans[i], static_cast<int32_t>(i));
+        }
+    }
+    return BuildLevel({"Untitled", 1600.0f, false, {}, 0xFF203060u, 0xFF101018u, 0}, 0);
+}
+
+bool AddDemoLevels(ArchiveWriter& archive) {
+    for (const std::string& file : DemoLevelFiles()) {
+        if (!AddLevelFile(archive, file, MakeDemoLevel(file).File)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace wx::datagen

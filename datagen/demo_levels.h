@@ -1,6 +1,13 @@
 #pragma once
 // The levels of the demo data set: the built-in level table's files, which the game checks for at every
 // start, and the logo, menu-background and tutorial levels it loads by name.
+//
+// Every level is small: a box of solid spline objects in texture mode (floor, walls and, in some, a
+// ceiling) with slopes, bowls, steps and platforms inside, a sky, a background layer with hills, and nine
+// spawn points that lie above the floor, so that each level loads fast and the characters land at once.
+
+#include "datagen/archive_writer.h"
+#include "datagen/level_writer.h"
 
 #include <cstdint>
 #include <span>
@@ -12,6 +19,10 @@ namespace wx::datagen {
 
 // The folder of the data root that holds every level file.
 inline constexpr std::string_view LevelFolder = "Levels\\";
+inline constexpr std::string_view LogoLevelFile = "Logo.map";
+inline constexpr std::string_view TutorialLevelFile = "tutorial.map";
+// The table entry the game shows behind its menus.
+inline constexpr int32_t MenuBackgroundLevelIndex = 10;
 
 struct BuiltInLevel {
     // The file name below the level folder.
@@ -28,8 +39,17 @@ std::span<const BuiltInLevel> BuiltInLevels();
 // "Logo.map" and "tutorial.map".
 std::vector<std::string> DemoLevelFiles();
 
-// A stand-in for a level file so that the game's start-up check finds the file: a short header text and
-// the level's file name, each as a length-prefixed string.
-std::vector<uint8_t> PlaceholderLevelFile(std::string_view mapFile);
+struct DemoLevel {
+    LevelFile File;
+    // The bodies of the level's characters section; 0 when it has none (the game then adds its default
+    // body).
+    int32_t CharacterCount = 0;
+};
+
+// The level of one file of DemoLevelFiles(); a plain box for any other name.
+DemoLevel MakeDemoLevel(std::string_view mapFile);
+
+// Adds every file of DemoLevelFiles() below the level folder.
+bool AddDemoLevels(ArchiveWriter& archive);
 
 } // namespace wx::datagen

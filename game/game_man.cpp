@@ -4,6 +4,9 @@
 #include "core/trace.h"
 #include "game/level_table.h"
 #include "game/menu.h"
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "media/tex_lib.h"
 
 namespace wx {
 
@@ -30,6 +33,7 @@ TGameMan::TGameMan() {
         facts.FlagTeamLimit = level.FlagTeamLimit;
         return true;
     };
+    InstallLevelHooks();
     OwnMatchSettings = std::make_unique<TGameSettings>();
     OwnLobbySettings = std::make_unique<TGameSettings>();
     MatchSettings = OwnMatchSettings.get();
@@ -55,6 +59,44 @@ TGameMan::~TGameMan() {
         GameManPlayerName = nullptr;
     }
     GameSettingsHooks.LevelFacts = nullptr;
+    LevelHooks = TLevelHooks{};
+    TLevel::FrameHooks = TLevel::TFrameHooks{};
+}
+
+void TGameMan::InstallLevelHooks() {
+    Trace(TraceGameMan + 40);
+    // The level lives below the game manager and asks it through these; they are removed with it.
+    LevelHooks.InMatch = [this] { return InMatch; };
+    LevelHooks.RefreshTextures = [this] { RefreshTextures(); };
+    LevelHooks.NetworkGame = [this] { return NetworkGame; };
+    LevelHooks.IsAuthority = [this] { return IsAuthority(); };
+    LevelHooks.ServerMode = [this] { return ServerMode; };
+    LevelHooks.NetworkHostInMatch = [this] { return IsNetworkHostInMatch(); };
+    LevelHooks.NetworkSlave = [this] { return IsNetworkSlave(); };
+    LevelHooks.FramesAhead = [this] { return FramesAhead(); };
+    LevelHooks.Desynchronised = [this] { return DesynchFlag; };
+    LevelHooks.CountDesyncStep = [this] { DesyncSteps += 1; };
+    LevelHooks.MenuVisible = [] { return WizMenu != nullptr && WizMenu->Visible; };
+    TLevel::FrameHooks.Paused = [this] { return Paused; };
+    TLevel::FrameHooks.MenuVisible = LevelHooks.MenuVisible;
+    TLevel::FrameHooks.NetworkSession = [this] { return NetworkGame; };
+    TLevel::FrameHooks.IsAuthority = [this] { return IsAuthority(); };
+    TLevel::FrameHooks.PlayerCount = [] { return MatchSettings != nullptr ? MatchSettings->PlayerCount : 0; };
+    TLevel::FrameHooks.WaitingForPlayers = [this] { return WaitingForPlayers; };
+}
+
+void TGameMan::RefreshTextures() {
+    Trace(TraceGameMan + 41);
+    // The levels' textures load when they are first drawn; this pass keeps them and what the screen always
+    // needs, and makes the device textures of the permanent ones. Releasing what neither slot uses waits for
+    // the walk over the levels' objects.
+    if (TexLib == nullptr) {
+        return;
+    }
+    TexLib->ClearUsage();
+    TexLib->MarkScreenTexturesInUse();
+    TexLib->MarkLoadedInUse();
+    TexLib->ApplyUsage();
 }
 
 bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {

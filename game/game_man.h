@@ -91,8 +91,16 @@ public:
     // Steps a client has waited without frames ahead.
     int32_t ClientWait = 0;
     bool DesynchFlag = false;
+    // Steps run while the desynchronisation flag was set.
+    int32_t DesyncSteps = 0;
+
+    // Hands the textures of both level slots to the texture registry.
+    void RefreshTextures();
 
 private:
+    // Lets the levels ask the game manager what they need of it; removed by the destructor.
+    void InstallLevelHooks();
+
     std::unique_ptr<TGameSettings> OwnMatchSettings;
     std::unique_ptr<TGameSettings> OwnLobbySettings;
     std::unique_ptr<TICSNetwork> OwnNetwork;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the formatting check, the benchmarks
+# Installs what is missing, builds everything and runs every test: the formatting check, the world hash
+# compared across GCC and Clang builds, the benchmarks
 # in a short reporting mode, the tests under AddressSanitizer and UndefinedBehaviorSanitizer, each
 # parser's fuzzer for a fixed time, and the tests of the normal build last.
 set -euo pipefail
@@ -14,6 +15,9 @@ git ls-files -z -- '*.h' '*.cpp' | xargs -0 -r clang-format --dry-run --Werror
 
 echo "== build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== determinism across compilers and optimisation levels"
+bash scripts/determinism.sh build
 
 echo "== benchmarks (figures are reported, never judged)"
 if [ -x build/bench/wobbix_bench ]; then

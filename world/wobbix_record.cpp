@@ -221,6 +221,11 @@ void TWobbix::Reset() {
     Spin = 0.0f;
     PrevBodyAngle = 0.0f;
     MorphLeft = 0;
+    // The idle-face and hurt timing decide when the step draws from the run-time generator: a restarted run
+    // must draw when a freshly loaded level does, or a replay recorded after a restart plays differently.
+    IdleCounter = 0;
+    IdleLimit = 0;
+    HurtTimer = 0;
 
     SetFigure(BaseFigureId);
     ApplyFigure(true, 1.0f, true);

@@ -5,6 +5,7 @@
 #include "datagen/demo_figures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_objects.h"
+#include "datagen/demo_replays.h"
 #include "datagen/demo_solid_world.h"
 #include "datagen/demo_sounds.h"
 #include "datagen/demo_texts.h"
@@ -30,13 +31,9 @@ bool AddLanguageFiles(ArchiveWriter& archive) {
 
 // The game refuses to start unless every level of the built-in table is there, and it loads the logo
 // and the tutorial by name.
+// The menu background level plays its replay as soon as it is loaded.
 bool AddLevels(ArchiveWriter& archive) {
-    for (const std::string& file : wx::datagen::DemoLevelFiles()) {
-        if (!archive.AddFile(std::string(wx::datagen::LevelFolder) + file, wx::datagen::PlaceholderLevelFile(file))) {
-            return false;
-        }
-    }
-    return true;
+    return wx::datagen::AddDemoLevels(archive) && wx::datagen::AddDemoReplays(archive);
 }
 
 // The textures the menus and the on-screen display show from the first frame, and the font every text

@@ -70,6 +70,26 @@ TEST(SegmentIntersection, TheOtherFormsAgreeOnEveryCase) {
     }
 }
 
+// A vertex moving through a floor or a wall that lies exactly on an axis at 0: the rounding of the
+// crossing must not lose it, or the vertex passes through.
+TEST(SegmentIntersection, ACrossingOfAFloorOrAWallAtZeroIsFoundOnIt) {
+    const TSegmentCase cases[] = {
+        {"a short move through a floor at y 0", {2.25f, -1.93f}, {25.0f, 1.79f}, {-1000, 0}, {1000, 0}, true, {}},
+        {"a long move through a floor at y 0", {-32.0f, -1.72f}, {24.0f, 1.51f}, {-1000, 0}, {1000, 0}, true, {}},
+        {"a move through a wall at x 0", {-3.98f, -4.0f}, {2.62f, -39.0f}, {0, -1000}, {0, 1000}, true, {}},
+    };
+    for (const TSegmentCase& c : cases) {
+        const bool floor = c.Q1.Y == c.Q2.Y;
+        float x = -777.0f;
+        float y = -777.0f;
+        ASSERT_TRUE(wx::SegmentIntersection(c.P1, c.P2, c.Q1, c.Q2, x, y)) << c.Name;
+        EXPECT_EQ(floor ? y : x, 0.0f) << c.Name;
+        ASSERT_TRUE(wx::SegmentIntersectionPoint(c.P1, c.P2, c.Q1, c.Q2, x, y)) << c.Name;
+        EXPECT_EQ(floor ? y : x, 0.0f) << c.Name;
+        EXPECT_TRUE(wx::SegmentsIntersectXY(c.P1.X, c.P1.Y, c.P2.X, c.P2.Y, c.Q1.X, c.Q1.Y, c.Q2.X, c.Q2.Y)) << c.Name;
+    }
+}
+
 TEST(IsBetween, ExclusiveRangesAndInclusiveWrappingRanges) {
     struct TCase {
         float X, From, To;

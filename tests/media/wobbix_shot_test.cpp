@@ -191,8 +191,15 @@ TEST_F(WobbixShotTest, LevelOfTheDemoDataIsSteppedAndWrittenAtTheRequestedSize) 
     ASSERT_TRUE(drawn.has_value());
     EXPECT_EQ(drawn->Width, 80);
     EXPECT_EQ(drawn->Height, 60);
-    // The level's frame is opaque.
+    // The logo level is drawn, not just cleared: its sky, floors and characters give more than one colour.
     const std::array<int, 4> first = drawn->At(0, 0);
+    bool varied = false;
+    for (int32_t y = 0; y < drawn->Height && !varied; ++y) {
+        for (int32_t x = 0; x < drawn->Width && !varied; ++x) {
+            varied = drawn->At(x, y) != first;
+        }
+    }
+    EXPECT_TRUE(varied);
     EXPECT_EQ(first[3], 255);
 }
 

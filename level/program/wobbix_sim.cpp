@@ -1,0 +1,272 @@
+// wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
+//
+// Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
+// end, so that two builds (compilers, optimisation levels, machines) can be compared by one line. The level
+// is read from the archive set below the data root and restarted; with --replay the replay file is read
+// from "Wzvs\" and the level plays its input record, otherwise the control bytes come from the script:
+// each entry "slot:tick:byte" presses byte (decimal or 0x hex) for the player slot from that tick on, until
+// the slot's next entry. Without --input every slot rolls right and then jumps.
+//
+// Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
+// in roster order; at the end "hash <16 hex digits>".
+//
+// Exit status: 0 after the run; 1 when the level or the replay is not in the archives or is damaged; 2 on
+// a usage error.
+
+#include "core/declars.h"
+#include "core/mass_file.h"
+#include "core/trace.h"
+#include "level/game_settings.h"
+#include "level/input_record.h"
+#include "level/level.h"
+#include "level/replay.h"
+#include "level/world_hash.h"
+#include "platform/folders.h"
+#include "world/controls.h"
+#include "world/wobbix.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace wx;
+
+constexpr int ExitDone = 0;
+constexpr int ExitMissing = 1;
+constexpr int ExitUsage = 2;
+
+constexpr const char* Usage = "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N "
+                              "[--input \"slot:tick:byte,...\"] [--every K]\n";
+// A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
+constexpr int32_t MaxSteps = 1000000;
+
+// One entry of the script: from Tick on, Slot presses Control.
+struct TScriptEntry {
+    int32_t Slot = 0;
+    int32_t Tick = 0;
+    uint8_t Control = 0;
+};
+
+struct TSimOptions {
+    std::optional<std::string> DataRoot;
+    std::string LevelName;
+    std::optional<std::string> ReplayName;
+    int32_t Steps = -1;
+    int32_t Every = 0;
+    std::vector<TScriptEntry> Script;
+};
+
+// Roll right from the start, hold jump for ten steps at step 150, then roll on.
+constexpr int32_t DefaultJumpTick = 150;
+constexpr int32_t DefaultJumpSteps = 10;
+
+std::vector<TScriptEntry> DefaultScript() {
+    std::vector<TScriptEntry> script;
+    for (int32_t slot = 0; slot < InputSlotCount; ++slot) {
+        script.push_back({slot, 0, ControlRightBit});
+        script.push_back({slot, DefaultJumpTick, static_cast<uint8_t>(ControlRightBit | ControlJumpBit)});
+        script.push_back({slot, DefaultJumpTick + DefaultJumpSteps, ControlRightBit});
+    }
+    return script;
+}
+
+bool ParseNumber(std::string_view text, int32_t low, int32_t high, int32_t& value) {
+    Trace(TraceWobbixSim + 10);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    int32_t parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, parsed, base);
+    if (text.empty() || error != std::errc() || stop != end || parsed < low || parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+// "slot:tick:byte" entries separated by commas; false on any malformed entry.
+bool ParseScript(std::string_view text, std::vector<TScriptEntry>& script) {
+    Trace(TraceWobbixSim + 11);
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        std::string_view entry = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const size_t first = entry.find(':');
+        const size_t second = first == std::string_view::npos ? first : entry.find(':', first + 1);
+        if (second == std::string_view::npos) {
+            return false;
+        }
+        TScriptEntry parsed;
+        int32_t control = 0;
+        if (!ParseNumber(entry.substr(0, first), 0, InputSlotCount - 1, parsed.Slot) ||
+            !ParseNumber(entry.substr(first + 1, second - first - 1), 0, MaxSteps, parsed.Tick) ||
+            !ParseNumber(entry.substr(second + 1), 0, 255, control)) {
+            return false;
+        }
+        parsed.Control = static_cast<uint8_t>(control);
+        script.push_back(parsed);
+    }
+    return !script.empty();
+}
+
+std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
+    Trace(TraceWobbixSim + 12);
+    TSimOptions options;
+    bool scripted = false;
+    for (int index = 1; index < argc; index++) {
+        const std::string_view name = argv[index];
+        if (index + 1 >= argc) {
+            return std::nullopt;
+        }
+        const std::string_view value = argv[++index];
+        if (name == "--data" && !value.empty()) {
+            options.DataRoot = std::string(value);
+        } else if (name == "--level" && !value.empty()) {
+            options.LevelName = std::string(value);
+        } else if (name == "--replay" && !value.empty()) {
+            options.ReplayName = std::string(value);
+        } else if (name == "--steps") {
+            if (!ParseNumber(value, 0, MaxSteps, options.Steps)) {
+                return std::nullopt;
+            }
+        } else if (name == "--every") {
+            if (!ParseNumber(value, 1, MaxSteps, options.Every)) {
+                return std::nullopt;
+            }
+        } else if (name == "--input") {
+            if (!ParseScript(value, options.Script)) {
+                return std::nullopt;
+            }
+            scripted = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.LevelName.empty() || options.Steps < 0) {
+        return std::nullopt;
+    }
+    if (!scripted) {
+        options.Script = DefaultScript();
+    }
+    // Later entries of a slot take over from earlier ones; equal ticks keep their written order.
+    std::stable_sort(options.Script.begin(), options.Script.end(),
+                     [](const TScriptEntry& a, const TScriptEntry& b) { return a.Tick < b.Tick; });
+    return options;
+}
+
+int Fail(const std::string& message) {
+    Trace(TraceWobbixSim + 13);
+    std::fprintf(stderr, "wobbix-sim: %s\n", message.c_str());
+    return ExitMissing;
+}
+
+// The script written into the input record for the ticks 0 .. steps, as a recorded run would have left it.
+// The check bytes stay 0, which means "no check".
+void RecordScript(const std::vector<TScriptEntry>& script, int32_t steps, TInputRecordBuffer& record) {
+    Trace(TraceWobbixSim + 14);
+    record.Clear();
+    std::array<uint8_t, InputSlotCount> pressed{};
+    size_t next = 0;
+    for (int32_t tick = 0; tick <= steps; ++tick) {
+        while (next < script.size() && script[next].Tick <= tick) {
+            pressed[static_cast<size_t>(script[next].Slot)] = script[next].Control;
+            next += 1;
+        }
+        for (int32_t slot = 0; slot < InputSlotCount; ++slot) {
+            record.RecordControl(pressed[static_cast<size_t>(slot)], slot, 0, tick);
+        }
+    }
+}
+
+void PrintTrajectories(const TLevel& level) {
+    Trace(TraceWobbixSim + 15);
+    std::printf("step %d", level.Tick);
+    for (const TWobbix* body : level.Characters) {
+        std::printf(" %d:%.3f,%.3f", body->Id, static_cast<double>(body->CenterX), static_cast<double>(body->CenterY));
+    }
+    std::printf("\n");
+}
+
+// The level file's path below the data root: ".map" is added to a name without it.
+std::string LevelPath(const TMassFile& archives, const std::string& name) {
+    std::string path = archives.DataRoot() + "Levels\\" + name;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('\\', dot) != std::string::npos) {
+        path += ".map";
+    }
+    return path;
+}
+
+int Simulate(const TSimOptions& options) {
+    Trace(TraceWobbixSim + 16);
+    TMassFile archives(options.DataRoot.value_or(ProgramFolder()));
+    MassFile = &archives;
+    // The settings the level and the replay read; a program with a game manager owns them.
+    TGameSettings lobby;
+    TGameSettings match;
+    LobbySettings = &lobby;
+    MatchSettings = &match;
+
+    int result = ExitDone;
+    {
+        auto level = std::make_unique<TLevel>();
+        const std::string path = LevelPath(archives, options.LevelName);
+        if (!level->LoadFromFile(path, 0)) {
+            result = Fail("the level " + options.LevelName + " is not in the archives of " + archives.DataRoot());
+        } else if (options.ReplayName) {
+            const TReplayLoad load = level->LoadReplay(*options.ReplayName);
+            if (load != TReplayLoad::Loaded) {
+                result = Fail("the replay " + *options.ReplayName +
+                              (load == TReplayLoad::Missing ? " is not in the archives" : " is damaged"));
+            } else {
+                level->Restart(true, false);
+            }
+        } else {
+            // The script becomes the record, and the level plays it back as it plays a replay.
+            RecordScript(options.Script, options.Steps, level->InputRecord);
+            level->Restart(true, false);
+        }
+        if (result == ExitDone) {
+            for (int32_t step = 1; step <= options.Steps; ++step) {
+                level->PlayStep();
+                if (options.Every > 0 && step % options.Every == 0) {
+                    PrintTrajectories(*level);
+                }
+            }
+            std::printf("hash %s\n", HashText(WorldHash(*level)).c_str());
+        }
+    }
+    LobbySettings = nullptr;
+    MatchSettings = nullptr;
+    MassFile = nullptr;
+    CurrentLevel = nullptr;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Trace(TraceWobbixSim + 17);
+    const std::optional<TSimOptions> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    // Nothing is shown or heard; should a library still open a device, it gets the null ones.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    wx::InitDeclars(0);
+    return Simulate(*options);
+}

@@ -1,0 +1,397 @@
+// The world runs bit for bit the same from the same inputs: nine characters steered by a fixed script roll,
+// jump and brake over a floor with a bowl for a few thousand steps, and the hash of the whole world must
+// equal the stored one, whatever the compiler and its optimisation level. The same run twice, a run after
+// a restart and a run that draws a frame between its steps all give that hash too.
+//
+// The scene is built here rather than read from a level file, so that only the character physics and the
+// level's world queries decide the result. Every character is a computer player whose steering byte the
+// script sets before its step, which is the path a steered character's byte takes through the input stage.
+//
+// A second set of runs goes the whole way of the game: a demo level read from the archives, its players
+// made by the restart, the script written into the level's input record and played back by the level's
+// own play step. Its hash follows the demo data, so only its runs are compared with each other.
+
+#include "core/declars.h"
+#include "core/det_math.h"
+#include "core/main_form.h"
+#include "core/mass_file.h"
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "level/world_hash.h"
+#include "media/mdx.h"
+#include "media/mesh.h"
+#include "platform/gfx.h"
+#include "support/subprocess.h"
+#include "support/temp_folder.h"
+#include "world/spline_obj.h"
+#include "world/wobbix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace wx {
+namespace {
+
+constexpr int32_t CharacterCount = 9;
+constexpr int32_t RunSteps = 3000;
+// The floor's top; the bowl sinks into it between BowlLeft and BowlRight.
+constexpr float FloorTop = 800.0f;
+constexpr float FloorBottom = 900.0f;
+constexpr float BowlLeft = 450.0f;
+constexpr float BowlRight = 950.0f;
+constexpr float BowlDepth = 60.0f;
+constexpr float WallWidth = 60.0f;
+constexpr float SceneRight = 1600.0f;
+constexpr int32_t BowlSegments = 10;
+constexpr int32_t FlatSegments = 8;
+// Steps of one phase of the script.
+constexpr int32_t ScriptPhase = 120;
+constexpr int32_t JumpHoldSteps = 10;
+
+const char* const GoldenFile = WOBBIX_SOURCE_DIR "/tests/level/golden/determinism.hash";
+
+// The control byte of a player slot at a step: each slot cycles through rolling right, jumping to the
+// right, rolling left, jumping to the left and braking, the slots out of phase with each other.
+uint8_t ScriptByte(int32_t slot, int32_t tick) {
+    const int32_t phase = (tick / ScriptPhase + slot) % 5;
+    const bool jump = tick % ScriptPhase < JumpHoldSteps;
+    switch (phase) {
+    case 0:
+        return ControlRightBit;
+    case 1:
+        return static_cast<uint8_t>(ControlRightBit | (jump ? ControlJumpBit : 0));
+    case 2:
+        return ControlLeftBit;
+    case 3:
+        return static_cast<uint8_t>(ControlLeftBit | (jump ? ControlJumpBit : 0));
+    default:
+        return ControlBrakeBit;
+    }
+}
+
+// The player slot every character points at: a computer player's, not on this machine.
+TMultiPlayer ComputerSlot = [] {
+    TMultiPlayer slot;
+    slot.IsBot = true;
+    return slot;
+}();
+
+class TScene {
+public:
+    TScene() {
+        AddSolid(GroundOutline());
+        AddSolid({{0.0f, 0.0f}, {WallWidth, 0.0f}, {WallWidth, FloorTop}, {0.0f, FloorTop}});
+        AddSolid({{SceneRight - WallWidth, 0.0f},
+                  {SceneRight, 0.0f},
+                  {SceneRight, FloorTop},
+                  {SceneRight - WallWidth, FloorTop}});
+        Level->BuildCollisionEdges();
+        ForceOneStep = false;
+        Restart();
+    }
+
+    ~TScene() {
+        Level->Characters.clear();
+        Bodies.clear();
+    }
+
+    // The level back at its start with the players made anew, as a restart makes them.
+    void Restart() {
+        Level->Characters.clear();
+        Bodies.clear();
+        for (int32_t i = 0; i < CharacterCount; ++i) {
+            AddCharacter(150.0f + 160.0f * static_cast<float>(i), 700.0f - 40.0f * static_cast<float>(i % 3));
+        }
+        Level->Restart(false, false);
+    }
+
+    // One step of the world: the step number and the seed move on as in the level's step, then every
+    // character takes its slot's byte and runs its step in roster order.
+    void Step() {
+        Level->Tick += 1;
+        CurrentRandom().RandSeed = static_cast<uint32_t>(Level->Tick);
+        for (size_t slot = 0; slot < Bodies.size(); ++slot) {
+            TWobbix& body = *Bodies[slot];
+            body.Controls.BotControlByte = ScriptByte(static_cast<int32_t>(slot), Level->Tick);
+            body.Update();
+        }
+    }
+
+    // Draws every character through the renderer (the bodies' own drawing, the glue strands and the
+    // overlays), as a frame between two steps would.
+    void DrawFrame() {
+        for (const std::unique_ptr<TWobbix>& body : Bodies) {
+            body->UpdateMesh();
+            body->Render();
+            body->DrawGlue();
+            body->DrawOverlay();
+        }
+    }
+
+    uint64_t Hash() const { return WorldHash(*Level); }
+
+    // The deepest vertex over the flat parts of the floor, measured below its top (negative: above it).
+    float DeepestBelowFlatFloor() const {
+        float deepest = -1.0e9f;
+        for (const std::unique_ptr<TWobbix>& body : Bodies) {
+            for (const TWobbixVertex& vertex : body->Vertices) {
+                const bool flat = (vertex.X > WallWidth && vertex.X < BowlLeft) ||
+                                  (vertex.X > BowlRight && vertex.X < SceneRight - WallWidth);
+                if (flat && vertex.Y - FloorTop > deepest) {
+                    deepest = vertex.Y - FloorTop;
+                }
+            }
+        }
+        return deepest;
+    }
+
+    std::unique_ptr<TLevel> Level = std::make_unique<TLevel>();
+    std::vector<std::unique_ptr<TWobbix>> Bodies;
+
+private:
+    // The floor's top from left to right with the bowl sunk into it, then its bottom: clockwise on the
+    // screen, so that the edge normals point out of the ground. The flat parts are cut into short edges,
+    // exactly horizontal, as a traced outline makes them.
+    static std::vector<TMyPoint> GroundOutline() {
+        std::vector<TMyPoint> outline;
+        for (int32_t i = 0; i < FlatSegments; ++i) {
+            outline.push_back({BowlLeft * static_cast<float>(i) / FlatSegments, FloorTop});
+        }
+        for (int32_t i = 0; i <= BowlSegments; ++i) {
+            const double t = static_cast<double>(i) / BowlSegments;
+            const float x = BowlLeft + (BowlRight - BowlLeft) * static_cast<float>(t);
+            outline.push_back({x, FloorTop + static_cast<float>(BowlDepth * DetSin(std::numbers::pi * t))});
+        }
+        for (int32_t i = 1; i <= FlatSegments; ++i) {
+            outline.push_back({BowlRight + (SceneRight - BowlRight) * static_cast<float>(i) / FlatSegments, FloorTop});
+        }
+        outline.push_back({SceneRight, FloorBottom});
+        outline.push_back({0.0f, FloorBottom});
+        return outline;
+    }
+
+    void AddSolid(const std::vector<TMyPoint>& outline) {
+        TSplineObj* object = Level->AddSplineObj();
+        TMesh* mesh = object->Meshes->AddMesh();
+        mesh->SourceVertices = outline;
+        mesh->DeformedVertices = outline;
+        mesh->Outline = outline;
+        mesh->OutlinePoints.resize(outline.size());
+        const auto count = static_cast<int32_t>(outline.size());
+        for (int32_t i = 0; i < count; ++i) {
+            mesh->EdgeRing.push_back({i, (i + count - 1) % count, (i + 1) % count, 0.0f, 0.0f});
+        }
+    }
+
+    // A round character of 20 vertices, a computer player of the match.
+    void AddCharacter(float x, float y) {
+        constexpr int32_t vertices = 20;
+        constexpr double radius = 26.0;
+        auto body = std::make_unique<TWobbix>(&Level->World, static_cast<int32_t>(Bodies.size()) + 1, 0, x, y, nullptr);
+        body->SetMaterial(0);
+        TWobFigure& figure = *body->Figure;
+        figure.SetCount(vertices);
+        for (int32_t i = 0; i < vertices; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / vertices;
+            figure.Points[static_cast<size_t>(i)].X = static_cast<float>(radius * DetCos(a));
+            figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-radius * DetSin(a));
+            figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
+        }
+        figure.BuildSprings();
+        body->PlaceAt(true, x, y);
+        body->UpdateBounds();
+        body->Participant = true;
+        body->Bot = true;
+        body->PlayerSlot = &ComputerSlot;
+        Level->Characters.push_back(body.get());
+        Bodies.push_back(std::move(body));
+    }
+};
+
+std::string ReadGolden() {
+    std::ifstream file(GoldenFile);
+    std::string text;
+    file >> text;
+    return text;
+}
+
+class DeterminismTest : public testing::Test {
+protected:
+    void SetUp() override { ResetGlobals(); }
+    void TearDown() override {
+        MDX.SetDevice(nullptr);
+        ResetGlobals();
+    }
+
+    static void ResetGlobals() {
+        CurrentLevel = nullptr;
+        CurrentLevelMedia = nullptr;
+        MatchSettings = nullptr;
+        LobbySettings = nullptr;
+        ForceOneStep = false;
+        LevelHooks = {};
+    }
+
+    // Runs the scene for RunSteps steps; the hash after every 100th step goes into trail.
+    static uint64_t Run(TScene& scene, std::vector<uint64_t>& trail, bool drawFrames) {
+        for (int32_t step = 1; step <= RunSteps; ++step) {
+            scene.Step();
+            if (drawFrames) {
+                scene.DrawFrame();
+            }
+            if (step % 100 == 0) {
+                trail.push_back(scene.Hash());
+            }
+        }
+        return scene.Hash();
+    }
+};
+
+TEST_F(DeterminismTest, NineScriptedCharactersEndWithTheStoredHash) {
+    TScene scene;
+    std::vector<uint64_t> trail;
+    float deepest = -1.0e9f;
+    for (int32_t step = 1; step <= RunSteps; ++step) {
+        scene.Step();
+        deepest = std::max(deepest, scene.DeepestBelowFlatFloor());
+    }
+    const std::string hash = HashText(scene.Hash());
+    // The scripts that compare builds read this line.
+    std::printf("hash %s\n", hash.c_str());
+    EXPECT_EQ(hash, ReadGolden()) << "a change of the hash must be deliberate: update " << GoldenFile;
+    // No vertex sinks through the flat floor (the contact keeps it 0.1 in front of the edge).
+    EXPECT_LE(deepest, 0.0f);
+    // The characters are still in the scene and apart from the floor they moved.
+    for (const std::unique_ptr<TWobbix>& body : scene.Bodies) {
+        EXPECT_GT(body->CenterX, WallWidth) << "body " << body->Id;
+        EXPECT_LT(body->CenterX, SceneRight - WallWidth) << "body " << body->Id;
+        EXPECT_LT(body->CenterY, FloorTop + BowlDepth) << "body " << body->Id;
+    }
+}
+
+TEST_F(DeterminismTest, TheSameRunTwiceAndARunAfterARestartGiveTheSameHashes) {
+    std::vector<uint64_t> first;
+    std::vector<uint64_t> second;
+    std::vector<uint64_t> restarted;
+    TScene one;
+    const uint64_t firstHash = Run(one, first, false);
+    TScene two;
+    const uint64_t secondHash = Run(two, second, false);
+    EXPECT_EQ(firstHash, secondHash);
+    EXPECT_EQ(first, second);
+
+    // The first scene, restarted, runs the script again from its start.
+    one.Restart();
+    const uint64_t restartedHash = Run(one, restarted, false);
+    EXPECT_EQ(restartedHash, firstHash);
+    ASSERT_EQ(restarted.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(restarted[i], first[i]) << "the runs part after step " << (i + 1) * 100;
+    }
+}
+
+TEST_F(DeterminismTest, DrawingFramesBetweenTheStepsDoesNotChangeTheWorld) {
+    std::vector<uint64_t> plain;
+    std::vector<uint64_t> drawn;
+    TScene quiet;
+    const uint64_t plainHash = Run(quiet, plain, false);
+
+    auto device = std::make_unique<RecordingDevice>();
+    MDX.SetDevice(std::move(device));
+    ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    TScene rendered;
+    const uint64_t drawnHash = Run(rendered, drawn, true);
+    EXPECT_EQ(drawnHash, plainHash);
+    EXPECT_EQ(drawn, plain);
+}
+
+// The demo level with nine players, played through the level's own step.
+constexpr const char* DemoLevel = "Levels\\Logo.map";
+constexpr int32_t LevelRunSteps = 1000;
+
+class LevelRunTest : public DeterminismTest {
+protected:
+    void SetUp() override {
+        DeterminismTest::SetUp();
+        ASSERT_FALSE(Folder.Path().empty());
+        const std::filesystem::path root = Folder.Path() / "data";
+        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        Archives = std::make_unique<TMassFile>(root.string());
+        MassFile = Archives.get();
+        LobbySettings = &Lobby;
+        MatchSettings = &Match;
+    }
+
+    void TearDown() override {
+        MassFile = nullptr;
+        DeterminismTest::TearDown();
+    }
+
+    // Loads the level, records the script for every step and restarts the level to play it back; the hash
+    // after every 100th step goes into trail.
+    uint64_t PlayLevel(std::vector<uint64_t>& trail, bool drawFrames, bool restartFirst) {
+        auto level = std::make_unique<TLevel>();
+        EXPECT_TRUE(level->LoadFromFile(Archives->DataRoot() + DemoLevel, 0));
+        for (int32_t round = restartFirst ? 0 : 1; round < 2; ++round) {
+            level->InputRecord.Clear();
+            for (int32_t tick = 0; tick <= LevelRunSteps; ++tick) {
+                for (int32_t slot = 0; slot < CharacterCount; ++slot) {
+                    level->InputRecord.RecordControl(ScriptByte(slot, tick), slot, 0, tick);
+                }
+            }
+            level->Restart(true, false);
+            // The first round plays half the run before the restart that the second round starts with.
+            const int32_t steps = round == 0 ? LevelRunSteps / 2 : LevelRunSteps;
+            for (int32_t step = 1; step <= steps; ++step) {
+                level->PlayStep();
+                if (drawFrames) {
+                    level->RenderFrame(false);
+                }
+                if (round == 1 && step % 100 == 0) {
+                    trail.push_back(WorldHash(*level));
+                }
+            }
+        }
+        const uint64_t hash = WorldHash(*level);
+        level.reset();
+        CurrentLevel = nullptr;
+        CurrentLevelMedia = nullptr;
+        return hash;
+    }
+
+    test::TempFolder Folder{"wobbix-determinism"};
+    std::unique_ptr<TMassFile> Archives;
+    TGameSettings Lobby;
+    TGameSettings Match;
+};
+
+TEST_F(LevelRunTest, ADemoLevelPlaysTheSameTwiceAfterARestartAndWhileDrawing) {
+    std::vector<uint64_t> first;
+    std::vector<uint64_t> second;
+    std::vector<uint64_t> restarted;
+    std::vector<uint64_t> drawn;
+    const uint64_t firstHash = PlayLevel(first, false, false);
+    std::printf("level hash %s\n", HashText(firstHash).c_str());
+    EXPECT_EQ(PlayLevel(second, false, false), firstHash);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(PlayLevel(restarted, false, true), firstHash);
+    EXPECT_EQ(restarted, first);
+
+    auto device = std::make_unique<RecordingDevice>();
+    MDX.SetDevice(std::move(device));
+    ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    EXPECT_EQ(PlayLevel(drawn, true, false), firstHash);
+    EXPECT_EQ(drawn, first);
+}
+
+} // namespace
+} // namespace wx
