@@ -31,24 +31,30 @@ void TStateHash::AddFloat(float value) {
 
 namespace {
 
+// Values of one kind in a row, hashed in the order given (the fold runs left to right).
+template <typename... Values> void AddInts(TStateHash& hash, Values... values) {
+    (hash.AddInt(values), ...);
+}
+
+template <typename... Values> void AddFloats(TStateHash& hash, Values... values) {
+    (hash.AddFloat(values), ...);
+}
+
+template <typename... Values> void AddBools(TStateHash& hash, Values... values) {
+    (hash.AddBool(values), ...);
+}
+
 void AddPoint(TStateHash& hash, TMyPoint point) {
-    hash.AddFloat(point.X);
-    hash.AddFloat(point.Y);
+    AddFloats(hash, point.X, point.Y);
 }
 
 void AddRect(TStateHash& hash, const TMyRect& rect) {
-    hash.AddFloat(rect.Left);
-    hash.AddFloat(rect.Top);
-    hash.AddFloat(rect.Right);
-    hash.AddFloat(rect.Bottom);
+    AddFloats(hash, rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 void AddTween(TStateHash& hash, const TTween& tween) {
-    hash.AddFloat(tween.Current);
-    hash.AddFloat(tween.From);
-    hash.AddFloat(tween.To);
-    hash.AddInt(tween.StepsLeft);
-    hash.AddInt(tween.TotalSteps);
+    AddFloats(hash, tween.Current, tween.From, tween.To);
+    AddInts(hash, tween.StepsLeft, tween.TotalSteps);
     hash.AddBool(tween.Hold);
     hash.AddInt(tween.HoldCount);
     hash.AddFloat(tween.HoldTarget);
@@ -85,68 +91,32 @@ int32_t EdgeIndex(const TLevel* level, const TCollisionEdge* edge) {
 }
 
 void AddControls(TStateHash& hash, const TControlFlags& controls) {
-    hash.AddBool(controls.RollLeft);
-    hash.AddBool(controls.RollRight);
-    hash.AddBool(controls.InfoHeld);
-    hash.AddBool(controls.BrakeHeld);
-    hash.AddBool(controls.JumpHeld);
-    hash.AddBool(controls.JumpPressed);
-    hash.AddBool(controls.JumpHeldBefore);
-    hash.AddBool(controls.DirLeft);
-    hash.AddBool(controls.DirRight);
-    hash.AddBool(controls.DirUp);
-    hash.AddBool(controls.DirDown);
-    hash.AddBool(controls.StickyRollLeft);
-    hash.AddBool(controls.StickyRollRight);
+    AddBools(hash, controls.RollLeft, controls.RollRight, controls.InfoHeld, controls.BrakeHeld, controls.JumpHeld,
+             controls.JumpPressed, controls.JumpHeldBefore, controls.DirLeft, controls.DirRight, controls.DirUp,
+             controls.DirDown, controls.StickyRollLeft, controls.StickyRollRight);
     hash.AddInt(controls.BotControlByte);
 }
 
 void AddVertex(TStateHash& hash, const TWobbixVertex& vertex, const TLevel* level) {
-    hash.AddFloat(vertex.X);
-    hash.AddFloat(vertex.Y);
-    hash.AddFloat(vertex.OldX);
-    hash.AddFloat(vertex.OldY);
-    hash.AddFloat(vertex.ForceX);
-    hash.AddFloat(vertex.ForceY);
-    hash.AddFloat(vertex.VelX);
-    hash.AddFloat(vertex.VelY);
-    hash.AddFloat(vertex.U);
-    hash.AddFloat(vertex.V);
-    hash.AddBool(vertex.InWater);
-    hash.AddBool(vertex.WasInWater);
+    AddFloats(hash, vertex.X, vertex.Y, vertex.OldX, vertex.OldY, vertex.ForceX, vertex.ForceY, vertex.VelX,
+              vertex.VelY, vertex.U, vertex.V);
+    AddBools(hash, vertex.InWater, vertex.WasInWater);
     hash.AddInt(WaterIndex(level, vertex.Water));
-    hash.AddFloat(vertex.Angle);
-    hash.AddFloat(vertex.Slide);
+    AddFloats(hash, vertex.Angle, vertex.Slide);
     hash.AddBool(vertex.Glued);
-    hash.AddFloat(vertex.GlueX);
-    hash.AddFloat(vertex.GlueY);
-    hash.AddFloat(vertex.GlueNormalY);
-    hash.AddFloat(vertex.GlueNormalX);
-    hash.AddFloat(vertex.GlueBreak);
-    hash.AddFloat(vertex.GluePull);
+    AddFloats(hash, vertex.GlueX, vertex.GlueY, vertex.GlueNormalY, vertex.GlueNormalX, vertex.GlueBreak,
+              vertex.GluePull);
     hash.AddInt(vertex.AcidTimer);
-    hash.AddBool(vertex.Contact);
-    hash.AddBool(vertex.HadContact);
+    AddBools(hash, vertex.Contact, vertex.HadContact);
     AddBodyRef(hash, vertex.ContactBody);
     AddBodyRef(hash, vertex.PrevContactBody);
     hash.AddBool(vertex.NearSurface);
-    hash.AddInt(EdgeIndex(level, vertex.NearEdge));
-    hash.AddInt(vertex.Next);
-    hash.AddInt(vertex.Prev);
-    hash.AddInt(vertex.Index);
-    hash.AddFloat(vertex.AirGravityPull);
-    hash.AddFloat(vertex.AirGravity);
-    hash.AddFloat(vertex.AirFriction);
-    hash.AddFloat(vertex.WaterFriction);
-    hash.AddFloat(vertex.AirRoll);
-    hash.AddFloat(vertex.WaterRoll);
-    hash.AddFloat(vertex.RestX);
-    hash.AddFloat(vertex.RestY);
-    hash.AddFloat(vertex.RestRadius);
+    AddInts(hash, EdgeIndex(level, vertex.NearEdge), vertex.Next, vertex.Prev, vertex.Index);
+    AddFloats(hash, vertex.AirGravityPull, vertex.AirGravity, vertex.AirFriction, vertex.WaterFriction, vertex.AirRoll,
+              vertex.WaterRoll, vertex.RestX, vertex.RestY, vertex.RestRadius);
     hash.AddUInt(static_cast<uint32_t>(vertex.Springs.size()));
     for (const TSpring& spring : vertex.Springs) {
-        hash.AddFloat(spring.Rest);
-        hash.AddFloat(spring.Stiffness);
+        AddFloats(hash, spring.Rest, spring.Stiffness);
     }
 }
 
@@ -155,20 +125,11 @@ void AddLevelStep(TStateHash& hash, const TLevel& level) {
     hash.AddInt(level.Tick);
     hash.AddBool(level.SoundStep);
     hash.AddByte(level.StepParity);
-    hash.AddBool(level.FirstStep);
-    hash.AddBool(level.SecondStep);
-    hash.AddInt(level.CountdownLeft);
-    hash.AddInt(level.CountdownPrev);
-    hash.AddInt(level.CountdownLength);
-    hash.AddInt(level.CountdownGo);
-    hash.AddInt(level.RestartTicks);
-    hash.AddBool(level.RestartArmed);
-    hash.AddBool(level.RestartKeepCheckpoint);
-    hash.AddBool(level.Fade.Active);
-    hash.AddBool(level.Fade.Hold);
-    hash.AddInt(level.Fade.Step);
-    hash.AddInt(level.Fade.Length);
-    hash.AddInt(level.DecidedTick);
+    AddBools(hash, level.FirstStep, level.SecondStep);
+    AddInts(hash, level.CountdownLeft, level.CountdownPrev, level.CountdownLength, level.CountdownGo,
+            level.RestartTicks);
+    AddBools(hash, level.RestartArmed, level.RestartKeepCheckpoint, level.Fade.Active, level.Fade.Hold);
+    AddInts(hash, level.Fade.Step, level.Fade.Length, level.DecidedTick);
     for (const int32_t value : level.CheckValues) {
         hash.AddInt(value);
     }
@@ -185,8 +146,7 @@ void AddRandomState(TStateHash& hash, const TRandomState& random) {
 void AddWorldObjects(TStateHash& hash, const TLevel& level) {
     hash.AddUInt(static_cast<uint32_t>(level.SplineObjs.size()));
     for (const std::unique_ptr<TSplineObj>& object : level.SplineObjs) {
-        hash.AddBool(object->Visible);
-        hash.AddBool(object->Solid);
+        AddBools(hash, object->Visible, object->Solid);
         for (const TSpline& spline : object->Splines) {
             AddPoint(hash, spline.P0);
             AddPoint(hash, spline.H0);
@@ -211,8 +171,7 @@ void AddWorldObjects(TStateHash& hash, const TLevel& level) {
     for (int32_t i = 0; i < boosts; ++i) {
         const TBoost* boost = level.Boosts->Item(i);
         hash.AddByte(boost->BoostKind);
-        hash.AddBool(boost->Visible);
-        hash.AddBool(boost->Carried);
+        AddBools(hash, boost->Visible, boost->Carried);
     }
 }
 
@@ -220,32 +179,16 @@ void AddWorldObjects(TStateHash& hash, const TLevel& level) {
 
 void HashCharacter(TStateHash& hash, const TWobbix& body, const TLevel* level) {
     Trace(TraceWobbixSim + 0);
-    hash.AddInt(body.Id);
-    hash.AddInt(body.FigureId);
-    hash.AddInt(body.BaseFigureId);
-    hash.AddInt(body.Material);
-    hash.AddInt(body.Count);
+    AddInts(hash, body.Id, body.FigureId, body.BaseFigureId, body.Material, body.Count);
 
-    hash.AddFloat(body.CenterX);
-    hash.AddFloat(body.CenterY);
-    hash.AddFloat(body.PrevCenterX);
-    hash.AddFloat(body.PrevCenterY);
-    hash.AddFloat(body.CenterVelX);
-    hash.AddFloat(body.CenterVelY);
-    hash.AddFloat(body.PrevCenterVelX);
-    hash.AddFloat(body.PrevCenterVelY);
-    hash.AddFloat(body.BodyAngle);
-    hash.AddFloat(body.PrevBodyAngle);
-    hash.AddFloat(body.Spin);
+    AddFloats(hash, body.CenterX, body.CenterY, body.PrevCenterX, body.PrevCenterY, body.CenterVelX, body.CenterVelY,
+              body.PrevCenterVelX, body.PrevCenterVelY, body.BodyAngle, body.PrevBodyAngle, body.Spin);
     AddRect(hash, body.Bounds);
     hash.AddByte(body.NavArea);
 
-    hash.AddFloat(body.Elasticity);
-    hash.AddFloat(body.Damping);
-    hash.AddFloat(body.SizeFactor);
+    AddFloats(hash, body.Elasticity, body.Damping, body.SizeFactor);
 
-    hash.AddFloat(body.GravityX);
-    hash.AddFloat(body.GravityY);
+    AddFloats(hash, body.GravityX, body.GravityY);
     AddTween(hash, body.ViewAngle);
     AddTween(hash, body.GravityTurn);
     AddTween(hash, body.RollFactor);
@@ -253,84 +196,49 @@ void HashCharacter(TStateHash& hash, const TWobbix& body, const TLevel* level) {
     AddTween(hash, body.HoldTween);
     hash.AddInt(body.HoldSteps);
     hash.AddBool(body.LaunchPending);
-    hash.AddFloat(body.LaunchX);
-    hash.AddFloat(body.LaunchY);
+    AddFloats(hash, body.LaunchX, body.LaunchY);
 
-    hash.AddFloat(body.Skid);
-    hash.AddFloat(body.Stick);
-    hash.AddFloat(body.BaseSkid);
-    hash.AddFloat(body.BaseStick);
+    AddFloats(hash, body.Skid, body.Stick, body.BaseSkid, body.BaseStick);
     hash.AddBool(body.ForceSlide);
     hash.AddFloat(body.SparkMeter);
-    hash.AddInt(body.GluedCount);
-    hash.AddInt(body.PrevGluedCount);
-    hash.AddInt(body.ContactCount);
-    hash.AddInt(body.PrevContactCount);
-    hash.AddInt(body.GlueBreaks);
-    hash.AddInt(body.StuckCounter);
+    AddInts(hash, body.GluedCount, body.PrevGluedCount, body.ContactCount, body.PrevContactCount, body.GlueBreaks,
+            body.StuckCounter);
 
     hash.AddInt(body.InWaterCount);
-    hash.AddBool(body.AllInWater);
-    hash.AddBool(body.HalfInWater);
-    hash.AddBool(body.WasHalfInWater);
-    hash.AddBool(body.AnyInWater);
+    AddBools(hash, body.AllInWater, body.HalfInWater, body.WasHalfInWater, body.AnyInWater);
     hash.AddInt(WaterIndex(level, body.Water));
     hash.AddBool(body.WaterIsAcid);
     hash.AddFloat(body.Depth);
-    hash.AddInt(body.Air);
-    hash.AddInt(body.BubbleTimer);
-    hash.AddInt(body.BubbleBurst);
-    hash.AddInt(body.SplashCount);
-    hash.AddInt(body.SplashTimer);
+    AddInts(hash, body.Air, body.BubbleTimer, body.BubbleBurst, body.SplashCount, body.SplashTimer);
 
     hash.AddFloat(body.Damage);
-    hash.AddBool(body.DamageLocked);
-    hash.AddBool(body.AcidProof);
+    AddBools(hash, body.DamageLocked, body.AcidProof);
 
-    hash.AddFloat(body.SpawnX);
-    hash.AddFloat(body.SpawnY);
-    hash.AddInt(body.CollisionGroup);
-    hash.AddInt(body.DefaultGroup);
-    hash.AddInt(body.SavedGroup);
+    AddFloats(hash, body.SpawnX, body.SpawnY);
+    AddInts(hash, body.CollisionGroup, body.DefaultGroup, body.SavedGroup);
     hash.AddBool(body.GroupCheckPending);
     hash.AddInt(body.CompanionGroup);
     hash.AddBool(body.WindProof);
 
     hash.AddBool(body.Bot);
-    hash.AddInt(body.BotSkill);
-    hash.AddInt(body.ColorIndex);
-    hash.AddInt(body.Team);
-    hash.AddBool(body.PlayerSlot != nullptr);
-    hash.AddBool(body.LevelPlaced);
+    AddInts(hash, body.BotSkill, body.ColorIndex, body.Team);
+    AddBools(hash, body.PlayerSlot != nullptr, body.LevelPlaced);
     hash.AddInt(body.RenderLayer);
 
-    hash.AddBool(body.Participant);
-    hash.AddBool(body.Finished);
-    hash.AddBool(body.Dead);
-    hash.AddBool(body.Visible);
-    hash.AddInt(body.DeadTimer);
-    hash.AddInt(body.RespawnDelay);
-    hash.AddInt(body.MorphLeft);
-    hash.AddInt(body.MorphTotal);
+    AddBools(hash, body.Participant, body.Finished, body.Dead, body.Visible);
+    AddInts(hash, body.DeadTimer, body.RespawnDelay, body.MorphLeft, body.MorphTotal);
 
-    hash.AddInt(body.JumpWindow);
-    hash.AddInt(body.JumpGrace);
-    hash.AddInt(body.ForcedRoll);
+    AddInts(hash, body.JumpWindow, body.JumpGrace, body.ForcedRoll);
     hash.AddBool(body.ForcedRollLeft);
     hash.AddInt(body.JumpSector);
-    hash.AddFloat(body.StoredJumpX);
-    hash.AddFloat(body.StoredJumpY);
-    hash.AddInt(body.JumpTimer);
-    hash.AddInt(body.Power);
-    hash.AddInt(body.PowerPeak);
+    AddFloats(hash, body.StoredJumpX, body.StoredJumpY);
+    AddInts(hash, body.JumpTimer, body.Power, body.PowerPeak);
 
     AddControls(hash, body.Controls);
     hash.AddBool(body.ReversedControls);
 
     // The face timers decide when the step draws from the run-time generator.
-    hash.AddInt(body.IdleCounter);
-    hash.AddInt(body.IdleLimit);
-    hash.AddInt(body.HurtTimer);
+    AddInts(hash, body.IdleCounter, body.IdleLimit, body.HurtTimer);
 
     hash.AddInt(body.ExchangeCooldown);
     hash.AddBool(body.TeleportPending);

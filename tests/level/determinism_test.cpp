@@ -12,18 +12,18 @@
 // own play step. Its hash follows the demo data, so only its runs are compared with each other.
 
 #include "core/declars.h"
-#include "core/det_math.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "level/world_hash.h"
 #include "media/mdx.h"
-#include "media/mesh.h"
+#include "media/sounds.h"
+#include "platform/audio.h"
 #include "platform/gfx.h"
+#include "support/character_scene.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
-#include "world/spline_obj.h"
 #include "world/wobbix.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -78,38 +77,29 @@ uint8_t ScriptByte(int32_t slot, int32_t tick) {
     }
 }
 
-// The player slot every character points at: a computer player's, not on this machine.
-TMultiPlayer ComputerSlot = [] {
-    TMultiPlayer slot;
-    slot.IsBot = true;
-    return slot;
-}();
+// The scene: a floor with a bowl between two walls, and the characters.
+constexpr test::TBowlFloor Floor{.FloorTop = FloorTop,
+                                 .FloorBottom = FloorBottom,
+                                 .BowlLeft = BowlLeft,
+                                 .BowlRight = BowlRight,
+                                 .BowlDepth = BowlDepth,
+                                 .WallWidth = WallWidth,
+                                 .SceneRight = SceneRight,
+                                 .FlatSegments = FlatSegments,
+                                 .BowlSegments = BowlSegments};
 
-class TScene {
+class TScene : public test::TCharacterScene {
 public:
     TScene() {
-        AddSolid(GroundOutline());
-        AddSolid({{0.0f, 0.0f}, {WallWidth, 0.0f}, {WallWidth, FloorTop}, {0.0f, FloorTop}});
-        AddSolid({{SceneRight - WallWidth, 0.0f},
-                  {SceneRight, 0.0f},
-                  {SceneRight, FloorTop},
-                  {SceneRight - WallWidth, FloorTop}});
-        Level->BuildCollisionEdges();
-        ForceOneStep = false;
+        test::AddBowlFloor(*Level, Floor);
         Restart();
-    }
-
-    ~TScene() {
-        Level->Characters.clear();
-        Bodies.clear();
     }
 
     // The level back at its start with the players made anew, as a restart makes them.
     void Restart() {
-        Level->Characters.clear();
-        Bodies.clear();
+        RemoveCharacters();
         for (int32_t i = 0; i < CharacterCount; ++i) {
-            AddCharacter(150.0f + 160.0f * static_cast<float>(i), 700.0f - 40.0f * static_cast<float>(i % 3));
+            AddComputerPlayer(150.0f + 160.0f * static_cast<float>(i), 700.0f - 40.0f * static_cast<float>(i % 3));
         }
         Level->Restart(false, false);
     }
@@ -117,13 +107,9 @@ public:
     // One step of the world: the step number and the seed move on as in the level's step, then every
     // character takes its slot's byte and runs its step in roster order.
     void Step() {
-        Level->Tick += 1;
-        CurrentRandom().RandSeed = static_cast<uint32_t>(Level->Tick);
-        for (size_t slot = 0; slot < Bodies.size(); ++slot) {
-            TWobbix& body = *Bodies[slot];
+        TCharacterScene::Step([this](size_t slot, TWobbix& body) {
             body.Controls.BotControlByte = ScriptByte(static_cast<int32_t>(slot), Level->Tick);
-            body.Update();
-        }
+        });
     }
 
     // Draws every character through the renderer (the bodies' own drawing, the glue strands and the
@@ -152,68 +138,6 @@ public:
             }
         }
         return deepest;
-    }
-
-    std::unique_ptr<TLevel> Level = std::make_unique<TLevel>();
-    std::vector<std::unique_ptr<TWobbix>> Bodies;
-
-private:
-    // The floor's top from left to right with the bowl sunk into it, then its bottom: clockwise on the
-    // screen, so that the edge normals point out of the ground. The flat parts are cut into short edges,
-    // exactly horizontal, as a traced outline makes them.
-    static std::vector<TMyPoint> GroundOutline() {
-        std::vector<TMyPoint> outline;
-        for (int32_t i = 0; i < FlatSegments; ++i) {
-            outline.push_back({BowlLeft * static_cast<float>(i) / FlatSegments, FloorTop});
-        }
-        for (int32_t i = 0; i <= BowlSegments; ++i) {
-            const double t = static_cast<double>(i) / BowlSegments;
-            const float x = BowlLeft + (BowlRight - BowlLeft) * static_cast<float>(t);
-            outline.push_back({x, FloorTop + static_cast<float>(BowlDepth * DetSin(std::numbers::pi * t))});
-        }
-        for (int32_t i = 1; i <= FlatSegments; ++i) {
-            outline.push_back({BowlRight + (SceneRight - BowlRight) * static_cast<float>(i) / FlatSegments, FloorTop});
-        }
-        outline.push_back({SceneRight, FloorBottom});
-        outline.push_back({0.0f, FloorBottom});
-        return outline;
-    }
-
-    void AddSolid(const std::vector<TMyPoint>& outline) {
-        TSplineObj* object = Level->AddSplineObj();
-        TMesh* mesh = object->Meshes->AddMesh();
-        mesh->SourceVertices = outline;
-        mesh->DeformedVertices = outline;
-        mesh->Outline = outline;
-        mesh->OutlinePoints.resize(outline.size());
-        const auto count = static_cast<int32_t>(outline.size());
-        for (int32_t i = 0; i < count; ++i) {
-            mesh->EdgeRing.push_back({i, (i + count - 1) % count, (i + 1) % count, 0.0f, 0.0f});
-        }
-    }
-
-    // A round character of 20 vertices, a computer player of the match.
-    void AddCharacter(float x, float y) {
-        constexpr int32_t vertices = 20;
-        constexpr double radius = 26.0;
-        auto body = std::make_unique<TWobbix>(&Level->World, static_cast<int32_t>(Bodies.size()) + 1, 0, x, y, nullptr);
-        body->SetMaterial(0);
-        TWobFigure& figure = *body->Figure;
-        figure.SetCount(vertices);
-        for (int32_t i = 0; i < vertices; ++i) {
-            const double a = 2.0 * std::numbers::pi * i / vertices;
-            figure.Points[static_cast<size_t>(i)].X = static_cast<float>(radius * DetCos(a));
-            figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-radius * DetSin(a));
-            figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
-        }
-        figure.BuildSprings();
-        body->PlaceAt(true, x, y);
-        body->UpdateBounds();
-        body->Participant = true;
-        body->Bot = true;
-        body->PlayerSlot = &ComputerSlot;
-        Level->Characters.push_back(body.get());
-        Bodies.push_back(std::move(body));
     }
 };
 
@@ -391,6 +315,80 @@ TEST_F(LevelRunTest, ADemoLevelPlaysTheSameTwiceAfterARestartAndWhileDrawing) {
     ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
     EXPECT_EQ(PlayLevel(drawn, true, false), firstHash);
     EXPECT_EQ(drawn, first);
+}
+
+// The menu's background level plays the replay its file names as soon as it is loaded. What this machine
+// hears and how many views it draws must not change what the replay does.
+constexpr const char* ReplayLevel = "Levels\\KOS1_Granon.map";
+constexpr int32_t ReplaySteps = 1200;
+
+class ReplayRunTest : public LevelRunTest {
+protected:
+    // Plays the loaded replay (and, with restart, half of it, then all of it again after a replay restart);
+    // the hash of every 100th step goes into trail.
+    uint64_t PlayReplay(std::vector<uint64_t>& trail, bool withSound, int32_t views, bool restart) {
+        std::unique_ptr<TSoundMan> sounds;
+        if (withSound) {
+            sounds = std::make_unique<TSoundMan>(Archives->DataRoot(),
+                                                 std::make_unique<TAudioDevice>(TAudioDevice::Offline()));
+            SoundMan = sounds.get();
+        }
+        auto level = std::make_unique<TLevel>();
+        EXPECT_TRUE(level->LoadFromFile(Archives->DataRoot() + ReplayLevel, 0));
+        EXPECT_TRUE(level->ReplayMode);
+        EXPECT_GT(level->RecordedLength(), ReplaySteps);
+        TLevel::FrameHooks.PlayerCharacter = [&level](int32_t index) -> TWobbix* {
+            return index >= 0 && index < static_cast<int32_t>(level->Characters.size())
+                       ? level->Characters[static_cast<size_t>(index)]
+                       : nullptr;
+        };
+        for (int32_t round = restart ? 0 : 1; round < 2; ++round) {
+            const int32_t steps = round == 0 ? ReplaySteps / 2 : ReplaySteps;
+            for (int32_t step = 1; step <= steps; ++step) {
+                level->PlayStep();
+                if (level->SoundStep) {
+                    level->UpdateSounds(1);
+                }
+                for (int32_t view = 0; view < views; ++view) {
+                    level->FollowPlayer(view);
+                    level->RenderFrame(false);
+                }
+                if (round == 1 && step % 100 == 0) {
+                    trail.push_back(WorldHash(*level));
+                }
+            }
+            if (round == 0) {
+                level->Restart(true, false);
+            }
+        }
+        const uint64_t hash = WorldHash(*level);
+        TLevel::FrameHooks.PlayerCharacter = nullptr;
+        level.reset();
+        CurrentLevel = nullptr;
+        CurrentLevelMedia = nullptr;
+        SoundMan = nullptr;
+        return hash;
+    }
+};
+
+TEST_F(ReplayRunTest, TheLoadedReplayPlaysTheSameAfterARestartWithOrWithoutSoundAndWithOneOrFourViews) {
+    std::vector<uint64_t> plain;
+    const uint64_t plainHash = PlayReplay(plain, false, 0, false);
+    std::vector<uint64_t> restarted;
+    EXPECT_EQ(PlayReplay(restarted, false, 0, true), plainHash);
+    EXPECT_EQ(restarted, plain);
+    std::vector<uint64_t> heard;
+    EXPECT_EQ(PlayReplay(heard, true, 0, false), plainHash);
+    EXPECT_EQ(heard, plain);
+
+    auto device = std::make_unique<RecordingDevice>();
+    MDX.SetDevice(std::move(device));
+    ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    for (const int32_t views : {1, 4}) {
+        std::vector<uint64_t> drawn;
+        EXPECT_EQ(PlayReplay(drawn, views == 4, views, false), plainHash) << views << " views";
+        EXPECT_EQ(drawn, plain) << views << " views";
+    }
 }
 
 } // namespace

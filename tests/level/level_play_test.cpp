@@ -5,7 +5,6 @@
 #include "level/level.h"
 
 #include "core/declars.h"
-#include "core/det_math.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/setup.h"
@@ -14,13 +13,11 @@
 #include "datagen/replay_writer.h"
 #include "datagen/typed_writer.h"
 #include "level/game_settings.h"
-#include "media/mesh.h"
 #include "media/sounds.h"
 #include "platform/audio.h"
 #include "platform/displays.h"
+#include "support/character_scene.h"
 #include "support/temp_folder.h"
-#include "world/spline_obj.h"
-#include "world/wob_figure.h"
 #include "world/wobbix.h"
 #include "world/wobbixs_man.h"
 
@@ -30,7 +27,6 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -341,23 +337,7 @@ protected:
     }
 
     void AddFloor() {
-        std::vector<TMyPoint> outline;
-        constexpr int32_t topEdges = 16;
-        for (int32_t i = 0; i <= topEdges; ++i) {
-            outline.push_back({1600.0f * static_cast<float>(i) / topEdges, FloorTop});
-        }
-        outline.push_back({1600.0f, 900.0f});
-        outline.push_back({0.0f, 900.0f});
-        TSplineObj* object = Level->AddSplineObj();
-        TMesh* mesh = object->Meshes->AddMesh();
-        mesh->SourceVertices = outline;
-        mesh->DeformedVertices = outline;
-        mesh->Outline = outline;
-        mesh->OutlinePoints.resize(outline.size());
-        const auto count = static_cast<int32_t>(outline.size());
-        for (int32_t i = 0; i < count; ++i) {
-            mesh->EdgeRing.push_back({i, (i + count - 1) % count, (i + 1) % count, 0.0f, 0.0f});
-        }
+        test::AddSolidOutline(*Level, test::SlabOutline(0.0f, 1600.0f, FloorTop, 900.0f, 16));
         Level->BuildCollisionEdges();
     }
 
@@ -367,19 +347,7 @@ protected:
         ASSERT_EQ(Level->Characters.size(), 3u);
         for (size_t c = 0; c < Level->Characters.size(); ++c) {
             TWobbix& body = *Level->Characters[c];
-            body.SetMaterial(0);
-            TWobFigure& figure = *body.Figure;
-            constexpr int32_t n = 16;
-            figure.SetCount(n);
-            for (int32_t i = 0; i < n; ++i) {
-                const double a = 2.0 * std::numbers::pi * i / n;
-                figure.Points[static_cast<size_t>(i)].X = static_cast<float>(30.0 * DetCos(a));
-                figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-30.0 * DetSin(a));
-                figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
-            }
-            figure.BuildSprings();
-            body.PlaceAt(true, 300.0f + 400.0f * static_cast<float>(c), FloorTop - 40.0f);
-            body.UpdateBounds();
+            test::ShapeRoundBody(body, 16, 30.0, 300.0f + 400.0f * static_cast<float>(c), FloorTop - 40.0f);
             TweenInit(body.RollFactor, 1.0f);
             body.Participant = true;
             body.Bot = false;

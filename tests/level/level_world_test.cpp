@@ -5,13 +5,11 @@
 #include "level/level.h"
 
 #include "core/declars.h"
-#include "core/det_math.h"
 #include "core/main_form.h"
 #include "level/game_settings.h"
 #include "media/level_media.h"
-#include "media/mesh.h"
+#include "support/character_scene.h"
 #include "world/collision_edge.h"
-#include "world/spline_obj.h"
 #include "world/wobbix.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +18,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace wx {
@@ -34,11 +31,11 @@ constexpr float FloorBottom = 900.0f;
 // A traced outline cuts the top into many short edges; so does this one.
 constexpr int32_t TopEdges = 16;
 
-class LevelWorldTest : public testing::Test {
+class LevelWorldTest : public testing::Test, public test::TCharacterScene {
 public:
     void SetUp() override { ResetGlobals(); }
     void TearDown() override {
-        Bodies.clear();
+        RemoveCharacters();
         Level.reset();
         ResetGlobals();
     }
@@ -52,62 +49,19 @@ public:
         LevelHooks = {};
     }
 
-    // One solid object-mode spline object on the main layer, its outline clockwise on screen so that the
-    // edge normals point out of it; the collision edges are built from it.
+    // One solid object-mode spline object on the main layer; the collision edges are built from it.
     void AddFloor() {
-        std::vector<TMyPoint> outline;
-        for (int32_t i = 0; i <= TopEdges; ++i) {
-            const float x = FloorLeft + (FloorRight - FloorLeft) * static_cast<float>(i) / TopEdges;
-            outline.push_back({x, FloorTop});
-        }
-        outline.push_back({FloorRight, FloorBottom});
-        outline.push_back({FloorLeft, FloorBottom});
-        TSplineObj* object = Level->AddSplineObj();
-        TMesh* mesh = object->Meshes->AddMesh();
-        mesh->SourceVertices = outline;
-        mesh->DeformedVertices = outline;
-        mesh->Outline = outline;
-        mesh->OutlinePoints.resize(outline.size());
-        const auto count = static_cast<int32_t>(outline.size());
-        for (int32_t i = 0; i < count; ++i) {
-            mesh->EdgeRing.push_back({i, (i + count - 1) % count, (i + 1) % count, 0.0f, 0.0f});
-        }
+        test::AddSolidOutline(*Level, test::SlabOutline(FloorLeft, FloorRight, FloorTop, FloorBottom, TopEdges));
         Level->BuildCollisionEdges();
         ForceOneStep = false;
     }
 
     // A round character of n vertices centred on (x, y), living in the level, appended to the roster.
     TWobbix& AddCharacter(float x, float y, int32_t n = 16, float radius = 30.0f) {
-        auto body = std::make_unique<TWobbix>(&Level->World, static_cast<int32_t>(Bodies.size()) + 1, 0, x, y, nullptr);
-        body->SetMaterial(0);
-        TWobFigure& figure = *body->Figure;
-        figure.SetCount(n);
-        for (int32_t i = 0; i < n; ++i) {
-            const double a = 2.0 * std::numbers::pi * i / n;
-            figure.Points[static_cast<size_t>(i)].X = static_cast<float>(radius * DetCos(a));
-            figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-radius * DetSin(a));
-            figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
-        }
-        figure.BuildSprings();
-        body->PlaceAt(true, x, y);
-        body->UpdateBounds();
-        TweenInit(body->RollFactor, 1.0f);
-        Level->Characters.push_back(body.get());
-        Bodies.push_back(std::move(body));
-        return *Bodies.back();
+        TWobbix& body = TCharacterScene::AddCharacter(x, y, n, radius);
+        TweenInit(body.RollFactor, 1.0f);
+        return body;
     }
-
-    // One play step of the characters: the step number and the seed move on as the level's step does.
-    void StepCharacters() {
-        Level->Tick += 1;
-        CurrentRandom().RandSeed = static_cast<uint32_t>(Level->Tick);
-        for (TWobbix* body : Level->Characters) {
-            body->Update();
-        }
-    }
-
-    std::unique_ptr<TLevel> Level = std::make_unique<TLevel>();
-    std::vector<std::unique_ptr<TWobbix>> Bodies;
 };
 
 TEST_F(LevelWorldTest, ACharacterOfTheLevelFindsTheFloorEdgesThroughRayCast) {
@@ -156,8 +110,7 @@ TEST_F(LevelWorldTest, CharactersSeeEachOtherOnlyWithinTheirCollisionGroup) {
     };
     for (const MateCase& row : cases) {
         SCOPED_TRACE(row.Name);
-        Bodies.clear();
-        Level->Characters.clear();
+        RemoveCharacters();
         TWobbix& mover = AddCharacter(400.0f, 700.0f);
         TWobbix& other = AddCharacter(600.0f, 700.0f);
         other.CollisionGroup = row.OtherGroup;
@@ -215,7 +168,7 @@ TEST_F(LevelWorldTest, ACharacterDroppedOntoTheFloorComesToRestAboveIt) {
     float highest = -1.0e9f;
     float fastest = 0.0f;
     for (int32_t step = 0; step < 300; ++step) {
-        StepCharacters();
+        Step();
         for (const TWobbixVertex& vertex : body.Vertices) {
             ASSERT_LT(vertex.Y, FloorTop) << "step " << step << " vertex " << vertex.Index;
         }

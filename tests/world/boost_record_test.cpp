@@ -3,10 +3,7 @@
 #include "core/mass_file_stream.h"
 #include "datagen/boost_writer.h"
 #include "datagen/typed_writer.h"
-#include "media/frm_anim.h"
-#include "media/level_media.h"
-#include "media/lights.h"
-#include "media/materials.h"
+#include "support/record_stream.h"
 #include "world/spline_obj.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +20,7 @@ namespace {
 using datagen::BoostRecord;
 using datagen::BoostSection;
 
-constexpr int32_t Sentinel = 0x5EA15EA1;
-
-struct TTestLevel final : TLevelMedia {
-    TTestLevel() {
-        Materials = &MaterialMan;
-        Lights = &LightList;
-        FrameAnims = &Animations;
-    }
-    ~TTestLevel() = default;
-
-    TMaterialMan MaterialMan;
-    TLights LightList{this};
-    TFrmAnimMan Animations{this};
-};
+using test::Sentinel;
 
 void PutInt(std::array<uint8_t, datagen::BoostBlockSize>& block, size_t offset, int32_t value) {
     std::memcpy(block.data() + offset, &value, sizeof(value));
@@ -91,21 +75,11 @@ BoostRecord FullRecord() {
 }
 
 std::vector<uint8_t> RecordBytes(const BoostRecord& record, bool sentinel = true) {
-    datagen::TypedWriter writer;
-    datagen::WriteBoost(writer, record);
-    if (sentinel) {
-        writer.Int32(Sentinel);
-    }
-    return writer.Take();
+    return test::WrittenBytes(datagen::WriteBoost, record, sentinel);
 }
 
 std::vector<uint8_t> SectionBytes(const BoostSection& section, bool sentinel = true) {
-    datagen::TypedWriter writer;
-    datagen::WriteBoosts(writer, section);
-    if (sentinel) {
-        writer.Int32(Sentinel);
-    }
-    return writer.Take();
+    return test::WrittenBytes(datagen::WriteBoosts, section, sentinel);
 }
 
 class BoostRecordTest : public ::testing::Test {
@@ -119,14 +93,13 @@ protected:
     // Reads one record into a new boost of the list; the sentinel must come next.
     TBoost& Load(const BoostRecord& record) {
         TBoost* boost = Boosts.Add();
-        TMassFileStream stream("boost", RecordBytes(record));
-        EXPECT_TRUE(boost->LoadFromStream(stream, Objects, 0, static_cast<int32_t>(Objects.size()), &Level.LightList));
-        EXPECT_EQ(stream.ReadIntegerValue(), Sentinel);
-        EXPECT_FALSE(stream.Failed());
+        test::ReadUpToSentinel("boost", RecordBytes(record), [&](TMassFileStream& stream) {
+            return boost->LoadFromStream(stream, Objects, 0, static_cast<int32_t>(Objects.size()), &Level.LightList);
+        });
         return *boost;
     }
 
-    TTestLevel Level;
+    test::TRecordLevel Level;
     std::vector<std::unique_ptr<TSplineObj>> Objects;
     TBoosts Boosts;
 };

@@ -6,15 +6,14 @@
 #include "datagen/mesh_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/spline_obj_writer.h"
+#include "datagen/typed_writer.h"
 #include "media/frm_anim.h"
-#include "media/level_media.h"
-#include "media/lights.h"
-#include "media/materials.h"
 #include "media/mdx.h"
 #include "media/mesh.h"
 #include "media/picture.h"
 #include "media/tex_lib.h"
 #include "platform/gfx.h"
+#include "tests/support/record_stream.h"
 #include "tests/support/temp_folder.h"
 #include "tools/obj_lib.h"
 
@@ -33,22 +32,8 @@ using datagen::MeshPoint;
 
 constexpr const char* TextureName = "Objects\\stone.png";
 constexpr const char* StripTextureName = "Strips\\grass.png";
-constexpr int32_t Sentinel = 0x5EA15EA1;
+using test::Sentinel;
 constexpr float Near = 0.01f;
-
-// A level with materials, lights and frame animations.
-struct TTestLevel final : TLevelMedia {
-    TTestLevel() {
-        Materials = &MaterialMan;
-        Lights = &LightList;
-        FrameAnims = &Animations;
-    }
-    ~TTestLevel() = default;
-
-    TMaterialMan MaterialMan;
-    TLights LightList{this};
-    TFrmAnimMan Animations{this};
-};
 
 // Clockwise on screen (Y down), as triangulation takes outlines.
 std::vector<MeshPoint> RectOutline(float left, float top, float right, float bottom) {
@@ -87,10 +72,7 @@ datagen::SplineObjectRecord PaintedRecord(float left, float top, float right, fl
 }
 
 std::vector<uint8_t> RecordBytes(const datagen::SplineObjectRecord& record) {
-    datagen::TypedWriter writer;
-    datagen::WriteSplineObject(writer, record);
-    writer.Int32(Sentinel);
-    return writer.Take();
+    return test::WrittenBytes(datagen::WriteSplineObject, record);
 }
 
 std::unique_ptr<TPicture> Picture(int32_t size, int32_t opaqueFrom, int32_t opaqueTo) {
@@ -157,14 +139,12 @@ protected:
     // Reads the record into a new object; the sentinel after it must be next.
     TSplineObj& Load(const datagen::SplineObjectRecord& record) {
         TSplineObj& object = NewObject();
-        TMassFileStream stream("record", RecordBytes(record));
-        EXPECT_TRUE(object.LoadFromStream(stream));
-        EXPECT_EQ(stream.ReadIntegerValue(), Sentinel);
-        EXPECT_FALSE(stream.Failed());
+        test::ReadUpToSentinel("record", RecordBytes(record),
+                               [&](TMassFileStream& stream) { return object.LoadFromStream(stream); });
         return object;
     }
 
-    TTestLevel Level;
+    test::TRecordLevel Level;
     std::unique_ptr<TTexLib> Lib;
     TTexLib* SavedTexLib = nullptr;
     TMyRect SavedVisible{};

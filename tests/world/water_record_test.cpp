@@ -5,11 +5,8 @@
 #include "datagen/mesh_writer.h"
 #include "datagen/typed_writer.h"
 #include "datagen/water_writer.h"
-#include "media/frm_anim.h"
-#include "media/level_media.h"
-#include "media/lights.h"
-#include "media/materials.h"
 #include "media/mesh.h"
+#include "support/record_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +19,7 @@ namespace {
 
 using datagen::WaterRecord;
 
-constexpr int32_t Sentinel = 0x5EA15EA1;
-
-struct TTestLevel final : TLevelMedia {
-    TTestLevel() {
-        Materials = &MaterialMan;
-        Lights = &LightList;
-        FrameAnims = &Animations;
-    }
-    ~TTestLevel() = default;
-
-    TMaterialMan MaterialMan;
-    TLights LightList{this};
-    TFrmAnimMan Animations{this};
-};
+using test::Sentinel;
 
 WaterRecord FullRecord() {
     WaterRecord record;
@@ -79,12 +63,7 @@ WaterRecord FullRecord() {
 }
 
 std::vector<uint8_t> Bytes(const WaterRecord& record, bool sentinel = true) {
-    datagen::TypedWriter writer;
-    datagen::WriteWater(writer, record);
-    if (sentinel) {
-        writer.Int32(Sentinel);
-    }
-    return writer.Take();
+    return test::WrittenBytes(datagen::WriteWater, record, sentinel);
 }
 
 class WaterRecordTest : public ::testing::Test {
@@ -97,14 +76,12 @@ protected:
     // Reads the record into a new water; the sentinel must come next.
     TWater& Load(const WaterRecord& record) {
         TWater& water = NewWater();
-        TMassFileStream stream("water", Bytes(record));
-        EXPECT_TRUE(water.LoadFromStream(stream));
-        EXPECT_EQ(stream.ReadIntegerValue(), Sentinel);
-        EXPECT_FALSE(stream.Failed());
+        test::ReadUpToSentinel("water", Bytes(record),
+                               [&](TMassFileStream& stream) { return water.LoadFromStream(stream); });
         return water;
     }
 
-    TTestLevel Level;
+    test::TRecordLevel Level;
     std::vector<std::unique_ptr<TWater>> Waters;
 };
 

@@ -1,12 +1,8 @@
 #include "world/wind.h"
 
 #include "core/mass_file_stream.h"
-#include "datagen/typed_writer.h"
 #include "datagen/wind_writer.h"
-#include "media/frm_anim.h"
-#include "media/level_media.h"
-#include "media/lights.h"
-#include "media/materials.h"
+#include "support/record_stream.h"
 #include "world/spline_obj.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +17,9 @@ namespace {
 
 using datagen::WindRecord;
 
-constexpr int32_t Sentinel = 0x5EA15EA1;
+using test::Sentinel;
 constexpr float Near = 1e-3f;
 constexpr float Pi = 3.14159265f;
-
-struct TTestLevel final : TLevelMedia {
-    TTestLevel() {
-        Materials = &MaterialMan;
-        Lights = &LightList;
-        FrameAnims = &Animations;
-    }
-    ~TTestLevel() = default;
-
-    TMaterialMan MaterialMan;
-    TLights LightList{this};
-    TFrmAnimMan Animations{this};
-};
 
 WindRecord FullRecord() {
     WindRecord record;
@@ -70,12 +53,7 @@ WindRecord FullRecord() {
 }
 
 std::vector<uint8_t> Bytes(const WindRecord& record, bool sentinel = true) {
-    datagen::TypedWriter writer;
-    datagen::WriteWind(writer, record);
-    if (sentinel) {
-        writer.Int32(Sentinel);
-    }
-    return writer.Take();
+    return test::WrittenBytes(datagen::WriteWind, record, sentinel);
 }
 
 class WindRecordTest : public ::testing::Test {
@@ -99,14 +77,12 @@ protected:
     // Reads the bytes into a new wind; the sentinel must come next.
     TWind& Load(const WindRecord& record) {
         TWind& wind = NewWind();
-        TMassFileStream stream("wind", Bytes(record));
-        EXPECT_TRUE(wind.LoadFromStream(stream, Objects));
-        EXPECT_EQ(stream.ReadIntegerValue(), Sentinel);
-        EXPECT_FALSE(stream.Failed());
+        test::ReadUpToSentinel("wind", Bytes(record),
+                               [&](TMassFileStream& stream) { return wind.LoadFromStream(stream, Objects); });
         return wind;
     }
 
-    TTestLevel Level;
+    test::TRecordLevel Level;
     std::vector<std::unique_ptr<TSplineObj>> Objects;
     std::vector<std::unique_ptr<TWind>> Winds;
 };
