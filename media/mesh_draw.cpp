@@ -357,7 +357,8 @@ void TMesh::FillVertexBuffer(bool force) {
     if (!force && !VerticesChanged) {
         return;
     }
-    VerticesChanged = false;
+    // The change stays pending until a buffer took it: a mesh filled before the device exists (or while a
+    // buffer is refused) must still be filled once its buffer is there.
     GfxVertexBuffer* buffer = VertexBuffer.Buffer.get();
     if (buffer == nullptr) {
         return;
@@ -368,6 +369,7 @@ void TMesh::FillVertexBuffer(bool force) {
     if (data == nullptr) {
         return;
     }
+    VerticesChanged = false;
     const bool tinted = Tint != 0x64646464u;
     const bool secondUVs = !SecondUVs.empty();
     for (size_t i = 0; i < count; i++) {
@@ -393,9 +395,13 @@ bool TMesh::FillIndexBuffer(bool force) {
     if (!force && !TrianglesChanged) {
         return false;
     }
-    TrianglesChanged = false;
+    // As for the vertices: pending until a buffer took the triangles.
     GfxIndexBuffer* buffer = IndexBuffer.Buffer.get();
-    if (buffer == nullptr || CellTriangles.empty()) {
+    if (buffer == nullptr) {
+        return false;
+    }
+    if (CellTriangles.empty()) {
+        TrianglesChanged = false;
         return false;
     }
     const size_t count = std::min<size_t>(CellTriangles.size(), buffer->IndexCount() / 3);
@@ -403,6 +409,7 @@ bool TMesh::FillIndexBuffer(bool force) {
     if (data == nullptr) {
         return false;
     }
+    TrianglesChanged = false;
     for (size_t t = 0; t < count; t++) {
         const std::array<int16_t, 3> indexes{CellTriangles[t].A, CellTriangles[t].B, CellTriangles[t].C};
         std::memcpy(data + t * 6, indexes.data(), sizeof(indexes));

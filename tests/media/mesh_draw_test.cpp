@@ -532,6 +532,30 @@ TEST_F(MeshDrawTest, BuffersAreRemadeOnlyForANewSizeAndRefilledOnlyWhenMarked) {
     EXPECT_EQ(mesh.VertexBufferSize, 15);
 }
 
+TEST_F(MeshDrawTest, AMeshFilledBeforeTheDeviceExistsIsFilledOnceItsBuffersCanBeMade) {
+    MDX.SetDevice(nullptr);
+    TMesh& mesh = NewMesh();
+    AddTriangle(mesh, 0.0f, 0.0f, 10.0f);
+    mesh.UpdateBounds();
+    ASSERT_TRUE(mesh.BuildCells(300.0f));
+    mesh.VerticesChanged = true;
+    mesh.TrianglesChanged = true;
+    mesh.UpdateBuffers(false);
+    EXPECT_EQ(mesh.VertexBuffer.Buffer, nullptr);
+    EXPECT_TRUE(mesh.VerticesChanged);
+    EXPECT_TRUE(mesh.TrianglesChanged);
+
+    auto device = std::make_unique<RecordingDevice>();
+    Device = device.get();
+    MDX.SetDevice(std::move(device));
+    ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    mesh.UpdateBuffers(false);
+    ASSERT_NE(mesh.VertexBuffer.Buffer, nullptr);
+    EXPECT_FALSE(mesh.VerticesChanged);
+    EXPECT_FALSE(mesh.TrianglesChanged);
+    EXPECT_EQ(StoredVertex(mesh, 1).Position[0], 10.0f);
+}
+
 TEST_F(MeshDrawTest, ARangeUpdateRewritesOnlyItsVerticesWithoutTint) {
     TMesh& mesh = NewMesh();
     AddTriangle(mesh, 0.0f, 0.0f, 10.0f);
