@@ -54,6 +54,14 @@ constexpr std::array<const char*, 9> SolidTextures = {
     "TourMenu\\hint_flag.jpg",      "TourMenu\\btnPgUp.png",    "TourMenu\\linka_b.png",
 };
 
+// The demo library's opaque pictures (JPEG has no alpha).
+constexpr std::array<const char*, 4> HillTextures = {
+    "TourMenu\\hint_touchlast.jpg",
+    "TourMenu\\hint_diamonds.jpg",
+    "TourMenu\\hint_race.jpg",
+    "TourMenu\\hint_flag.jpg",
+};
+
 // The box every level is built in (Y grows downwards): the floor's top, the walls' thickness.
 constexpr float FloorTop = 800.0f;
 constexpr float FloorThickness = 100.0f;
@@ -61,6 +69,10 @@ constexpr float WallThickness = 100.0f;
 constexpr float CeilingBottom = 100.0f;
 // How far above the ground below it a spawn point lies.
 constexpr float SpawnLift = 60.0f;
+// The background layer's depth, and how far above the floor the camera usually looks from.
+constexpr float BackgroundDepth = 0.5f;
+constexpr float CameraLift = 200.0f;
+constexpr float HillDepth = 1200.0f;
 
 SplineRecord Side(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
     SplineRecord record;
@@ -154,55 +166,36 @@ MeshPoint CubicPoint(const SplineRecord& side, float t) {
             b0 * side.P0.Y + b1 * c1.Y + b2 * c2.Y + b3 * side.P1.Y};
 }
 
-// The mesh stored with an object, as the editor saves it, so that the level is drawn and solid without
-// tracing the texture's alpha at load time. Every ring here has a top side running left to right over a
-// straight bottom side, so the outline is the top's points and the bottom's, and the triangles zip the two
-// chains together from left to right.
-MeshSectionList RingMesh(const std::array<SplineRecord, 4>& ring) {
+// The mesh stored with an object, as the editor saves it, so that the level is solid along its ring without
+// tracing the texture's alpha at load time. A texture-mode mesh keeps the vertices and triangles the game
+// builds over the texture's grid, so only the outlines and the edge ring are stored: the working outline
+// on the ring (the collision edges run along it), the source outline at the same places in the picture's
+// pixels (the ring is the picture stretched over it, the sides' parameter running along its width). Every ring
+// here has a top side running left to right over a bottom side, so the outline is the top's points and the
+// bottom's, clockwise on the screen.
+MeshSectionList RingMesh(const std::array<SplineRecord, 4>& ring, int32_t textureSide) {
     constexpr int32_t segments = 8;
+    const auto side = static_cast<float>(textureSide);
     std::vector<MeshPoint> outline;
+    std::vector<MeshPoint> source;
     for (int32_t k = 0; k <= segments; ++k) {
-        outline.push_back(CubicPoint(ring[0], static_cast<float>(k) / static_cast<float>(segments)));
+        const float t = static_cast<float>(k) / static_cast<float>(segments);
+        outline.push_back(CubicPoint(ring[0], t));
+        source.push_back({t * side, 0.0f});
     }
-    // The bottom runs right to left, so the outline goes round clockwise on the screen.
+    // The bottom runs right to left.
     for (int32_t k = 0; k <= segments; ++k) {
-        outline.push_back(CubicPoint(ring[2], static_cast<float>(k) / static_cast<float>(segments)));
+        const float t = static_cast<float>(k) / static_cast<float>(segments);
+        outline.push_back(CubicPoint(ring[2], t));
+        source.push_back({(1.0f - t) * side, side});
     }
     const int32_t n = static_cast<int32_t>(outline.size());
-    const auto top = [](int32_t k) { return k; };
-    const auto bottom = [](int32_t k) { return 2 * segments + 1 - k; };
-    std::vector<MeshTriangleRecord> triangles;
-    const auto add = [&outline, &triangles](int32_t a, int32_t b, int32_t c) {
-        const MeshPoint& pa = outline[static_cast<size_t>(a)];
-        const MeshPoint& pb = outline[static_cast<size_t>(b)];
-        const MeshPoint& pc = outline[static_cast<size_t>(c)];
-        const float cross = (pb.X - pa.X) * (pc.Y - pa.Y) - (pb.Y - pa.Y) * (pc.X - pa.X);
-        triangles.push_back(cross >= 0.0f ? MeshTriangleRecord{a, b, c} : MeshTriangleRecord{a, c, b});
-    };
-    int32_t i = 0;
-    int32_t j = 0;
-    while (i < segments || j < segments) {
-        const bool stepTop = j == segments || (i < segments && outline[static_cast<size_t>(top(i + 1))].X <=
-                                                                   outline[static_cast<size_t>(bottom(j + 1))].X);
-        if (stepTop) {
-            add(top(i), bottom(j), top(i + 1));
-            ++i;
-        } else {
-            add(top(i), bottom(j), bottom(j + 1));
-            ++j;
-        }
-    }
     std::vector<MeshEdgeRecord> edges;
     for (int32_t k = 0; k < n; ++k) {
         edges.push_back({k, (k + n - 1) % n, (k + 1) % n, 0.0f, 0.0f});
     }
     MeshSectionList sections;
-    sections.SourceOutline(outline)
-        .WorkingOutline(outline)
-        .Vertices(outline)
-        .Triangles(triangles)
-        .EdgeRing(edges)
-        .Surface(MeshSurfaceRecord{});
+    sections.SourceOutline(source).WorkingOutline(outline).EdgeRing(edges).Surface(MeshSurfaceRecord{});
     return sections;
 }
 
@@ -211,15 +204,20 @@ public:
     LevelBuilder(LevelFile& file, int32_t textureBase) : File(file), TextureBase(textureBase) {}
 
     void Solid(const std::array<SplineRecord, 4>& ring, const char* name, int32_t columns, int32_t rows) {
-        Add(ring, name, columns, rows, true, 0);
+        const size_t texture = static_cast<size_t>(TextureBase + Count++) % SolidTextures.size();
+        Add(ring, name, columns, rows, true, 0, SolidTextures[texture]);
     }
 
-    // A decoration of the background layer: not solid, drawn behind the main layer.
-    void Backdrop(const std::array<SplineRecord, 4>& ring) { Add(ring, "Hill", 6, 2, false, -1); }
+    // A decoration of the background layer: not solid, drawn behind the main layer. Hills take the opaque
+    // pictures, so that they are not see-through in the middle.
+    void Backdrop(const std::array<SplineRecord, 4>& ring) {
+        const size_t texture = static_cast<size_t>(TextureBase + Hills++) % HillTextures.size();
+        Add(ring, "Hill", 6, 2, false, -1, HillTextures[texture]);
+    }
 
 private:
     void Add(const std::array<SplineRecord, 4>& ring, const char* name, int32_t columns, int32_t rows, bool solid,
-             int32_t layer) {
+             int32_t layer, const char* texture) {
         SplineObjectRecord record;
         record.Splines = ring;
         record.GridColumns = columns;
@@ -228,10 +226,9 @@ private:
         record.Solid = solid;
         record.Mode = SplineObjectTextureMode;
         record.TextureIndex = -1;
-        const size_t texture = static_cast<size_t>(TextureBase + Count++) % SolidTextures.size();
-        record.TexturePath = SolidTextures[texture];
+        record.TexturePath = texture;
         record.Layer = layer;
-        record.TextureSections = RingMesh(ring);
+        record.TextureSections = RingMesh(ring, DemoTextureSide(record.TexturePath));
         TypedWriter out;
         WriteSplineObject(out, record);
         File.SplineObjects.push_back(out.Take());
@@ -240,6 +237,7 @@ private:
     LevelFile& File;
     int32_t TextureBase;
     int32_t Count = 0;
+    int32_t Hills = 0;
 };
 
 std::array<SplineRecord, 4> PartRing(const Part& part) {
@@ -274,6 +272,34 @@ std::array<SplineRecord, 4> PartRing(const Part& part) {
     return RectSplineRing(l, part.TopLeft, r, base);
 }
 
+// A hill as it is seen behind the level: its feet, top and bottom and the handles' rise on the screen.
+struct Hill {
+    float Left;
+    float Right;
+    float Top;
+    float Bottom;
+    float Rise;
+};
+
+// The hill's ring in the background layer's own units. A layer's view is centred on the camera's centre
+// times its depth and spans the screen divided by it, so a point is mapped about the level's middle: it
+// shows where the hill was planned when the camera looks from there, and drifts less as the camera moves.
+std::array<SplineRecord, 4> BehindRing(float width, const Hill& hill) {
+    const MeshPoint centre{0.5f * width, FloorTop - CameraLift};
+    const auto at = [&centre](float x, float y) -> MeshPoint {
+        return {centre.X * BackgroundDepth + (x - centre.X) / BackgroundDepth,
+                centre.Y * BackgroundDepth + (y - centre.Y) / BackgroundDepth};
+    };
+    const float handle = (hill.Right - hill.Left) / 5.0f / BackgroundDepth;
+    const float rise = hill.Rise / BackgroundDepth;
+    const MeshPoint topLeft = at(hill.Left, hill.Top);
+    const MeshPoint topRight = at(hill.Right, hill.Top);
+    const MeshPoint bottomRight = at(hill.Right, hill.Bottom);
+    const MeshPoint bottomLeft = at(hill.Left, hill.Bottom);
+    return {Side(topLeft, {handle, rise}, topRight, {-handle, rise}), Straight(topRight, bottomRight),
+            Straight(bottomRight, bottomLeft), Straight(bottomLeft, topLeft)};
+}
+
 const char* PartName(Feature kind) {
     switch (kind) {
     case Feature::Slope:
@@ -288,6 +314,22 @@ const char* PartName(Feature kind) {
         return "Hump";
     }
     return "Part";
+}
+
+// The sky is drawn through a view of its own depth: the camera's centre times the depth, spanning the
+// screen divided by it, so a disc stays nearly fixed on the screen. These place a disc at a fraction of
+// the screen's width and height, seen from the level's middle at the floor at a typical zoom.
+// World units per screen pixel at the usual window sizes.
+constexpr float TypicalZoom = 2.0f;
+constexpr float SkyScreenWidth = 800.0f;
+constexpr float SkyScreenHeight = 600.0f;
+
+float SkyX(const SkyRecord& sky, const LevelPlan& plan, float fraction) {
+    return 0.5f * plan.Width * sky.Depth + (fraction - 0.5f) * SkyScreenWidth * TypicalZoom / sky.Depth;
+}
+
+float SkyY(const SkyRecord& sky, float fraction) {
+    return FloorTop * sky.Depth + (fraction - 0.5f) * SkyScreenHeight * TypicalZoom / sky.Depth;
 }
 
 LevelRecordBytes Sky(const LevelPlan& plan) {
@@ -306,16 +348,16 @@ LevelRecordBytes Sky(const LevelPlan& plan) {
         sky.DiscPath = textures.Sun;
         sky.QuadShown = 1;
         sky.QuadPath = textures.Glow;
-        sky.DiscX = 0.7f * plan.Width;
-        sky.DiscY = 250.0f;
+        sky.DiscX = SkyX(sky, plan, 0.7f);
+        sky.DiscY = SkyY(sky, 0.25f);
     } else if (plan.SkyKind == 3) {
         sky.StarsShown = 1;
         sky.StarPath = textures.Star;
         sky.StarCount = 60;
         sky.DiscShown = 1;
         sky.DiscPath = textures.Moon;
-        sky.DiscX = 0.3f * plan.Width;
-        sky.DiscY = 200.0f;
+        sky.DiscX = SkyX(sky, plan, 0.3f);
+        sky.DiscY = SkyY(sky, 0.2f);
     }
     TypedWriter out;
     WriteSky(out, sky);
@@ -326,7 +368,7 @@ LevelRecordBytes Layers(uint32_t tint) {
     LayerSection section;
     section.LowestIndex = -1;
     LayerRecord background;
-    background.Depth = 0.5f;
+    background.Depth = BackgroundDepth;
     background.Colour = {static_cast<float>((tint >> 16) & 0xFFu) / 255.0f,
                          static_cast<float>((tint >> 8) & 0xFFu) / 255.0f, static_cast<float>(tint & 0xFFu) / 255.0f,
                          1.0f};
@@ -433,15 +475,11 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase) {
     for (const Part& part : plan.Parts) {
         builder.Solid(PartRing(part), PartName(part.Kind), 8, 4);
     }
-    // Two hills far behind, on the background layer.
-    builder.Backdrop({Side({0.1f * w, 700.0f}, {0.1f * w, -300.0f}, {0.5f * w, 700.0f}, {-0.1f * w, -300.0f}),
-                      Straight({0.5f * w, 700.0f}, {0.5f * w, 900.0f}),
-                      Straight({0.5f * w, 900.0f}, {0.1f * w, 900.0f}),
-                      Straight({0.1f * w, 900.0f}, {0.1f * w, 700.0f})});
-    builder.Backdrop({Side({0.45f * w, 720.0f}, {0.1f * w, -200.0f}, {0.9f * w, 720.0f}, {-0.1f * w, -200.0f}),
-                      Straight({0.9f * w, 720.0f}, {0.9f * w, 900.0f}),
-                      Straight({0.9f * w, 900.0f}, {0.45f * w, 900.0f}),
-                      Straight({0.45f * w, 900.0f}, {0.45f * w, 720.0f})});
+    // Two hills far behind, on the background layer, rising over the floor; they reach far down, so that the
+    // parallax never shows their bottoms below the floor.
+    const float foot = FloorTop + HillDepth;
+    builder.Backdrop(BehindRing(w, {0.05f * w, 0.55f * w, FloorTop, foot, -500.0f}));
+    builder.Backdrop(BehindRing(w, {0.4f * w, 0.95f * w, FloorTop, foot, -400.0f}));
 
     file.Lights = Lights(w);
     TypedWriter materials;

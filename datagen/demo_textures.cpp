@@ -459,6 +459,10 @@ std::vector<std::string> DemoTextureNames() {
     return names;
 }
 
+int32_t DemoTextureSide(const std::string& name) {
+    return (NameHash(name) & 1u) != 0 ? 32 : 16;
+}
+
 std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     for (const SkyPicture& sky : SkyPictures()) {
         if (*sky.Name == name) {
@@ -466,7 +470,7 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
         }
     }
     const uint32_t hash = NameHash(name);
-    const int32_t side = (hash & 1u) != 0 ? 32 : 16;
+    const int32_t side = DemoTextureSide(name);
     const bool jpeg = name.size() >= 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
     const int32_t channels = jpeg ? 3 : 4;
     const uint8_t red = static_cast<uint8_t>(64 + (hash >> 8) % 192);

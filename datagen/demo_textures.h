@@ -48,6 +48,10 @@ int32_t DemoTextureIndex(const std::string& name);
 // a ".jpg" name). The same name always gives the same bytes.
 std::vector<uint8_t> DemoTexturePicture(const std::string& name);
 
+// The side in pixels of the square pattern DemoTexturePicture gives for a name that is not a sky or fog
+// texture.
+int32_t DemoTextureSide(const std::string& name);
+
 // Adds the library file and every named texture below "Textures\".
 bool AddDemoTextures(ArchiveWriter& archive);
 

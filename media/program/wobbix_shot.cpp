@@ -15,6 +15,7 @@
 #include "core/mass_file.h"
 #include "core/trace.h"
 #include "level/level.h"
+#include "media/effects.h"
 #include "media/mdx.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
@@ -298,6 +299,12 @@ public:
     bool HasLevel() const override { return true; }
     bool LevelLoading() const override { return Level.Loading; }
     float CameraAngle() const override { return Level.CameraAngle; }
+    // The sky's gradient fills the view behind everything, drawn as the view begins.
+    void DrawSkyGradient() override {
+        if (Level.Sky != nullptr) {
+            Level.Sky->DrawGradient();
+        }
+    }
     void FollowPlayer(int32_t player) override {
         static_cast<void>(player);
         if (Level.Player == nullptr) {
@@ -342,44 +349,56 @@ int WriteFrame(const std::string& outFile) {
     return ExitWritten;
 }
 
+// Loads the level into the archive set's texture library, restarts it and plays the steps. The device exists
+// already: meshes made or deformed while loading fill their buffers then, and would stay empty without it.
+std::unique_ptr<TLevel> LoadLevel(const TMassFile& archives, const std::string& name, int32_t steps) {
+    Trace(TraceWobbixShot + 14);
+    auto level = std::make_unique<TLevel>();
+    if (!level->LoadFromFile(archives.DataRoot() + "Levels\\" + name, 0)) {
+        return nullptr;
+    }
+    level->Restart(false, false);
+    for (int32_t step = 0; step < steps; step++) {
+        level->PlayStep();
+    }
+    return level;
+}
+
 int Shoot(const TShotOptions& options) {
     Trace(TraceWobbixShot + 12);
-    // The level loads before any window exists: a missing level is an answer that needs no display.
+    // A missing level is an answer that needs no display, so it is looked for before any window exists.
     std::unique_ptr<TMassFile> archives;
-    std::unique_ptr<TTexLib> textures;
-    std::unique_ptr<TLevel> level;
     if (options.LevelName) {
         archives = std::make_unique<TMassFile>(options.DataRoot.value_or(ProgramFolder()));
         MassFile = archives.get();
-        // The level's objects find their textures here; they are loaded onto the device as they are drawn.
-        textures = std::make_unique<TTexLib>(MDX, archives->DataRoot());
-        TexLib = textures.get();
-        level = std::make_unique<TLevel>();
-        const std::string path = archives->DataRoot() + "Levels\\" + *options.LevelName;
-        if (!level->LoadFromFile(path, 0)) {
-            level.reset();
-            TexLib = nullptr;
+        if (!DataFileExists(archives->DataRoot() + "Levels\\" + *options.LevelName)) {
             MassFile = nullptr;
             return Fail("the level " + *options.LevelName + " is not in the archives of " + archives->DataRoot());
-        }
-        level->Restart(false, false);
-        for (int32_t step = 0; step < options.Steps; step++) {
-            level->PlayStep();
         }
     }
 
     App app;
+    std::unique_ptr<TTexLib> textures;
+    std::unique_ptr<TLevel> level;
     int result = ExitWritten;
     if (!CreateDevice(app, options.Width, options.Height)) {
         result = Fail("cannot make an OpenGL context");
-    } else if (level != nullptr) {
-        TShotFrame frame(*level);
-        MDX.SetFrameDrawer(&frame);
-        level->SetViewport(options.Width, options.Height, options.Width, options.Height);
-        MDX.SetViewport(0, 0, options.Width, options.Height);
-        MDX.RenderFrame();
-        MDX.SetFrameDrawer(nullptr);
-        result = WriteFrame(options.OutFile);
+    } else if (archives != nullptr) {
+        // The level's objects find their textures here.
+        textures = std::make_unique<TTexLib>(MDX, archives->DataRoot());
+        TexLib = textures.get();
+        level = LoadLevel(*archives, *options.LevelName, options.Steps);
+        if (level == nullptr) {
+            result = Fail("the level " + *options.LevelName + " cannot be read");
+        } else {
+            TShotFrame frame(*level);
+            MDX.SetFrameDrawer(&frame);
+            level->SetViewport(options.Width, options.Height, options.Width, options.Height);
+            MDX.SetViewport(0, 0, options.Width, options.Height);
+            MDX.RenderFrame();
+            MDX.SetFrameDrawer(nullptr);
+            result = WriteFrame(options.OutFile);
+        }
     } else {
         std::unique_ptr<TCheckerTexture> checker = MakeCheckerTexture(*MDX.Device());
         if (checker == nullptr) {

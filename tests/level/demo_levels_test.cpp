@@ -7,6 +7,12 @@
 #include "level/game_settings.h"
 #include "level/input_record.h"
 #include "level/level.h"
+#include "media/effects.h"
+#include "media/layers.h"
+#include "media/mdx.h"
+#include "media/tex_lib.h"
+#include "platform/app.h"
+#include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 #include "world/controls.h"
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -206,6 +213,97 @@ TEST_F(DemoLevelsTest, TheMenuBackgroundLevelPlaysItsReplayTheSameWayTwice) {
         EXPECT_EQ(Positions(*level), runs.back());
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// A frame of a level as the game draws it, headless: the floor shows under the first character, smooth (a
+// texture-mode object stretches its picture once over its ring), and the background layer's hills rise
+// over the floor behind it.
+TEST_F(DemoLevelsTest, AFrameShowsTheFloorBelowTheFirstCharacterAndTheHillsBehindIt) {
+    constexpr int32_t width = 400;
+    constexpr int32_t height = 300;
+    App window;
+    if (const std::string why = test::OpenGlFrame(window, MDX, width, height, "demo level"); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const char* file : {"Logo.map", "KOS1_Granon.map"}) {
+        SCOPED_TRACE(file);
+        // The device exists before the level loads, as in the game: the meshes fill their buffers as they are
+        // built.
+        auto lib = std::make_unique<TTexLib>(MDX, Archives->DataRoot());
+        TexLib = lib.get();
+        std::unique_ptr<TLevel> level = Load(file);
+        const TWobbix* first = level->FirstCharacter();
+        ASSERT_NE(first, nullptr);
+        TLayer* background = level->Layers->GetLayer(-1);
+        ASSERT_NE(background, nullptr);
+        level->SetViewport(width, height, width, height);
+        MDX.SetViewport(0, 0, width, height);
+        // The sky alone, the whole frame, and the frame without the background layer.
+        const auto frame = [&](bool world, bool hills) {
+            background->ShownNow = hills;
+            EXPECT_TRUE(MDX.BeginScene());
+            MDX.BeginView(0, false);
+            level->SetCameraTarget(first);
+            level->Sky->DrawGradient();
+            if (world) {
+                level->RenderFrame(false);
+            } else {
+                int32_t primitives = 0;
+                level->Sky->Draw(primitives);
+            }
+            EXPECT_TRUE(MDX.EndScene());
+            return test::ReadFrame(MDX, width, height);
+        };
+        const std::vector<uint8_t> sky = frame(false, true);
+        const std::vector<uint8_t> whole = frame(true, true);
+        const std::vector<uint8_t> noHills = frame(true, false);
+        background->ShownNow = true;
+        const size_t size = static_cast<size_t>(width) * height * 4;
+        ASSERT_TRUE(sky.size() == size && whole.size() == size && noHills.size() == size);
+
+        const TMyRect view = level->MainLayer()->ViewRect;
+        const auto column = [&](float x) {
+            return static_cast<int32_t>((x - view.Left) / (view.Right - view.Left) * static_cast<float>(width));
+        };
+        const auto row = [&](float y) {
+            return static_cast<int32_t>((y - view.Top) / (view.Bottom - view.Top) * static_cast<float>(height));
+        };
+        const auto channelGap = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t x, int32_t y,
+                                   int32_t bx, int32_t by) {
+            const size_t at = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+            const size_t other = (static_cast<size_t>(by) * width + static_cast<size_t>(bx)) * 4;
+            int32_t gap = 0;
+            for (size_t channel = 0; channel < 3; ++channel) {
+                gap = std::max(gap, std::abs(a[at + channel] - b[other + channel]));
+            }
+            return gap;
+        };
+        const int32_t floorRow = row(FloorTop + 50.0f);
+        const int32_t floorTop = row(FloorTop);
+        const int32_t centre = column(first->CenterX);
+        ASSERT_GT(floorTop, 20);
+        ASSERT_LT(floorRow, height);
+        const int32_t left = std::max({0, centre - 60, column(0.0f) + 1});
+        const int32_t right = std::min(width - 1, centre + 60);
+        ASSERT_LT(left, right);
+        int32_t rough = 0;
+        for (int32_t x = left; x <= right; ++x) {
+            EXPECT_GT(channelGap(whole, sky, x, floorRow, x, floorRow), 20) << "no floor at column " << x;
+            rough += x > left && channelGap(whole, whole, x, floorRow, x - 1, floorRow) > 24 ? 1 : 0;
+        }
+        EXPECT_EQ(rough, 0) << "the floor's picture is not stretched smoothly over it";
+        int32_t hillPixels = 0;
+        for (int32_t y = floorTop - 20; y < floorTop - 2; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                hillPixels += channelGap(whole, noHills, x, y, x, y) > 8 ? 1 : 0;
+            }
+        }
+        // A tenth of the band just above the floor.
+        EXPECT_GT(hillPixels, width * 18 / 10) << "no hills over the floor";
+        level.reset();
+        TexLib = nullptr;
+    }
+    MDX.SetDevice(nullptr);
 }
 
 } // namespace
