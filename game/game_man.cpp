@@ -58,7 +58,7 @@ TGameMan::~TGameMan() {
     if (GameManPlayerName == &PlayerName) {
         GameManPlayerName = nullptr;
     }
-    GameSettingsHooks.LevelFacts = nullptr;
+    GameSettingsHooks = TGameSettingsHooks{};
     LevelHooks = TLevelHooks{};
     TLevel::FrameHooks = TLevel::TFrameHooks{};
 }
@@ -77,6 +77,16 @@ void TGameMan::InstallLevelHooks() {
     LevelHooks.Desynchronised = [this] { return DesynchFlag; };
     LevelHooks.CountDesyncStep = [this] { DesyncSteps += 1; };
     LevelHooks.MenuVisible = [] { return WizMenu != nullptr && WizMenu->Visible; };
+    // The match settings ask the same questions; dropping a remote machine and the server's lobby commands
+    // need a network session, which does not exist yet, so those hooks stay empty.
+    GameSettingsHooks.InMatch = LevelHooks.InMatch;
+    GameSettingsHooks.NetworkGame = LevelHooks.NetworkGame;
+    GameSettingsHooks.ServerGame = LevelHooks.ServerMode;
+    GameSettingsHooks.IsAuthority = LevelHooks.IsAuthority;
+    GameSettingsHooks.LevelViewportOffset = [](int32_t& x, int32_t& y) {
+        x = CurrentLevel != nullptr ? CurrentLevel->ViewportX : 0;
+        y = CurrentLevel != nullptr ? CurrentLevel->ViewportY : 0;
+    };
     TLevel::FrameHooks.Paused = [this] { return Paused; };
     TLevel::FrameHooks.MenuVisible = LevelHooks.MenuVisible;
     TLevel::FrameHooks.NetworkSession = [this] { return NetworkGame; };

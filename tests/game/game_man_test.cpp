@@ -43,6 +43,29 @@ TEST_F(GameManTest, TheSettingsReadTheBuiltInLevelTableWhileTheGameManagerLives)
     EXPECT_FALSE(GameSettingsHooks.LevelFacts);
 }
 
+TEST_F(GameManTest, TheLevelsAndTheSettingsAskTheGameManagerWhileItLives) {
+    {
+        TGameMan manager;
+        ASSERT_TRUE(LevelHooks.InMatch && LevelHooks.IsAuthority && LevelHooks.NetworkSlave && LevelHooks.FramesAhead);
+        ASSERT_TRUE(GameSettingsHooks.InMatch && GameSettingsHooks.IsAuthority);
+        EXPECT_FALSE(LevelHooks.InMatch());
+        manager.InMatch = true;
+        EXPECT_TRUE(LevelHooks.InMatch());
+        EXPECT_TRUE(GameSettingsHooks.InMatch());
+        EXPECT_TRUE(LevelHooks.IsAuthority());
+        manager.NetworkGame = true;
+        manager.HostRole = false;
+        EXPECT_FALSE(LevelHooks.IsAuthority());
+        EXPECT_TRUE(LevelHooks.NetworkSlave());
+        manager.Paused = true;
+        ASSERT_TRUE(TLevel::FrameHooks.Paused);
+        EXPECT_TRUE(TLevel::FrameHooks.Paused());
+    }
+    EXPECT_FALSE(LevelHooks.InMatch);
+    EXPECT_FALSE(GameSettingsHooks.InMatch);
+    EXPECT_FALSE(TLevel::FrameHooks.Paused);
+}
+
 TEST_F(GameManTest, AMissingLevelChangesNothing) {
     TGameMan manager;
     ASSERT_TRUE(manager.LoadLevel("KOS1_Granon.map", 0));
