@@ -638,6 +638,8 @@ public:
         std::function<void(uint32_t milliseconds)> Sleep;
     };
     static inline TFrameHooks FrameHooks;
+    // A blocking wait through the Sleep hook, or a real sleep without one.
+    static void FrameWait(uint32_t milliseconds);
 
     // Camera fields beside Camera: Camera.View is the main view rectangle, Camera.Centre the camera
     // centre, Camera.Zoom the camera scale (world units per pixel), Camera.ViewportWidth/Height the

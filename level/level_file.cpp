@@ -25,6 +25,7 @@
 #include "media/materials.h"
 #include "media/sounds.h"
 #include "media/tex_lib.h"
+#include "platform/text.h"
 #include "world/boost.h"
 #include "world/fragments.h"
 #include "world/particle_system.h"
@@ -35,9 +36,6 @@
 #include "world/wobbixs_man.h"
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <thread>
 
 namespace wx {
 
@@ -108,13 +106,6 @@ bool SkipReservedList(TMassFileStream& stream) {
     return true;
 }
 
-std::string UpperKey(const std::string& path) {
-    std::string key = ExtractFileBaseName(path);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return key;
-}
-
 bool HasFolderPart(const std::string& name) {
     return name.find_first_of("\\/") != std::string::npos;
 }
@@ -125,12 +116,29 @@ void FadeLoadingScreen(TLevel& level, bool fadeIn) {
         const float step = static_cast<float>(i) / static_cast<float>(LoadingFadeFrames);
         const float opacity = fadeIn ? step : 1.0f - step;
         level.DrawLoadingScreen(0, opacity, i == 0 || i == LoadingFadeFrames);
-        if (TLevel::FrameHooks.Sleep) {
-            TLevel::FrameHooks.Sleep(LoadingFadeFrameMs);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(LoadingFadeFrameMs));
-        }
+        TLevel::FrameWait(LoadingFadeFrameMs);
     }
+}
+
+// A count, then one record per object. An object joins the list, and becomes the selected one, only once
+// its record was read whole; at the first damaged record it is freed and reading stops there.
+template <typename TObject, typename TMake, typename TLoad>
+bool ReadObjectList(TLevel& level, TMassFileStream& stream, std::vector<std::unique_ptr<TObject>>& list, TMake make,
+                    TLoad load, void (TLevel::*select)(int32_t)) {
+    const int32_t count = stream.ReadIntegerValue();
+    if (stream.Failed() || !CountFits(stream, count, 1)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<TObject> object = make();
+        if (!load(*object) || stream.Failed()) {
+            return false;
+        }
+        list.push_back(std::move(object));
+        (level.*select)(static_cast<int32_t>(list.size()) - 1);
+        level.DrawLoadingProgress();
+    }
+    return true;
 }
 
 // Frees the last system of the level's list; one that the particle manager does not give up still leaves
@@ -171,7 +179,7 @@ void TLevel::ReadLevel(TMassFileStream& stream) {
     }
     DrawLoadingProgress();
     FileName = stream.FileName();
-    Key = UpperKey(FileName);
+    Key = AsciiUpperCase(ExtractFileBaseName(FileName));
     if (ReadHeader(stream)) {
         ReadBody(stream);
     }
@@ -188,11 +196,8 @@ bool TLevel::ReadHeader(TMassFileStream& stream) {
     ReadShortText(stream, Title);
     ReadShortText(stream, Description);
     stream.ReadColor(Sky->GradientTop);
-    const float version = [&] {
-        float value = 0.0f;
-        stream.ReadSingle(value);
-        return value;
-    }();
+    float version = 0.0f;
+    stream.ReadSingle(version);
     if (version != CurrentHeaderVersion) {
         // The old header ends after one more reserved value; every later field keeps its default.
         stream.Skip(4);
@@ -287,50 +292,26 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
         return false;
     }
 
-    // 3. Spline objects. An object whose record fails is freed and reading stops there.
-    int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 1)) {
+    // 3. Spline objects.
+    if (!ReadObjectList(
+            *this, stream, SplineObjs, [this] { return std::make_unique<TSplineObj>(this, this); },
+            [&](TSplineObj& object) { return object.LoadFromStream(stream); }, &TLevel::SelectSplineObj)) {
         return false;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        auto object = std::make_unique<TSplineObj>(this, this);
-        if (!object->LoadFromStream(stream) || stream.Failed()) {
-            return false;
-        }
-        SplineObjs.push_back(std::move(object));
-        SelectSplineObj(static_cast<int32_t>(SplineObjs.size()) - 1);
-        DrawLoadingProgress();
     }
     DrawLoadingProgress();
 
     // 4. Waters, 5. a reserved value, 6. winds.
-    count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 1)) {
+    if (!ReadObjectList(
+            *this, stream, Waters, [this] { return std::make_unique<TWater>(this); },
+            [&](TWater& water) { return water.LoadFromStream(stream); }, &TLevel::SelectWater)) {
         return false;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        auto water = std::make_unique<TWater>(this);
-        if (!water->LoadFromStream(stream) || stream.Failed()) {
-            return false;
-        }
-        Waters.push_back(std::move(water));
-        SelectWater(static_cast<int32_t>(Waters.size()) - 1);
-        DrawLoadingProgress();
     }
     stream.Skip(4);
-    count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 1)) {
+    const std::span<const std::unique_ptr<TSplineObj>> windCarriers(SplineObjs);
+    if (!ReadObjectList(
+            *this, stream, Winds, [this] { return TWind::CreateDefault(this); },
+            [&](TWind& wind) { return wind.LoadFromStream(stream, windCarriers); }, &TLevel::SelectWind)) {
         return false;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<TWind> wind = TWind::CreateDefault(this);
-        if (!wind->LoadFromStream(stream, std::span<const std::unique_ptr<TSplineObj>>(SplineObjs)) ||
-            stream.Failed()) {
-            return false;
-        }
-        Winds.push_back(std::move(wind));
-        SelectWind(static_cast<int32_t>(Winds.size()) - 1);
-        DrawLoadingProgress();
     }
     // Older files end here.
     if (stream.Position() >= stream.Size()) {
@@ -375,7 +356,7 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
     while (!ParticleSystems.empty()) {
         DropLastParticleSystem(*this);
     }
-    count = stream.ReadIntegerValue();
+    int32_t count = stream.ReadIntegerValue();
     if (stream.Failed() || !CountFits(stream, count, 1)) {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "core/declars.h"
 #include "core/main_form.h"
+#include "core/my_geometry.h"
 #include "core/trace.h"
 #include "media/mdx.h"
 #include "media/sounds.h"
@@ -72,10 +73,7 @@ void TLevel::DrawFade() {
     }
     const float t = Fade.Length > 0 ? static_cast<float>(Fade.Step) / static_cast<float>(Fade.Length) : 1.0f;
     TMyRect rect = VisibleRect;
-    rect.Left -= FadeMargin;
-    rect.Top -= FadeMargin;
-    rect.Right += FadeMargin;
-    rect.Bottom += FadeMargin;
+    InflateRectF(rect, FadeMargin);
     MDX.FillRect(rect, LerpColor(Fade.FromColor, Fade.ToColor, t));
 }
 

@@ -3,10 +3,11 @@
 //
 // The play step is the deterministic heart of a run: every peer of a network game, every replay and every
 // local match call the owned objects in exactly this order, and reseed the run-time generator with the
-// step number before each stage. The stage markers draw one value each whether or not anything is stored,
-// so a marker removed or added here shifts every later draw of the step: they stay even where a stage does
-// nothing yet. The restart reseeds the random table and the generator with 100 and draws one check value
-// before each owned object's reset, twice over, so that each reset starts from a fixed random state.
+// step number at the same fixed points. The stage markers draw one value each whether or not anything is
+// stored, so a marker removed or added here shifts every later draw of the step: they stay even where a
+// stage does nothing yet. The restart reseeds the random table and the generator with 100 and draws one
+// check value before each owned object's reset, twice over, so that each reset starts from a fixed random
+// state.
 //
 // Calls into parts that are not built yet (the story script, transitions, score and text hints, the
 // narrator's queue advance, the leader announcement, the checkpoint return, the boosts' and quests' steps,
@@ -95,6 +96,11 @@ void Tell(const std::function<void()>& hook) {
 
 void Reseed(int32_t tick) {
     CurrentRandom().RandSeed = static_cast<uint32_t>(tick);
+}
+
+// The countdown's steps follow the game speed.
+int32_t CountdownLengthAtSpeed(float gameSpeed) {
+    return RoundInt(static_cast<double>(gameSpeed) * CountdownStepsAtFullSpeed);
 }
 
 // The cue for step value t fires in the step whose countdown range [left, previous) holds it.
@@ -563,7 +569,7 @@ int32_t TLevel::RecordedLength() const {
 
 void TLevel::StartCountdown() {
     Trace(TraceLevel + 15);
-    CountdownLength = RoundInt(static_cast<double>(GameSpeed) * CountdownStepsAtFullSpeed);
+    CountdownLength = CountdownLengthAtSpeed(GameSpeed);
     CountdownGo = CountdownLength / 4;
     CountdownLeft = CountdownLength;
     CountdownPrev = -1;
@@ -571,7 +577,7 @@ void TLevel::StartCountdown() {
 
 void TLevel::NoCountdown() {
     Trace(TraceLevelPlay + 7);
-    CountdownLength = RoundInt(static_cast<double>(GameSpeed) * CountdownStepsAtFullSpeed);
+    CountdownLength = CountdownLengthAtSpeed(GameSpeed);
     CountdownGo = 0;
     CountdownLeft = 0;
     CountdownPrev = -1;

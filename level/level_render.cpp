@@ -86,14 +86,6 @@ uint32_t TickNow() {
     return static_cast<uint32_t>(MonotonicClock{}.NowMs());
 }
 
-void Wait(uint32_t milliseconds) {
-    if (TLevel::FrameHooks.Sleep) {
-        TLevel::FrameHooks.Sleep(milliseconds);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 bool AskHook(const std::function<bool()>& hook) {
     return hook ? hook() : false;
 }
@@ -113,17 +105,21 @@ void WriteQuadVertex(uint8_t* vertex, uint32_t format, const TMyPoint& position,
 }
 
 TMyRect BoundsOf(const std::array<TMyPoint, 4>& corners) {
-    TMyRect bounds{corners[0].X, corners[0].Y, corners[0].X, corners[0].Y};
-    for (const TMyPoint& corner : corners) {
-        bounds.Left = std::min(bounds.Left, corner.X);
-        bounds.Top = std::min(bounds.Top, corner.Y);
-        bounds.Right = std::max(bounds.Right, corner.X);
-        bounds.Bottom = std::max(bounds.Bottom, corner.Y);
-    }
+    TMyRect bounds{};
+    PointsBounds(corners, bounds);
     return bounds;
 }
 
 } // namespace
+
+void TLevel::FrameWait(uint32_t milliseconds) {
+    Trace(TraceLevelRender + 20);
+    if (FrameHooks.Sleep) {
+        FrameHooks.Sleep(milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 // ---- The frame ----
 
@@ -152,8 +148,8 @@ void TLevel::RenderFrame(bool drawMenu) {
     MDX.SetLighting(false);
 
     if (AskHook(FrameHooks.Paused)) {
-        const TMyRect veil{VisibleRect.Left - PauseVeilMargin, VisibleRect.Top - PauseVeilMargin,
-                           VisibleRect.Right + PauseVeilMargin, VisibleRect.Bottom + PauseVeilMargin};
+        TMyRect veil = VisibleRect;
+        InflateRectF(veil, PauseVeilMargin);
         MDX.FillRect(veil, PauseVeil);
     }
     if (drawMenu && FrameHooks.DrawMenu) {
@@ -460,14 +456,14 @@ void TLevel::ShowSplash(const std::string& picture, bool fitToScreen) {
     };
     for (int32_t step = 0; step <= SplashFadeFrames; step++) {
         frame(step);
-        Wait(SplashFrameDelay);
+        FrameWait(SplashFrameDelay);
     }
-    Wait(SplashHold);
+    FrameWait(SplashHold);
     for (int32_t step = SplashFadeFrames; step >= 0; step--) {
         frame(step);
-        Wait(SplashFrameDelay);
+        FrameWait(SplashFrameDelay);
     }
-    Wait(SplashPause);
+    FrameWait(SplashPause);
 }
 
 // ---- Screen quads ----

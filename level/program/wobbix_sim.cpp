@@ -10,8 +10,8 @@
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; at the end "hash <16 hex digits>".
 //
-// Exit status: 0 after the run; 1 when the level or the replay is not in the archives or is damaged; 2 on
-// a usage error.
+// Exit status: 0 after the run; 1 when the level is not in the archives, or the replay is missing or
+// damaged (a damaged level plays what it could read); 2 on a usage error.
 
 #include "core/declars.h"
 #include "core/mass_file.h"
