@@ -174,10 +174,6 @@ void TBoosts::RemoveAll() {
     }
 }
 
-} // namespace wx
-
-namespace wx {
-
 bool TBoost::LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects,
                             int32_t first, int32_t count, TLights* lights) {
     Trace(TraceBoost + 15);

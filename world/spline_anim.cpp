@@ -14,9 +14,12 @@ namespace {
 constexpr int64_t SplineAnimMinimumRecordBytes = 5 * 4 + 3 + 4 + SplineAnimRecordReserved + 4;
 constexpr int64_t FrameRingBytes = 4 * static_cast<int64_t>(SplineRecordSize);
 
+std::array<TSpline*, 4> RingOf(std::array<TSpline, 4>& splines) {
+    return {&splines[0], &splines[1], &splines[2], &splines[3]};
+}
+
 void LinkRing(std::array<TSpline, 4>& splines) {
-    const std::array<TSpline*, 4> ring{&splines[0], &splines[1], &splines[2], &splines[3]};
-    LinkSplineRing(ring);
+    LinkSplineRing(RingOf(splines));
 }
 
 // Copies everything but the links.
@@ -72,7 +75,7 @@ void TSplineAnim_Frame::CopyFrom(const TSplineAnim_Frame& source) {
 }
 
 std::array<TSpline*, 4> TSplineAnim_Frame::ShapeRing() {
-    return {&Shape[0], &Shape[1], &Shape[2], &Shape[3]};
+    return RingOf(Shape);
 }
 
 // ---- The animation ----
@@ -304,7 +307,7 @@ bool TSplineAnim::ShouldDeform() const {
 
 bool TSplineAnim::Interpolate(std::array<TSpline*, 4>& shape) {
     Trace(TraceSplineAnim + 15);
-    shape = {&Shape[0], &Shape[1], &Shape[2], &Shape[3]};
+    shape = RingOf(Shape);
     const int32_t count = FrameCount();
     if (count == 0) {
         return true;

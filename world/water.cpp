@@ -1,5 +1,6 @@
 #include "world/water.h"
 
+#include "core/declars.h"
 #include "core/trace.h"
 #include "media/level_media.h"
 #include "media/mesh.h"
@@ -241,13 +242,8 @@ void TWater::UpdateBounds() {
     if (!Valid || Outline.empty()) {
         return;
     }
-    TMyRect rect{Outline[0].X, Outline[0].Y, Outline[0].X, Outline[0].Y};
-    for (const TMyPoint& point : Outline) {
-        rect.Left = std::min(rect.Left, point.X);
-        rect.Right = std::max(rect.Right, point.X);
-        rect.Top = std::min(rect.Top, point.Y);
-        rect.Bottom = std::max(rect.Bottom, point.Y);
-    }
+    TMyRect rect{};
+    PointsBounds(Outline, rect);
     rect.Top -= WaterBoundsHeadroom;
     Bounds = rect;
     Depth = Bounds.Bottom - SeedPoint.Y;
@@ -258,17 +254,11 @@ void TWater::Move(float dx, float dy) {
     if (dx == 0.0f && dy == 0.0f) {
         return;
     }
-    for (TMyPoint& point : Outline) {
-        point.X += dx;
-        point.Y += dy;
-    }
+    PointsTranslate(Outline, dx, dy);
     if (Mesh != nullptr) {
         Mesh->Move(dx, dy);
     }
-    Bounds.Left += dx;
-    Bounds.Right += dx;
-    Bounds.Top += dy;
-    Bounds.Bottom += dy;
+    OffsetRectF(Bounds, dx, dy);
     SeedPoint.X += dx;
     SeedPoint.Y += dy;
 }

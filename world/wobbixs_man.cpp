@@ -22,13 +22,8 @@ constexpr float FallOutMargin = 1000.0f;
 constexpr int32_t DrownFace = 76;
 constexpr const char* FallOutSound = "FX\\Pad 4.ogg";
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-uint32_t Argb(int32_t a, int32_t r, int32_t g, int32_t b) {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(b);
+uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return PackColor(r, g, b, 0xFF);
 }
 
 uint32_t FreePlayColour(int32_t index) {
@@ -183,6 +178,7 @@ void TWobbixsMan::EraseAt(int32_t index) {
             }
         }
     }
+    // Out of the list, and the host told, before it is freed: nothing finds it half-destroyed.
     std::unique_ptr<TWobbix> body = std::move(Items[static_cast<size_t>(index)]);
     Items.erase(Items.begin() + index);
     CurrentIndex = IndexOf(Current);
@@ -558,32 +554,19 @@ void TWobbixsMan::CheckDeaths() {
             delay = DeathRestartDelay;
             continue;
         }
-        // 2. Squeezed.
-        if (body->MorphLeft == 0 && body->IsSqueezed()) {
-            Burst(body, BurstPieceCount(), body->Material);
-            Kill(body, {});
-            if (body->Participant) {
-                delay = DeathRestartDelay;
-            }
-            continue;
-        }
-        // 3. Asked to pop.
-        if (body->PopRequest) {
+        // 2. Squeezed, 3. asked to pop (only the materials that can), 4. damaged beyond the material's limit:
+        // the character bursts into pieces (Burst kills it).
+        bool bursts = body->MorphLeft == 0 && body->IsSqueezed();
+        if (!bursts && body->PopRequest) {
             body->PopRequest = false;
-            if (body->Material == 1 || body->Material == 2) {
-                Burst(body, BurstPieceCount(), body->Material);
-                Kill(body, {});
-                if (body->Participant) {
-                    delay = DeathRestartDelay;
-                }
-                continue;
-            }
+            bursts = body->Material == 1 || body->Material == 2;
         }
-        // 4. Damaged beyond the material's limit.
-        if (body->Damage >= DamageLimit(body->Material) && !body->DamageLocked) {
+        if (!bursts && body->Damage >= DamageLimit(body->Material) && !body->DamageLocked) {
             body->DamageLocked = true;
+            bursts = true;
+        }
+        if (bursts) {
             Burst(body, BurstPieceCount(), body->Material);
-            Kill(body, {});
             if (body->Participant) {
                 delay = DeathRestartDelay;
             }
@@ -654,7 +637,8 @@ TWobbix* TWobbixsMan::Burst(TWobbix* character, int32_t pieces, int32_t kind) {
             const int32_t green = Random(55);
             const int32_t blue = Random(100);
             const int32_t alpha = Random(75);
-            particle.Colour = Argb(100 + alpha, red, green, 100 + blue);
+            particle.Colour = PackColor(static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                        static_cast<uint8_t>(100 + blue), static_cast<uint8_t>(100 + alpha));
             const int32_t life = Random(26);
             particle.Life = 10 + life;
             Host.AddSplash(particle);
