@@ -66,6 +66,25 @@ void TMassFileStream::Skip(int32_t n) {
     Advance(n);
 }
 
+void TMassFileStream::ReadReserved(int32_t n) {
+    Trace(TraceMassFileStream + 44);
+    std::array<uint8_t, 64> scratch{};
+    while (n > 0) {
+        const int32_t chunk = std::min<int32_t>(n, static_cast<int32_t>(scratch.size()));
+        Read(scratch.data(), chunk);
+        n -= chunk;
+    }
+}
+
+int64_t TMassFileStream::BytesLeft() const {
+    return std::max<int64_t>(0, static_cast<int64_t>(Size()) - static_cast<int64_t>(Position()));
+}
+
+bool TMassFileStream::CountFits(int64_t count, int64_t entrySize) const {
+    // Counts come from 32-bit fields and entry sizes are small, so the product cannot overflow.
+    return count >= 0 && count * entrySize <= BytesLeft();
+}
+
 int32_t TMassFileStream::Read(void* buffer, int32_t count) {
     Trace(TraceMassFileStream + 8);
     if (count <= 0) {

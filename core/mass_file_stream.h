@@ -45,6 +45,13 @@ public:
     int32_t Seek(int32_t offset, int32_t origin);
     // Skips n reserved bytes.
     void Skip(int32_t n);
+    // Reads and drops n reserved bytes: unlike Skip, a record cut inside them fails the stream.
+    void ReadReserved(int32_t n);
+    // The bytes between the position and the end of the data; 0 once the position has run past the end.
+    int64_t BytesLeft() const;
+    // Whether the data left can hold count entries of entrySize bytes each; false for a negative count. Readers
+    // check every count this way before anything is made from it.
+    bool CountFits(int64_t count, int64_t entrySize) const;
     // Copies count bytes into buffer (zeros for what lies past the end) and advances by count; returns the
     // number of bytes that came from the data.
     int32_t Read(void* buffer, int32_t count);

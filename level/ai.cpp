@@ -16,16 +16,6 @@ constexpr int64_t RouteTableSize = static_cast<int64_t>(NavAreaCount) * (NavArea
 constexpr uint32_t AreaZeroColour = 0x64FFFFFFu;
 constexpr uint8_t AreaAlpha = 100;
 
-int64_t BytesLeft(const TMassFileStream& stream) {
-    return std::max<int64_t>(0, static_cast<int64_t>(stream.Size()) - stream.Position());
-}
-
-// Reserved bytes are read rather than skipped, so that a block cut inside them fails like any other.
-void ReadReserved(TMassFileStream& stream, int32_t n) {
-    std::array<uint8_t, 32> scratch{};
-    stream.Read(scratch.data(), std::min<int32_t>(n, static_cast<int32_t>(scratch.size())));
-}
-
 void ReadLink(TMassFileStream& stream, TAI_Link& link) {
     stream.ReadByte(link.Target);
     stream.ReadByte(link.FlagL);
@@ -42,13 +32,13 @@ void ReadLink(TMassFileStream& stream, TAI_Link& link) {
 // and behind a marker the two wall flags and a reserved byte.
 bool ReadArea(TMassFileStream& stream, TAI_Area& area) {
     const uint8_t linkCount = stream.ReadByteValue();
-    if (stream.Failed() || linkCount * StoredLinkSize > BytesLeft(stream)) {
+    if (stream.Failed() || linkCount * StoredLinkSize > stream.BytesLeft()) {
         return false;
     }
     area.Links.resize(linkCount);
     for (TAI_Link& link : area.Links) {
         ReadLink(stream, link);
-        ReadReserved(stream, 1);
+        stream.ReadReserved(1);
     }
     stream.ReadByte(area.RollReversed);
     stream.ReadSingle(area.Centre.X);
@@ -57,7 +47,7 @@ bool ReadArea(TMassFileStream& stream, TAI_Area& area) {
     if (stream.ReadByteValue() == NavUpFlagsMarker) {
         stream.ReadByte(area.UpIsLeft);
         stream.ReadByte(area.UpIsRight);
-        ReadReserved(stream, 1);
+        stream.ReadReserved(1);
     }
     return !stream.Failed();
 }
@@ -125,11 +115,11 @@ bool TAI::LoadFromStream(TMassFileStream& stream) {
     stream.ReadSingle(bounds.Top);
     stream.ReadSingle(bounds.Right);
     stream.ReadSingle(bounds.Bottom);
-    ReadReserved(stream, 8);
+    stream.ReadReserved(8);
     // The whole stored grid must be there before a cell of it is allocated.
     const int64_t storedCells =
         width > 0 && height > 0 ? static_cast<int64_t>(width) * static_cast<int64_t>(height) : 0;
-    if (stream.Failed() || storedCells > BytesLeft(stream)) {
+    if (stream.Failed() || storedCells > stream.BytesLeft()) {
         Clear();
         return false;
     }
@@ -148,7 +138,7 @@ bool TAI::LoadFromStream(TMassFileStream& stream) {
         ComputeLinkLengths();
         RouteTableValid = false;
         if (stream.ReadSmallIntValue() == NavRouteTableMarker) {
-            ok = !stream.Failed() && RouteTableSize <= BytesLeft(stream);
+            ok = !stream.Failed() && RouteTableSize <= stream.BytesLeft();
             for (int32_t id = 0; ok && id < NavAreaCount; ++id) {
                 TAI_Area& area = Areas[static_cast<size_t>(id)];
                 stream.Read(area.RouteFlags.data(), NavAreaCount);
@@ -158,7 +148,7 @@ bool TAI::LoadFromStream(TMassFileStream& stream) {
             }
             RouteTableValid = ok;
         }
-        ReadReserved(stream, 29);
+        stream.ReadReserved(29);
     }
     if (!ok || stream.Failed()) {
         Trace(TraceNavigation + 4);

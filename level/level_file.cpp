@@ -69,18 +69,9 @@ constexpr int32_t MinLevelSoundBytes = 21;
 constexpr int32_t LoadingFadeFrames = 10;
 constexpr uint32_t LoadingFadeFrameMs = 20;
 
-int64_t BytesLeft(const TMassFileStream& stream) {
-    return std::max<int64_t>(0, static_cast<int64_t>(stream.Size()) - stream.Position());
-}
-
-// A count of records of at least recordBytes each that the data left can hold.
-bool CountFits(const TMassFileStream& stream, int32_t count, int32_t recordBytes) {
-    return count >= 0 && static_cast<int64_t>(count) * recordBytes <= BytesLeft(stream);
-}
-
 // Reserved bytes that must lie inside the data.
 bool SkipInside(TMassFileStream& stream, int32_t n) {
-    if (BytesLeft(stream) < n) {
+    if (stream.BytesLeft() < n) {
         return false;
     }
     stream.Skip(n);
@@ -99,7 +90,7 @@ void ReadShortText(TMassFileStream& stream, std::string& text) {
 // Int32 N and N reserved 4-byte values.
 bool SkipReservedList(TMassFileStream& stream) {
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 4)) {
+    if (stream.Failed() || !stream.CountFits(count, 4)) {
         return false;
     }
     stream.Skip(count * 4);
@@ -126,7 +117,7 @@ template <typename TObject, typename TMake, typename TLoad>
 bool ReadObjectList(TLevel& level, TMassFileStream& stream, std::vector<std::unique_ptr<TObject>>& list, TMake make,
                     TLoad load, void (TLevel::*select)(int32_t)) {
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 1)) {
+    if (stream.Failed() || !stream.CountFits(count, 1)) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -226,7 +217,7 @@ bool TLevel::ReadHeader(TMassFileStream& stream) {
     stream.ReadSingle(GravityCentre.Y);
     if (stream.ReadByteValue() == BlockMarker) {
         const int32_t count = stream.ReadIntegerValue();
-        if (stream.Failed() || !CountFits(stream, count, PointBytes)) {
+        if (stream.Failed() || !stream.CountFits(count, PointBytes)) {
             return false;
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -249,7 +240,7 @@ bool TLevel::ReadHeader(TMassFileStream& stream) {
     SlotCount = std::clamp(stream.ReadIntegerValue(), 1, LevelSpawnPointCount);
     if (stream.ReadByteValue() == BlockMarker) {
         const int32_t pairs = stream.ReadIntegerValue() / 2;
-        if (stream.Failed() || !CountFits(stream, std::max(pairs, 0), 2 * ColourPairBytes)) {
+        if (stream.Failed() || !stream.CountFits(std::max(pairs, 0), 2 * ColourPairBytes)) {
             return false;
         }
         // The first half fills the first two tables, the second half the other two.
@@ -357,7 +348,7 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
         DropLastParticleSystem(*this);
     }
     int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, 1)) {
+    if (stream.Failed() || !stream.CountFits(count, 1)) {
         return false;
     }
     TDropsRecordLinks links;
@@ -389,7 +380,7 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
     if (stream.ReadIntegerValue() == ReservedBlockMarker) {
         ReservedBlockFlag = stream.ReadByteValue();
         const int32_t length = stream.ReadIntegerValue();
-        if (stream.Failed() || !CountFits(stream, length, 1)) {
+        if (stream.Failed() || !stream.CountFits(length, 1)) {
             return false;
         }
         const int32_t kept = std::min(length, ReservedBlockKept);
@@ -407,7 +398,7 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
     // an id of its own that the counter then passes.
     if (stream.ReadIntegerValue() == LevelSoundsMarker) {
         count = stream.ReadIntegerValue();
-        if (stream.Failed() || !CountFits(stream, count, MinLevelSoundBytes)) {
+        if (stream.Failed() || !stream.CountFits(count, MinLevelSoundBytes)) {
             return false;
         }
         const size_t first = LevelSounds.size();

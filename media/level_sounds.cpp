@@ -16,10 +16,6 @@ namespace {
 constexpr int64_t MinLayerRecordBytes = 24;
 constexpr int64_t MinLayerSampleBytes = 8;
 
-int64_t BytesLeft(const TMassFileStream& stream) {
-    return std::max<int64_t>(0, static_cast<int64_t>(stream.Size()) - stream.Position());
-}
-
 // Marks a record as damaged the way a read past the end does, so that a loader that looks only at the
 // stream's flag fails the file too.
 void FailStream(TMassFileStream& stream) {
@@ -28,13 +24,9 @@ void FailStream(TMassFileStream& stream) {
     stream.ReadByte(past);
 }
 
-bool CountFits(const TMassFileStream& stream, int32_t count, int64_t entryBytes) {
-    return count >= 0 && static_cast<int64_t>(count) * entryBytes <= BytesLeft(stream);
-}
-
 // Reserved bytes are skipped like any field: a record cut inside them is cut.
 void SkipReserved(TMassFileStream& stream, int32_t n) {
-    if (BytesLeft(stream) < n) {
+    if (stream.BytesLeft() < n) {
         FailStream(stream);
         return;
     }
@@ -72,7 +64,7 @@ bool TLevelSound::LoadFromStream(TMassFileStream& stream, const TBoostByIndex& b
     Position = StartPosition;
     stream.ReadByte(Flicker);
     const int32_t blockLength = stream.ReadIntegerValue();
-    if (stream.Failed() || blockLength < 0 || blockLength > BytesLeft(stream)) {
+    if (stream.Failed() || blockLength < 0 || blockLength > stream.BytesLeft()) {
         FailStream(stream);
         return false;
     }
@@ -237,7 +229,7 @@ TModus::TModus(TModusMan& owner) : Owner(&owner) {}
 bool TModus::LoadFromStream(TMassFileStream& stream) {
     Trace(TraceLevelSounds + 20);
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, MinLayerSampleBytes)) {
+    if (stream.Failed() || !stream.CountFits(count, MinLayerSampleBytes)) {
         FailStream(stream);
         return false;
     }
@@ -289,7 +281,7 @@ bool TModusMan::LoadFromStream(TMassFileStream& stream) {
     stream.ReadString(MasterSampleName);
     SkipReserved(stream, 32);
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, MinLayerRecordBytes)) {
+    if (stream.Failed() || !stream.CountFits(count, MinLayerRecordBytes)) {
         FailStream(stream);
         return false;
     }

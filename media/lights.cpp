@@ -26,11 +26,6 @@ constexpr int32_t LightReserved = 4;
 
 const TColor4f OpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-bool CountFits(const TMassFileStream& stream, int32_t count, int32_t recordSize) {
-    const int64_t left = static_cast<int64_t>(stream.Size()) - stream.Position();
-    return count >= 0 && static_cast<int64_t>(count) * recordSize <= left;
-}
-
 // Skipping reserved bytes past the end does not fail the stream; a record cut there is still incomplete.
 bool ReadWhole(const TMassFileStream& stream) {
     return !stream.Failed() && stream.Position() <= stream.Size();
@@ -153,7 +148,7 @@ bool TLight::LoadFromStream(TMassFileStream& stream, bool linkBoost) {
         stream.ReadInteger(CycleRange);
         int32_t count = 0;
         stream.ReadInteger(count);
-        if (!stream.Failed() && CountFits(stream, count, 4)) {
+        if (!stream.Failed() && stream.CountFits(count, 4)) {
             Colours.assign(static_cast<size_t>(count), TColor4f{});
             for (TColor4f& colour : Colours) {
                 uint32_t packed = 0;
@@ -456,7 +451,7 @@ bool TLights::LoadFromStream(TMassFileStream& stream) {
         return false;
     }
     if (fixedCount > 0) {
-        if (!CountFits(stream, fixedCount, MinLightRecordSize)) {
+        if (!stream.CountFits(fixedCount, MinLightRecordSize)) {
             return false;
         }
         // A short list keeps the fixed lights it does not replace: the layers always use the first two.
@@ -480,7 +475,7 @@ bool TLights::LoadFromStream(TMassFileStream& stream) {
         SelectedIndex = 0;
     }
     Lights.clear();
-    if (stream.Failed() || !CountFits(stream, count, MinLightRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(count, MinLightRecordSize)) {
         return false;
     }
     Lights.reserve(static_cast<size_t>(count));

@@ -30,27 +30,13 @@ constexpr int64_t MaxSectionEntries = 1 << 20;
 // A run-length pair unpacks to at most 128 bytes.
 constexpr int64_t MaxUnpackedPerPackedByte = 128;
 
-// Reserved bytes are read rather than skipped, so that a record cut short in them fails the stream.
-void ReadReserved(TMassFileStream& stream, int32_t n) {
-    std::array<uint8_t, 32> reserved{};
-    while (n > 0) {
-        const int32_t chunk = std::min<int32_t>(n, static_cast<int32_t>(reserved.size()));
-        stream.Read(reserved.data(), chunk);
-        n -= chunk;
-    }
-}
-
 size_t ClampCount(int32_t n) {
     return static_cast<size_t>(n < 0 ? 0 : n);
 }
 
-int64_t BytesLeft(const TMassFileStream& stream) {
-    return std::max<int64_t>(0, static_cast<int64_t>(stream.Size()) - stream.Position());
-}
-
 // A count read from the stream that the rest of the stream can hold at entrySize bytes an entry.
 bool CountFits(const TMassFileStream& stream, int32_t count, int64_t entrySize) {
-    return count >= 0 && count <= MaxSectionEntries && static_cast<int64_t>(count) * entrySize <= BytesLeft(stream);
+    return count <= MaxSectionEntries && stream.CountFits(count, entrySize);
 }
 
 // The end of the master chain: the mesh whose vertices, bounds and origin this one uses.
@@ -115,8 +101,8 @@ bool ReadColourSection(TMesh& mesh, TMassFileStream& stream) {
         return true;
     }
     // Four presence bytes, and each stored channel packs its count bytes into no fewer than count / 128.
-    if (count > MaxSectionEntries || BytesLeft(stream) < 4 ||
-        static_cast<int64_t>(count) > MaxUnpackedPerPackedByte * BytesLeft(stream)) {
+    if (count > MaxSectionEntries || stream.BytesLeft() < 4 ||
+        static_cast<int64_t>(count) > MaxUnpackedPerPackedByte * stream.BytesLeft()) {
         return false;
     }
     const bool objectMode = mesh.Owner != nullptr && mesh.Owner->ObjectMode;
@@ -225,7 +211,7 @@ bool ReadSurfaceSection(TMesh& mesh, TMassFileStream& stream) {
     if (stream.ReadByteValue() == MeshTintMarker) {
         stream.ReadColor(tint);
     }
-    ReadReserved(stream, 4);
+    stream.ReadReserved(4);
     if (stream.Failed()) {
         return false;
     }
@@ -241,7 +227,7 @@ bool ReadSurfaceSection(TMesh& mesh, TMassFileStream& stream) {
 bool ReadOutlineFlagSection(TMesh& mesh, TMassFileStream& stream, bool cacheMode) {
     const int32_t n = stream.ReadIntegerValue();
     const int32_t packedLength = stream.ReadIntegerValue();
-    if (stream.Failed() || packedLength < 0 || packedLength > BytesLeft(stream) || n < 0 || n > MaxSectionEntries ||
+    if (stream.Failed() || packedLength < 0 || packedLength > stream.BytesLeft() || n < 0 || n > MaxSectionEntries ||
         static_cast<int64_t>(n) > MaxUnpackedPerPackedByte * packedLength) {
         return false;
     }
@@ -278,7 +264,7 @@ bool ReadTextureSection(TMesh& mesh, TMassFileStream& stream) {
     stream.ReadSingle(scaleV);
     stream.ReadSingle(rotation);
     const bool fromSource = stream.ReadBoolean();
-    ReadReserved(stream, 1);
+    stream.ReadReserved(1);
     if (stream.Failed()) {
         return false;
     }
@@ -881,7 +867,7 @@ bool TMesh::LoadFromGMSStream(TMassFileStream& stream, const std::string& name) 
         return false;
     }
     stream.ReadSingle(MaxEdgeLength);
-    ReadReserved(stream, 32);
+    stream.ReadReserved(32);
     SetOutline(Outline, static_cast<int32_t>(Outline.size()));
     return !stream.Failed();
 }

@@ -36,11 +36,6 @@ constexpr int32_t BoostKindHiccup = 23;
 constexpr int32_t BoostKindLight = 4;
 constexpr int32_t BoostKindStar = 13;
 
-bool CountFits(const TMassFileStream& stream, int64_t count, int64_t recordSize) {
-    const int64_t left = static_cast<int64_t>(stream.Size()) - stream.Position();
-    return count >= 0 && count * recordSize <= left;
-}
-
 // Skipping past the end does not fail the stream; a record cut inside its reserved bytes is cut all the same.
 bool ReadWhole(const TMassFileStream& stream) {
     return !stream.Failed() && stream.Position() <= stream.Size();
@@ -219,7 +214,7 @@ bool TBoost::LoadFromStream(TMassFileStream& stream, std::span<const std::unique
     }
 
     const int32_t linkCount = std::max<int32_t>(0, stream.ReadSmallIntValue());
-    if (stream.Failed() || !CountFits(stream, linkCount, 4)) {
+    if (stream.Failed() || !stream.CountFits(linkCount, 4)) {
         return false;
     }
     data.LinkedBoosts.assign(static_cast<size_t>(linkCount), 0);
@@ -253,7 +248,7 @@ bool TBoost::LoadFromStream(TMassFileStream& stream, std::span<const std::unique
     if (blockFormat == 0) {
         blockSize = stream.ReadIntegerValue();
     }
-    if (stream.Failed() || !CountFits(stream, blockSize, 1)) {
+    if (stream.Failed() || !stream.CountFits(blockSize, 1)) {
         return false;
     }
     if (blockFormat != 0) {
@@ -274,7 +269,7 @@ bool TBoost::LoadFromStream(TMassFileStream& stream, std::span<const std::unique
     }
 
     const int32_t objectCount = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, objectCount, 4)) {
+    if (stream.Failed() || !stream.CountFits(objectCount, 4)) {
         return false;
     }
     std::vector<int32_t> objectIndexes(static_cast<size_t>(objectCount), 0);
@@ -388,7 +383,7 @@ bool TBoosts::LoadFromStream(TMassFileStream& stream, std::span<const std::uniqu
     uint32_t header = 0;
     stream.ReadCardinal(header);
     const int32_t count = static_cast<int32_t>(header & BoostCountMask);
-    if (stream.Failed() || !CountFits(stream, count, BoostMinRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(count, BoostMinRecordSize)) {
         return false;
     }
     const int32_t objectCount = static_cast<int32_t>(
@@ -407,7 +402,7 @@ bool TBoosts::LoadFromStream(TMassFileStream& stream, std::span<const std::uniqu
         return true;
     }
     const int32_t soundCount = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, soundCount, 4)) {
+    if (stream.Failed() || !stream.CountFits(soundCount, 4)) {
         return false;
     }
     std::array<std::string, BoostKindCount> sounds;

@@ -30,15 +30,6 @@ int32_t FollowRemoval(int32_t index, int32_t removed) {
     return index > removed ? index - 1 : index;
 }
 
-int64_t BytesLeft(const TMassFileStream& stream) {
-    return std::max<int64_t>(0, static_cast<int64_t>(stream.Size()) - stream.Position());
-}
-
-// A count read from the file that cannot be negative and whose entries need at least entrySize bytes each.
-bool CountFits(const TMassFileStream& stream, int32_t count, int64_t entrySize) {
-    return count >= 0 && static_cast<int64_t>(count) * entrySize <= BytesLeft(stream);
-}
-
 template <typename T> void PutAt(std::array<uint8_t, QuestTargetBlockSize>& block, size_t offset, const T& value) {
     std::memcpy(block.data() + offset, &value, sizeof(T));
 }
@@ -67,12 +58,6 @@ constexpr size_t AreaOffset = 1;
 constexpr size_t TargetBoostOffset = 4;
 constexpr size_t TargetRectOffset = 8;
 
-// Reserved bytes are read rather than skipped, so that a record cut inside them fails like any other.
-void ReadReserved(TMassFileStream& stream, int32_t n) {
-    std::array<uint8_t, 32> scratch{};
-    stream.Read(scratch.data(), std::min<int32_t>(n, static_cast<int32_t>(scratch.size())));
-}
-
 template <typename T> const T* ListEntry(const std::vector<T>* list, int32_t index) {
     if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) {
         return nullptr;
@@ -85,8 +70,8 @@ bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, 
     Trace(TraceQuestRecord + 20);
     speeches.clear();
     const int32_t count = stream.ReadIntegerValue();
-    ReadReserved(stream, 16);
-    if (stream.Failed() || !CountFits(stream, count, MinSpeechRecordSize)) {
+    stream.ReadReserved(16);
+    if (stream.Failed() || !stream.CountFits(count, MinSpeechRecordSize)) {
         return false;
     }
     speeches.reserve(static_cast<size_t>(count));
@@ -112,7 +97,7 @@ bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, 
             }
         }
         stream.ReadString(speech.QuestToStart);
-        ReadReserved(stream, 10);
+        stream.ReadReserved(10);
         if (stream.Failed()) {
             return false;
         }
@@ -187,8 +172,8 @@ bool TQuests::LoadFromStream(TMassFileStream& stream, const TQuestLinkTargets& t
     SelectedIndex = 0;
     const int32_t count = stream.ReadIntegerValue();
     stream.Skip(4);
-    ReadReserved(stream, 32);
-    bool ok = !stream.Failed() && CountFits(stream, count, MinQuestRecordSize);
+    stream.ReadReserved(32);
+    bool ok = !stream.Failed() && stream.CountFits(count, MinQuestRecordSize);
     for (int32_t i = 0; ok && i < count; ++i) {
         ok = LoadQuest(stream, *Add(), targets);
     }
@@ -208,7 +193,7 @@ bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLink
 
     // The block may be stored shorter or longer than it is kept: missing bytes are zero, extra ones skipped.
     const int32_t blockLength = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, blockLength, 1)) {
+    if (stream.Failed() || !stream.CountFits(blockLength, 1)) {
         return false;
     }
     std::array<uint8_t, QuestTargetBlockSize> block{};
@@ -220,7 +205,7 @@ bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLink
     quest.AutoStart = stream.ReadBoolean();
     quest.StartAfterPrerequisites = stream.ReadBoolean();
     const int32_t prerequisiteCount = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, prerequisiteCount, MinStringSize)) {
+    if (stream.Failed() || !stream.CountFits(prerequisiteCount, MinStringSize)) {
         return false;
     }
     quest.Prerequisites.resize(static_cast<size_t>(prerequisiteCount));
@@ -241,7 +226,7 @@ bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLink
     // Stored one higher, so that 0 is none; a negative value is no index either.
     const int32_t storedParticle = stream.ReadIntegerValue();
     quest.ParticleIndex = storedParticle > 0 ? storedParticle - 1 : -1;
-    ReadReserved(stream, 1);
+    stream.ReadReserved(1);
     if (!LoadBoostList(stream, quest.HideOnDone)) {
         return false;
     }
@@ -249,7 +234,7 @@ bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLink
     quest.ProtectGiver = stream.ReadBoolean();
     quest.RearmShown = stream.ReadBoolean();
     quest.StartOnTouch = stream.ReadBoolean();
-    ReadReserved(stream, 5);
+    stream.ReadReserved(5);
     return !stream.Failed();
 }
 
@@ -261,7 +246,7 @@ bool TQuests::LoadBoostList(TMassFileStream& stream, std::vector<TBoost*>& list)
         return !stream.Failed();
     }
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || !CountFits(stream, count, BoostIndexSize)) {
+    if (stream.Failed() || !stream.CountFits(count, BoostIndexSize)) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -34,11 +34,6 @@ constexpr float WaterBoundsHeadroom = 50.0f;
 // The level material manager's water parents: the water, the drops, the bubbles.
 constexpr std::array<int32_t, WaterMaterialSlots> WaterParentSlots{1, 2, 3};
 
-bool CountFits(const TMassFileStream& stream, int32_t count, int32_t recordSize) {
-    const int64_t left = static_cast<int64_t>(stream.Size()) - stream.Position();
-    return count >= 0 && static_cast<int64_t>(count) * recordSize <= left;
-}
-
 // Skipping past the end does not fail the stream; a record cut inside its reserved bytes is cut all the same.
 bool ReadWhole(const TMassFileStream& stream) {
     return !stream.Failed() && stream.Position() <= stream.Size();
@@ -101,7 +96,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
     data.Acid = stream.ReadBoolean();
 
     const int32_t pointCount = std::max(0, stream.ReadIntegerValue());
-    if (stream.Failed() || !CountFits(stream, pointCount, WaterPointRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(pointCount, WaterPointRecordSize)) {
         return false;
     }
     data.Outline.resize(static_cast<size_t>(pointCount));
@@ -111,7 +106,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
     }
 
     const int32_t columnCount = std::max(0, stream.ReadIntegerValue());
-    if (stream.Failed() || !CountFits(stream, columnCount, WaterColumnRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(columnCount, WaterColumnRecordSize)) {
         return false;
     }
     data.Columns.resize(static_cast<size_t>(columnCount));
@@ -134,7 +129,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
     }
 
     const int32_t spoutCount = std::max(0, stream.ReadIntegerValue());
-    if (stream.Failed() || !CountFits(stream, spoutCount, SpoutMinRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(spoutCount, SpoutMinRecordSize)) {
         return false;
     }
     data.Spouts.resize(static_cast<size_t>(spoutCount));
@@ -146,7 +141,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
     stream.ReadColor(data.BubbleColour);
     // Three slots; further records are skipped so that the rest of the record is read in step.
     const int32_t materialCount = std::max(0, stream.ReadIntegerValue());
-    if (stream.Failed() || !CountFits(stream, materialCount, MaterialRecordSize)) {
+    if (stream.Failed() || !stream.CountFits(materialCount, MaterialRecordSize)) {
         return false;
     }
     std::array<TMaterial, WaterMaterialSlots> materials{};

@@ -269,6 +269,28 @@ TEST(TypedStream, SeekAndSkipMayPassTheEndAndTheNextReadFails) {
     EXPECT_TRUE(before.Failed());
 }
 
+TEST(TypedStream, CountsAreCheckedAgainstTheBytesLeftAndReservedBytesCutShortFailTheStream) {
+    TMassFileStream stream("data", std::vector<uint8_t>(100, 7));
+    EXPECT_EQ(stream.BytesLeft(), 100);
+    EXPECT_TRUE(stream.CountFits(25, 4));
+    EXPECT_FALSE(stream.CountFits(26, 4));
+    EXPECT_FALSE(stream.CountFits(-1, 4));
+    EXPECT_FALSE(stream.CountFits(0x7FFFFFFF, 0x7FFFFFFF));
+    // Longer than one scratch block: every byte is read.
+    stream.ReadReserved(90);
+    EXPECT_EQ(stream.Position(), 90);
+    EXPECT_EQ(stream.BytesLeft(), 10);
+    EXPECT_FALSE(stream.Failed());
+    stream.ReadReserved(11);
+    EXPECT_TRUE(stream.Failed());
+    EXPECT_EQ(stream.BytesLeft(), 0);
+
+    TMassFileStream skipped("data", std::vector<uint8_t>(4, 7));
+    skipped.Skip(5);
+    EXPECT_EQ(skipped.BytesLeft(), 0);
+    EXPECT_FALSE(skipped.CountFits(1, 1));
+}
+
 TEST(TypedStream, BlockReadsAndSubStreamsStayInsideTheData) {
     TMassFileStream stream("data", {1, 2, 3, 4, 5});
     stream.Skip(3);
