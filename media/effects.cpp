@@ -358,11 +358,17 @@ void TMSky::RebuildStarTiles() {
     StarTileSize = 200.0f / Sheet.Depth;
     const float largest = 8.0f / Sheet.Depth * StarSize1;
     const float smallest = 8.0f / Sheet.Depth * StarSize2;
+    // The mesh path only binds what it is given: a star texture without its device copy would leave the
+    // quads modulating nothing, so they would show as dark squares.
+    TMyTexture* starTexture = TexLib != nullptr ? TexLib->GetItem(StarTexture) : nullptr;
+    if (starTexture != nullptr) {
+        starTexture->Load();
+    }
     for (std::unique_ptr<TMesh>& tile : StarTiles) {
         if (!tile) {
             tile = std::make_unique<TMesh>(nullptr, Level);
         }
-        tile->SetTexture(TexLib != nullptr ? TexLib->GetItem(StarTexture) : nullptr);
+        tile->SetTexture(starTexture);
         if (tile->Material != nullptr) {
             tile->Material->Lighting = 0;
         }

@@ -762,6 +762,45 @@ TEST_F(EffectsDrawTest, DiscAndQuadDrawInTheOrderQuadFirstGivesAndTheQuadOnlyWit
     }
 }
 
+// The star tiles go through the mesh path, which binds the texture it holds and then applies the tile's
+// material (modulate). A star texture that nobody loaded binds nothing, and modulating nothing turns every
+// star into a dark square; so every star batch must draw with the star texture's device copy bound.
+TEST_F(EffectsDrawTest, StarTilesDrawWithTheirTextureLoadedAndBound) {
+    SkyTextures textures;
+    textures.Make(MDX);
+    TMyTexture* star = TexLib->GetItem(4);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->DeviceTexture(), nullptr) << "the registry loads nothing by itself";
+    TMSky sky(nullptr);
+    sky.View = &View;
+    sky.Sheet.Depth = 1.0f;
+    sky.StarsShown = 1;
+    sky.StarTexture = 4;
+    sky.StarCount = 5;
+    sky.StarSize1 = 1.0f;
+    sky.StarSize2 = 0.5f;
+    sky.StarColour1 = 0xFFFFFFFFu;
+    sky.StarColour2 = 0xFF808080u;
+    sky.Rebuild();
+    ASSERT_NE(star->DeviceTexture(), nullptr);
+    const std::string bound = "SetTexture 0 " + star->DeviceTexture()->Name();
+    Device->ClearLog();
+    int32_t counter = 0;
+    sky.Draw(counter);
+    std::string lastTexture;
+    int32_t starDraws = 0;
+    for (const std::string& line : Device->Log()) {
+        if (line.starts_with("SetTexture 0 ")) {
+            lastTexture = line;
+        } else if (line.starts_with("DrawIndexedPrimitive")) {
+            ++starDraws;
+            EXPECT_EQ(lastTexture, bound) << line;
+        }
+    }
+    EXPECT_GT(starDraws, 0);
+    EXPECT_EQ(counter, starDraws * 10) << "five quads a tile";
+}
+
 TEST_F(EffectsDrawTest, TheCellLayerDrawsOneStripPerRowAndSkipsCellsSmallerThanAUnit) {
     TMSky sky(nullptr);
     sky.View = &View;
