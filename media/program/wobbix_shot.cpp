@@ -2,7 +2,8 @@
 //
 // Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
 // renderer's main paths (split viewports, a textured batch, lit batches under a directional and a spot
-// light), or the frame of a level of the archive set after it has been restarted and stepped N times.
+// light), or the frame of a level of the archive set after it has been loaded (which plays the replay the
+// level names, if it plays one on loading) and stepped N times.
 //
 // The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
 // one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
@@ -14,6 +15,7 @@
 #include "core/declars.h"
 #include "core/mass_file.h"
 #include "core/trace.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "media/effects.h"
 #include "media/mdx.h"
@@ -349,15 +351,15 @@ int WriteFrame(const std::string& outFile) {
     return ExitWritten;
 }
 
-// Loads the level into the archive set's texture library, restarts it and plays the steps. The device exists
-// already: meshes made or deformed while loading fill their buffers then, and would stay empty without it.
+// Loads the level into the archive set's texture library and plays the steps as loaded: the loader has
+// restarted it, with the replay its file names when it plays one on loading. The device exists already:
+// meshes made or deformed while loading fill their buffers then, and would stay empty without it.
 std::unique_ptr<TLevel> LoadLevel(const TMassFile& archives, const std::string& name, int32_t steps) {
     Trace(TraceWobbixShot + 14);
     auto level = std::make_unique<TLevel>();
     if (!level->LoadFromFile(archives.DataRoot() + "Levels\\" + name, 0)) {
         return nullptr;
     }
-    level->Restart(false, false);
     for (int32_t step = 0; step < steps; step++) {
         level->PlayStep();
     }
@@ -378,6 +380,8 @@ int Shoot(const TShotOptions& options) {
     }
 
     App app;
+    TGameSettings lobby;
+    TGameSettings match;
     std::unique_ptr<TTexLib> textures;
     std::unique_ptr<TLevel> level;
     int result = ExitWritten;
@@ -387,6 +391,9 @@ int Shoot(const TShotOptions& options) {
         // The level's objects find their textures here.
         textures = std::make_unique<TTexLib>(MDX, archives->DataRoot());
         TexLib = textures.get();
+        // The match settings the level's players and a replay's recorded settings go into.
+        LobbySettings = &lobby;
+        MatchSettings = &match;
         level = LoadLevel(*archives, *options.LevelName, options.Steps);
         if (level == nullptr) {
             result = Fail("the level " + *options.LevelName + " cannot be read");
@@ -414,6 +421,8 @@ int Shoot(const TShotOptions& options) {
     textures.reset();
     MDX.SetDevice(nullptr);
     MassFile = nullptr;
+    LobbySettings = nullptr;
+    MatchSettings = nullptr;
     return result;
 }
 
