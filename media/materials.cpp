@@ -162,11 +162,16 @@ void TMaterial::Assign(const TMaterial* source) {
         return;
     }
     Parent = source->Parent;
-    SrcBlend = source->SrcBlend;
-    DestBlend = source->DestBlend;
-    ColorOp = source->ColorOp;
-    Lighting = source->Lighting;
+    AssignStates(*source);
     FixDestAlpha();
+}
+
+void TMaterial::AssignStates(const TMaterial& source) {
+    Trace(TraceMaterials + 19);
+    SrcBlend = source.SrcBlend;
+    DestBlend = source.DestBlend;
+    ColorOp = source.ColorOp;
+    Lighting = source.Lighting;
 }
 
 bool TMaterial::IsLit() const {

@@ -57,6 +57,8 @@ public:
     void SetBlendPair(int32_t src, int32_t dest);
     // Copies parent, blend pair, colour operation and lighting; nullptr changes nothing.
     void Assign(const TMaterial* source);
+    // Copies the blend pair, colour operation and lighting as they are, keeping the own parent.
+    void AssignStates(const TMaterial& source);
     // Lit means the value 1: the own lighting, or the parent's when the own is -1; -1 without a parent is lit.
     bool IsLit() const override;
     // Sets the material's states on the renderer MDX.

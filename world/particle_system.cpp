@@ -54,13 +54,6 @@ bool SkipInside(TMassFileStream& stream, int32_t n) {
 }
 
 // The four blend fields of a material record, taken over without the target's parent.
-void TakeBlendFields(TMaterial& target, const TMaterial& source) {
-    target.SrcBlend = source.SrcBlend;
-    target.DestBlend = source.DestBlend;
-    target.ColorOp = source.ColorOp;
-    target.Lighting = source.Lighting;
-}
-
 int32_t ChannelDelta(uint32_t end, uint32_t start, int shift) {
     return static_cast<int32_t>((end >> shift) & 0xFFu) - static_cast<int32_t>((start >> shift) & 0xFFu);
 }
@@ -409,7 +402,7 @@ bool TParticleSystem::LoadFromStream(TMassFileStream& stream) {
     Colour = colour;
     RainHasMaterial = hasMaterial;
     if (hasMaterial != 0) {
-        TakeBlendFields(*Material, material);
+        Material->AssignStates(material);
     }
     Drift = drift;
     Slipperiness = slipperiness;
@@ -694,7 +687,7 @@ bool TParticleSystem_Emiter::LoadFromStream(TMassFileStream& stream, const TDrop
         system.Texture = links.TexLib != nullptr ? links.TexLib->GetTexture(TextureName) : nullptr;
     }
     if (HasMaterial) {
-        TakeBlendFields(*system.Material, material);
+        system.Material->AssignStates(material);
     }
     if (marks.Layer) {
         system.SetLayer(s.Layer, links.Layers);

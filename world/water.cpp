@@ -53,12 +53,6 @@ void ReadSpout(TMassFileStream& stream, TWaterSpout& spout) {
     stream.Skip(SpoutReservedBytes);
 }
 
-void CopyMaterialSettings(const TMaterial& from, TMaterial& to) {
-    to.SrcBlend = from.SrcBlend;
-    to.DestBlend = from.DestBlend;
-    to.ColorOp = from.ColorOp;
-    to.Lighting = from.Lighting;
-}
 } // namespace
 
 TWater::TWater(TLevelMedia* level) : Level(level) {
@@ -208,7 +202,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
 
     static_cast<TWaterData&>(*this) = std::move(data);
     for (int32_t i = 0; i < materialsKept; ++i) {
-        CopyMaterialSettings(materials[static_cast<size_t>(i)], *Materials[static_cast<size_t>(i)]);
+        Materials[static_cast<size_t>(i)]->AssignStates(materials[static_cast<size_t>(i)]);
     }
     if (mesh != nullptr) {
         Mesh = std::move(mesh);

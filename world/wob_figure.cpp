@@ -36,13 +36,6 @@ int64_t BytesLeft(const TMassFileStream& stream) {
     return static_cast<int64_t>(stream.Size()) - static_cast<int64_t>(stream.Position());
 }
 
-void TakeMaterialStates(TMaterial& target, const TMaterial& source) {
-    target.SrcBlend = source.SrcBlend;
-    target.DestBlend = source.DestBlend;
-    target.ColorOp = source.ColorOp;
-    target.Lighting = source.Lighting;
-}
-
 } // namespace
 
 std::string FigureFilePath(int32_t n) {
@@ -142,7 +135,7 @@ bool TWobFigure::ReadFromStream(TMassFileStream& stream) {
         OverlaySize = overlaySize;
         OverlayColor = overlayColor;
         if (OverlayMaterial != nullptr) {
-            TakeMaterialStates(*OverlayMaterial, overlayMaterial);
+            OverlayMaterial->AssignStates(overlayMaterial);
         }
     }
     SetCount(n);
