@@ -389,7 +389,8 @@ public:
     std::array<int32_t, StageTraceCount> StageTrace{};
     // TraceStage stores only while Tick does not exceed it; nothing sets it in play.
     int32_t StageTraceLimit = 0;
-    // Values drawn during the restart; nothing reads them, the draws advance the generator.
+    // Values drawn during the restart; the game reads none of them (only the world hash does): the draws are
+    // there to advance the generator to a fixed state before each reset.
     std::array<int32_t, CheckValueCount> CheckValues{};
 
     // Owned media services; TLevelMedia::Materials and FrameAnims point at them.
