@@ -74,21 +74,6 @@ constexpr float BackgroundDepth = 0.5f;
 constexpr float CameraLift = 200.0f;
 constexpr float HillDepth = 1200.0f;
 
-SplineRecord Side(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
-    SplineRecord record;
-    record.P0 = p0;
-    record.H0 = h0;
-    record.P1 = p1;
-    record.H1 = h1;
-    return record;
-}
-
-SplineRecord Straight(MeshPoint p0, MeshPoint p1) {
-    const float dx = (p1.X - p0.X) / 3.0f;
-    const float dy = (p1.Y - p0.Y) / 3.0f;
-    return Side(p0, {dx, dy}, p1, {-dx, -dy});
-}
-
 // What a level is made of, inside its box.
 enum class Feature { Slope, Bowl, Step, Platform, Hump };
 
@@ -247,22 +232,22 @@ std::array<SplineRecord, 4> PartRing(const Part& part) {
     const float base = FloorTop + FloorThickness / 2.0f;
     switch (part.Kind) {
     case Feature::Slope:
-        return {Straight({l, part.TopLeft}, {r, part.TopRight}), Straight({r, part.TopRight}, {r, base}),
-                Straight({r, base}, {l, base}), Straight({l, base}, {l, part.TopLeft})};
+        return {StraightSpline({l, part.TopLeft}, {r, part.TopRight}), StraightSpline({r, part.TopRight}, {r, base}),
+                StraightSpline({r, base}, {l, base}), StraightSpline({l, base}, {l, part.TopLeft})};
     case Feature::Bowl: {
         // A cubic with both handles equal sags by three quarters of them.
         const float sag = 4.0f / 3.0f * (part.TopRight - part.TopLeft);
         const float handle = (r - l) / 6.0f;
-        return {Side({l, part.TopLeft}, {handle, sag}, {r, part.TopLeft}, {-handle, sag}),
-                Straight({r, part.TopLeft}, {r, base}), Straight({r, base}, {l, base}),
-                Straight({l, base}, {l, part.TopLeft})};
+        return {SplineSide({l, part.TopLeft}, {handle, sag}, {r, part.TopLeft}, {-handle, sag}),
+                StraightSpline({r, part.TopLeft}, {r, base}), StraightSpline({r, base}, {l, base}),
+                StraightSpline({l, base}, {l, part.TopLeft})};
     }
     case Feature::Hump: {
         const float rise = 4.0f / 3.0f * (part.TopRight - part.TopLeft);
         const float handle = (r - l) / 6.0f;
-        return {Side({l, part.TopLeft}, {handle, rise}, {r, part.TopLeft}, {-handle, rise}),
-                Straight({r, part.TopLeft}, {r, base}), Straight({r, base}, {l, base}),
-                Straight({l, base}, {l, part.TopLeft})};
+        return {SplineSide({l, part.TopLeft}, {handle, rise}, {r, part.TopLeft}, {-handle, rise}),
+                StraightSpline({r, part.TopLeft}, {r, base}), StraightSpline({r, base}, {l, base}),
+                StraightSpline({l, base}, {l, part.TopLeft})};
     }
     case Feature::Step:
         return RectSplineRing(l, part.TopLeft, r, base);
@@ -296,8 +281,8 @@ std::array<SplineRecord, 4> BehindRing(float width, const Hill& hill) {
     const MeshPoint topRight = at(hill.Right, hill.Top);
     const MeshPoint bottomRight = at(hill.Right, hill.Bottom);
     const MeshPoint bottomLeft = at(hill.Left, hill.Bottom);
-    return {Side(topLeft, {handle, rise}, topRight, {-handle, rise}), Straight(topRight, bottomRight),
-            Straight(bottomRight, bottomLeft), Straight(bottomLeft, topLeft)};
+    return {SplineSide(topLeft, {handle, rise}, topRight, {-handle, rise}), StraightSpline(topRight, bottomRight),
+            StraightSpline(bottomRight, bottomLeft), StraightSpline(bottomLeft, topLeft)};
 }
 
 const char* PartName(Feature kind) {

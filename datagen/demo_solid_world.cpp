@@ -22,37 +22,21 @@ struct SolidPart {
     int32_t Rows;
 };
 
-SplineRecord Side(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
-    SplineRecord record;
-    record.P0 = p0;
-    record.H0 = h0;
-    record.P1 = p1;
-    record.H1 = h1;
-    return record;
-}
-
-// A straight side, each handle a third of it.
-SplineRecord Straight(MeshPoint p0, MeshPoint p1) {
-    const float dx = (p1.X - p0.X) / 3.0f;
-    const float dy = (p1.Y - p0.Y) / 3.0f;
-    return Side(p0, {dx, dy}, p1, {-dx, -dy});
-}
-
 std::array<SolidPart, 5> Parts() {
     // The slope's top runs from the floor at x 1100 up to the right wall's height at x 1600; its left side
     // is a short step, so that the ring never folds.
     const std::array<SplineRecord, 4> slope{
-        Straight({1100.0f, 780.0f}, {1600.0f, 420.0f}),
-        Straight({1600.0f, 420.0f}, {1600.0f, 800.0f}),
-        Straight({1600.0f, 800.0f}, {1100.0f, 800.0f}),
-        Straight({1100.0f, 800.0f}, {1100.0f, 780.0f}),
+        StraightSpline({1100.0f, 780.0f}, {1600.0f, 420.0f}),
+        StraightSpline({1600.0f, 420.0f}, {1600.0f, 800.0f}),
+        StraightSpline({1600.0f, 800.0f}, {1100.0f, 800.0f}),
+        StraightSpline({1100.0f, 800.0f}, {1100.0f, 780.0f}),
     };
     // The bowl's top sags from its rims at y 640 to y 760 in the middle; its bottom lies inside the floor.
     const std::array<SplineRecord, 4> bowl{
-        Side({450.0f, 640.0f}, {80.0f, 160.0f}, {950.0f, 640.0f}, {-80.0f, 160.0f}),
-        Straight({950.0f, 640.0f}, {950.0f, 860.0f}),
-        Straight({950.0f, 860.0f}, {450.0f, 860.0f}),
-        Straight({450.0f, 860.0f}, {450.0f, 640.0f}),
+        SplineSide({450.0f, 640.0f}, {80.0f, 160.0f}, {950.0f, 640.0f}, {-80.0f, 160.0f}),
+        StraightSpline({950.0f, 640.0f}, {950.0f, 860.0f}),
+        StraightSpline({950.0f, 860.0f}, {450.0f, 860.0f}),
+        StraightSpline({450.0f, 860.0f}, {450.0f, 640.0f}),
     };
     return {{
         {"Floor", "TourMenu\\boost-flag.png", RectSplineRing(0.0f, 800.0f, 1600.0f, 900.0f), 16, 2},

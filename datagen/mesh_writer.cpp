@@ -13,6 +13,21 @@ void WritePoints(TypedWriter& writer, std::span<const MeshPoint> points) {
 
 } // namespace
 
+SplineRecord SplineSide(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
+    SplineRecord record;
+    record.P0 = p0;
+    record.H0 = h0;
+    record.P1 = p1;
+    record.H1 = h1;
+    return record;
+}
+
+SplineRecord StraightSpline(MeshPoint p0, MeshPoint p1) {
+    const float dx = (p1.X - p0.X) / 3.0f;
+    const float dy = (p1.Y - p0.Y) / 3.0f;
+    return SplineSide(p0, {dx, dy}, p1, {-dx, -dy});
+}
+
 void WriteSpline(TypedWriter& writer, const SplineRecord& record) {
     writer.Single(record.P0.X).Single(record.P0.Y);
     writer.Single(record.P1.X).Single(record.P1.Y);

@@ -54,6 +54,11 @@ struct SplineRecord {
     uint8_t Flag2 = 0;
 };
 
+// A spline from its two end points and their handles, the other fields at their defaults.
+SplineRecord SplineSide(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1);
+// A straight spline from p0 to p1, each handle a third of it.
+SplineRecord StraightSpline(MeshPoint p0, MeshPoint p1);
+
 void WriteSpline(TypedWriter& writer, const SplineRecord& record);
 
 // The header before each mesh of an object-mode level object. With texture index -1 and an empty path the

@@ -3,24 +3,6 @@
 namespace wx::datagen {
 namespace {
 
-SplineRecord StraightSide(float x0, float y0, float x1, float y1) {
-    SplineRecord record;
-    record.P0 = {x0, y0};
-    record.P1 = {x1, y1};
-    record.H0 = {(x1 - x0) / 3.0f, (y1 - y0) / 3.0f};
-    record.H1 = {-(x1 - x0) / 3.0f, -(y1 - y0) / 3.0f};
-    return record;
-}
-
-SplineRecord Side(MeshPoint p0, MeshPoint h0, MeshPoint p1, MeshPoint h1) {
-    SplineRecord record;
-    record.P0 = p0;
-    record.H0 = h0;
-    record.P1 = p1;
-    record.H1 = h1;
-    return record;
-}
-
 void WriteSideWalks(TypedWriter& writer, const SplineObjectRecord& record) {
     if (record.OldSideWalkForm) {
         const OldSideWalkRecord& old = record.OldSideWalk;
@@ -57,15 +39,15 @@ void WriteSideWalks(TypedWriter& writer, const SplineObjectRecord& record) {
 } // namespace
 
 std::array<SplineRecord, 4> DefaultSplineRing() {
-    return {Side({0.0f, 0.0f}, {33.33f, 0.0f}, {100.0f, 0.0f}, {-33.33f, 0.0f}),
-            Side({100.0f, 0.0f}, {0.0f, 66.67f}, {100.0f, 200.0f}, {0.0f, -66.67f}),
-            Side({100.0f, 200.0f}, {-33.33f, 0.0f}, {0.0f, 200.0f}, {33.33f, 0.0f}),
-            Side({0.0f, 200.0f}, {0.0f, -66.67f}, {0.0f, 0.0f}, {0.0f, 66.67f})};
+    return {SplineSide({0.0f, 0.0f}, {33.33f, 0.0f}, {100.0f, 0.0f}, {-33.33f, 0.0f}),
+            SplineSide({100.0f, 0.0f}, {0.0f, 66.67f}, {100.0f, 200.0f}, {0.0f, -66.67f}),
+            SplineSide({100.0f, 200.0f}, {-33.33f, 0.0f}, {0.0f, 200.0f}, {33.33f, 0.0f}),
+            SplineSide({0.0f, 200.0f}, {0.0f, -66.67f}, {0.0f, 0.0f}, {0.0f, 66.67f})};
 }
 
 std::array<SplineRecord, 4> RectSplineRing(float left, float top, float right, float bottom) {
-    return {StraightSide(left, top, right, top), StraightSide(right, top, right, bottom),
-            StraightSide(right, bottom, left, bottom), StraightSide(left, bottom, left, top)};
+    return {StraightSpline({left, top}, {right, top}), StraightSpline({right, top}, {right, bottom}),
+            StraightSpline({right, bottom}, {left, bottom}), StraightSpline({left, bottom}, {left, top})};
 }
 
 void WriteSplineObject(TypedWriter& writer, const SplineObjectRecord& record) {
