@@ -3,6 +3,7 @@
 
 #include "core/declars.h"
 #include "core/det_math.h"
+#include "tests/support/collision_edge_builder.h"
 #include "world/collision_edge.h"
 #include "world/fragments.h"
 #include "world/wobbix.h"
@@ -23,23 +24,7 @@ void WobbixSpringStep(TWobbix& body);
 
 namespace {
 
-wx::TCollisionEdge MakeEdge(wx::TMyPoint p1, wx::TMyPoint p2) {
-    wx::TCollisionEdge edge;
-    edge.P1 = p1;
-    edge.P2 = p2;
-    edge.MinX = std::min(p1.X, p2.X);
-    edge.MaxX = std::max(p1.X, p2.X);
-    edge.MinY = std::min(p1.Y, p2.Y);
-    edge.MaxY = std::max(p1.Y, p2.Y);
-    const float dx = p2.X - p1.X;
-    const float dy = p2.Y - p1.Y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    edge.Normal = {dy / length, -dx / length};
-    edge.Tangent = {edge.Normal.Y, -edge.Normal.X};
-    edge.InvDX = dx != 0.0f ? 1.0f / dx : 0.0f;
-    edge.InvDY = dy != 0.0f ? 1.0f / dy : 0.0f;
-    return edge;
-}
+using wx::test::MakeEdge;
 
 // A box of 1000 by 600 units with a floor that falls by half a unit over its width.
 class TBenchWorld : public wx::TWobbixWorld {
