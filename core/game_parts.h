@@ -55,6 +55,8 @@ public:
     virtual int32_t LevelTableCount() const = 0;
     virtual std::string LevelTableFile(int32_t index) const = 0;
 
+    // The start-up's test that the renderer's device can be made on this machine (`CheckDirectXLibraries`).
+    virtual bool GraphicsAvailable() const = 0;
     // `TForm1.StartGame`: the renderer, the sound manager, the game manager and the menu are created once.
     virtual bool CreateDevice(int32_t width, int32_t height) = 0;
     virtual void ReleaseDevice() = 0;

@@ -594,18 +594,39 @@ bool TForm1::CheckLevelFiles() {
             return false;
         }
     }
-    return true;
+    // The start-up plays the logo level first; without it there would be no level to start on.
+    return DataFileExists(root + LogoLevelFile);
 }
 
 bool TForm1::DeviceLayerAvailable() const {
     Trace(TraceMainForm + 22);
-    return TheApp.HasWindow() || Window == WindowStatus::NoVideo;
+    // Without any display the game runs headless and needs no device; with a window it needs one.
+    if (!TheApp.HasWindow()) {
+        return Window == WindowStatus::NoVideo;
+    }
+    return Parts.GraphicsAvailable();
 }
 
 void TForm1::CreateDevice(int32_t width, int32_t height) {
     Trace(TraceMainForm + 23);
     RendererCreated = true;
     DeviceCreated = Parts.CreateDevice(width, height);
+    if (!DeviceCreated) {
+        ReportDeviceFailure();
+    }
+}
+
+void TForm1::ReportDeviceFailure() {
+    Trace(TraceMainForm + 68);
+    // A window that can never show a picture is no game: the player is told, as when the machine has no usable
+    // graphics at all, and the program ends with a failure status. Headless, there is nothing to draw into.
+    if (!TheApp.HasWindow() || StartupFailed) {
+        return;
+    }
+    StartupFailed = true;
+    TheApp.SetTickEnabled(false);
+    MessageForm.CloseAction = [this] { ExitNoDirectX(); };
+    MessageForm.ShowMessage(Text(905), Text(841), u"", u"");
 }
 
 void TForm1::StartGame() {
@@ -631,7 +652,7 @@ void TForm1::StartGame() {
     Parts.SetOtherSlotActive();
     Parts.SetLoadingFades(false, true);
     const std::string root = MassFile != nullptr ? MassFile->DataRoot() : std::string();
-    Parts.LoadLevel(root + "Levels\\Logo.map");
+    Parts.LoadLevel(root + LogoLevelFile);
     if (!FirstLogoShown) {
         FirstLogoShown = true;
         Parts.LevelShowFirstLogo();
@@ -799,8 +820,11 @@ void TForm1::FormResize() {
     Setup->SetResolutionX(width);
     Setup->SetResolutionY(height);
     Parts.LevelSetViewport(Setup->ResolutionX, Setup->ResolutionY, Setup->CorrectedWidth, Setup->CorrectedHeight);
-    if (RendererCreated) {
+    if (RendererCreated && DeviceCreated) {
         DeviceCreated = Parts.ResetDevice(Setup->ResolutionX, Setup->ResolutionY);
+        if (!DeviceCreated) {
+            ReportDeviceFailure();
+        }
     }
     const TLevelViewport view = Parts.LevelViewport();
     Parts.SetDeviceViewport(view.Left, view.Top, view.Width, view.Height);

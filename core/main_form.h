@@ -104,6 +104,8 @@ public:
     // The exit status of a start that stopped with a message (another instance, missing data, no
     // graphics): whoever started the program must be able to tell that the game did not run.
     static constexpr int StartupFailedStatus = 1;
+    // The level the start-up plays first, below the data root.
+    static constexpr const char* LogoLevelFile = "Levels\\Logo.map";
 
     // The frame timer reads clock; the app's tick is the main timer; displays are the monitors a full-screen
     // switch changes. Input may be null.
@@ -235,6 +237,9 @@ private:
     void ReturnToTournamentMenu();
     void SwitchToSelectedFullscreenMode();
     void CreateDevice(int32_t width, int32_t height);
+    // The device could not be made (or made again after a resize): the same message as a machine without
+    // usable graphics, and the program ends.
+    void ReportDeviceFailure();
     // After a switch: the device again, and the level's viewport, cameras and details for the new size.
     void RebuildAfterSwitch(int32_t width, int32_t height);
     // The display a full-screen switch to monitor changes.

@@ -1,5 +1,6 @@
 #include "game/game_parts.h"
 
+#include "core/declars.h"
 #include "core/mass_file.h"
 #include "core/setup.h"
 #include "core/trace.h"
@@ -8,8 +9,12 @@
 #include "game/menu.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "media/effects.h"
+#include "media/layers.h"
+#include "media/lights.h"
 #include "media/mdx.h"
 #include "media/sounds.h"
+#include "media/wob_font.h"
 #include "net/dx_network.h"
 #include "platform/app.h"
 #include "platform/audio.h"
@@ -19,6 +24,7 @@ namespace wx {
 
 TWobbixParts::TWobbixParts(App& app) : FirewallNotice([&app] { app.SetTickEnabled(true); }), TheApp(app) {
     Trace(TraceGameParts + 0);
+    FrameDrawer.Window = &app;
 }
 
 TWobbixParts::~TWobbixParts() {
@@ -67,59 +73,96 @@ bool LocalPlayerRect(int32_t localIndex, TPlayerViewport& rect) {
 
 } // namespace
 
+bool TLevelFrameDrawer::HasLevel() const {
+    Trace(TraceGameParts + 112);
+    return CurrentLevel != nullptr;
+}
+
+bool TLevelFrameDrawer::LevelLoading() const {
+    Trace(TraceGameParts + 113);
+    return CurrentLevel != nullptr && CurrentLevel->Loading;
+}
+
+float TLevelFrameDrawer::CameraAngle() const {
+    Trace(TraceGameParts + 118);
+    return CurrentLevel != nullptr ? CurrentLevel->CameraAngle : 0.0f;
+}
+
+void TLevelFrameDrawer::DrawSkyGradient() {
+    Trace(TraceGameParts + 125);
+    // The sky's gradient fills the view behind everything, drawn as the view begins.
+    if (CurrentLevel != nullptr && CurrentLevel->Sky != nullptr) {
+        CurrentLevel->Sky->DrawGradient();
+    }
+}
+
+int32_t TLevelFrameDrawer::LocalHumanCount() const {
+    Trace(TraceGameParts + 119);
+    return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
+}
+
+bool TLevelFrameDrawer::LocalPlayerView(int32_t index, GfxViewport& viewport, int32_t& characterNumber) const {
+    Trace(TraceGameParts + 120);
+    TPlayerViewport rect;
+    if (!LocalPlayerRect(index, rect)) {
+        return false;
+    }
+    viewport = GfxViewport{rect.X, rect.Y, rect.Width, rect.Height};
+    characterNumber = index;
+    return true;
+}
+
+void TLevelFrameDrawer::FollowPlayer(int32_t player) {
+    Trace(TraceGameParts + 121);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->FollowPlayer(player);
+    }
+}
+
+void TLevelFrameDrawer::RenderLevel(bool drawMenu) {
+    Trace(TraceGameParts + 114);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->RenderFrame(drawMenu);
+    }
+}
+
+void TLevelFrameDrawer::DrawCursor() {
+    Trace(TraceGameParts + 126);
+    if (Window == nullptr) {
+        return;
+    }
+    // A cursor hidden while the mouse rested comes back as soon as it moves again.
+    Window->SetSystemCursorVisible(GameMouse.DrawCursor().Action == TCursorAction::Keep);
+}
+
+void TLevelFrameDrawer::BeforeRender() {
+    Trace(TraceGameParts + 127);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->BeforeRender();
+    }
+}
+
+void TLevelFrameDrawer::EnableLightsForRect(const TMyRect& rect, int32_t layer) {
+    Trace(TraceGameParts + 128);
+    if (CurrentLevel != nullptr && CurrentLevel->LightList != nullptr) {
+        CurrentLevel->LightList->EnableForRect(rect, layer);
+    }
+}
+
+bool TWobbixParts::GraphicsAvailable() const {
+    Trace(TraceGameParts + 129);
+    if (MDX.Device() != nullptr) {
+        return CheckDirectXLibraries(*MDX.Device());
+    }
+    GlDevice probe;
+    return CheckDirectXLibraries(probe);
+}
+
 bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
     Trace(TraceGameParts + 4);
-    // The current level as the renderer draws it. The first-cut level has no sky gradient or transitions
-    // yet, so those keep the answers of a level without them.
-    class TLevelFrameDrawer final : public TFrameDrawer {
-    public:
-        bool HasLevel() const override {
-            Trace(TraceGameParts + 112);
-            return CurrentLevel != nullptr;
-        }
-        float CameraAngle() const override {
-            Trace(TraceGameParts + 118);
-            return CurrentLevel != nullptr ? CurrentLevel->CameraAngle : 0.0f;
-        }
-        int32_t LocalHumanCount() const override {
-            Trace(TraceGameParts + 119);
-            return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
-        }
-        // The "character number" handed back to FollowPlayer is the local index: the level finds the
-        // character of a local player itself.
-        bool LocalPlayerView(int32_t index, GfxViewport& viewport, int32_t& characterNumber) const override {
-            Trace(TraceGameParts + 120);
-            TPlayerViewport rect;
-            if (!LocalPlayerRect(index, rect)) {
-                return false;
-            }
-            viewport = GfxViewport{rect.X, rect.Y, rect.Width, rect.Height};
-            characterNumber = index;
-            return true;
-        }
-        void FollowPlayer(int32_t player) override {
-            Trace(TraceGameParts + 121);
-            if (CurrentLevel != nullptr) {
-                CurrentLevel->FollowPlayer(player);
-            }
-        }
-        bool LevelLoading() const override {
-            Trace(TraceGameParts + 113);
-            return CurrentLevel != nullptr && CurrentLevel->Loading;
-        }
-        void RenderLevel(bool drawMenu) override {
-            Trace(TraceGameParts + 114);
-            if (CurrentLevel != nullptr) {
-                CurrentLevel->RenderFrame(drawMenu);
-            }
-        }
-    };
-    static TLevelFrameDrawer levelDrawer;
-
     if (MDX.Device() == nullptr) {
         MDX.SetDevice(std::make_unique<GlDevice>());
     }
-    MDX.SetFrameDrawer(&levelDrawer);
     if (MDX.CreateDevice(width, height, TheApp.NativeWindow()) != MdxOk) {
         return false;
     }
@@ -129,9 +172,9 @@ bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
 
 void TWobbixParts::ReleaseDevice() {
     Trace(TraceGameParts + 5);
+    // The device object stays: a display switch makes the device again on it, and the shut-down lets it go
+    // with the renderer's other connections while the window still exists.
     MDX.ReleaseDevice();
-    // The context goes with the device, while the window it was made on still exists.
-    MDX.SetDevice(nullptr);
 }
 
 bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
@@ -438,6 +481,9 @@ void TWobbixParts::SetMatchInformation(bool show) {
 void TWobbixParts::RenderFrame() {
     Trace(TraceGameParts + 46);
     MDX.RenderFrame();
+    if (FramePresented) {
+        FramePresented();
+    }
 }
 
 // The sound manager comes with the sound issue; until then the game is silent.
@@ -790,9 +836,33 @@ bool TWobbixParts::LevelNoMenu() const {
     return CurrentLevel != nullptr && CurrentLevel->NoMenu;
 }
 
+void TWobbixParts::LevelSkipLogo() {
+    Trace(TraceGameParts + 130);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->SkipLogo();
+    }
+}
+
 bool TWobbixParts::LevelFadeActive() const {
     Trace(TraceGameParts + 105);
     return CurrentLevel != nullptr && CurrentLevel->Fade.Active;
+}
+
+void TWobbixParts::LevelApplyDetailSettings() {
+    Trace(TraceGameParts + 131);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->ApplyDetailSettings();
+    }
+}
+
+bool TWobbixParts::LevelNameEntry() const {
+    Trace(TraceGameParts + 132);
+    return CurrentLevel != nullptr && CurrentLevel->NameEntry;
+}
+
+int32_t TWobbixParts::LevelNameMaxLength() const {
+    Trace(TraceGameParts + 133);
+    return CurrentLevel != nullptr ? CurrentLevel->NameMaxLength : 0;
 }
 
 void TWobbixParts::SetLevelTypedText(const std::u16string& text) {
@@ -805,6 +875,56 @@ void TWobbixParts::SetLevelTypedText(const std::u16string& text) {
 std::u16string TWobbixParts::LevelChatPrefix() const {
     Trace(TraceGameParts + 107);
     return CurrentLevel != nullptr ? CurrentLevel->ChatPrefix : std::u16string();
+}
+
+float TWobbixParts::LevelChatWidth() const {
+    Trace(TraceGameParts + 134);
+    return CurrentLevel != nullptr ? CurrentLevel->ChatMaxWidth : 0.0f;
+}
+
+void TWobbixParts::LevelPlayKeyDownSound() {
+    Trace(TraceGameParts + 135);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlayKeyDownSound();
+    }
+}
+
+void TWobbixParts::LevelPlayReturnKeySound() {
+    Trace(TraceGameParts + 136);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlayReturnKeySound();
+    }
+}
+
+void TWobbixParts::LevelPlayLineEndSound() {
+    Trace(TraceGameParts + 137);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlayLineEndSound();
+    }
+}
+
+void TWobbixParts::LevelPlaySpaceKeySound() {
+    Trace(TraceGameParts + 138);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlaySpaceKeySound();
+    }
+}
+
+void TWobbixParts::LevelPlayKeySound() {
+    Trace(TraceGameParts + 139);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->PlayKeySound();
+    }
+}
+
+bool TWobbixParts::FontHasChar(char16_t character) const {
+    Trace(TraceGameParts + 140);
+    return WobFont != nullptr && WobFont->HasChar(character);
+}
+
+float TWobbixParts::FontTextWidth(const std::u16string& text) const {
+    Trace(TraceGameParts + 141);
+    return WobFont != nullptr ? WobFont->TextWidth(text) : 0.0f;
 }
 
 int32_t TWobbixParts::LocalHumanCount() const {
@@ -842,6 +962,60 @@ void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
     }
 }
 
+void TWobbixParts::MenuCheckTextEntryFocus() {
+    Trace(TraceGameParts + 142);
+    if (WizMenu != nullptr) {
+        WizMenu->CheckTextEntryFocus();
+    }
+}
+
+void TWobbixParts::MenuMouseDown(uint32_t shift, int32_t x, int32_t y) {
+    Trace(TraceGameParts + 143);
+    if (WizMenu != nullptr) {
+        WizMenu->MouseDown(shift, x, y);
+    }
+}
+
+void TWobbixParts::MenuMouseMove(uint32_t shift, int32_t x, int32_t y) {
+    Trace(TraceGameParts + 144);
+    if (WizMenu != nullptr) {
+        WizMenu->MouseMove(shift, x, y);
+    }
+}
+
+TLevelViewport TWobbixParts::LevelViewport() const {
+    Trace(TraceGameParts + 145);
+    // The level's screen offset and size: the part of the render panel its frames fill.
+    if (CurrentLevel == nullptr) {
+        return {};
+    }
+    return TLevelViewport{CurrentLevel->ViewportX, CurrentLevel->ViewportY, CurrentLevel->ScreenWidth,
+                          CurrentLevel->ScreenHeight};
+}
+
+TMyRect TWobbixParts::LevelMainLayerView() const {
+    Trace(TraceGameParts + 146);
+    const TLayer* layer = CurrentLevel != nullptr ? CurrentLevel->MainLayer() : nullptr;
+    return layer != nullptr ? layer->ViewRect : TMyRect{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+TCursorFacts TWobbixParts::LevelCursorFacts() const {
+    Trace(TraceGameParts + 148);
+    TCursorFacts facts;
+    if (CurrentLevel == nullptr) {
+        return facts;
+    }
+    facts.HideCursor = CurrentLevel->HideCursor;
+    facts.Overlay = CurrentLevel->MenuOverlay;
+    facts.RenderWidth = static_cast<int32_t>(CurrentLevel->Camera.ViewportWidth);
+    facts.RenderHeight = static_cast<int32_t>(CurrentLevel->Camera.ViewportHeight);
+    if (WizMenu != nullptr) {
+        facts.MenuWidth = WizMenu->ViewWidth;
+        facts.MenuHeight = WizMenu->ViewHeight;
+    }
+    return facts;
+}
+
 bool TWobbixParts::LanDiscoveryActive() const {
     Trace(TraceGameParts + 110);
     return Network != nullptr && Network->LanDiscoveryActive;
@@ -855,11 +1029,6 @@ void TWobbixParts::LanAnnouncementReceived(const uint8_t* bytes, int32_t length,
     static_cast<void>(length);
     static_cast<void>(address);
     static_cast<void>(port);
-}
-
-std::unique_ptr<TGameParts> CreateGameParts(App& app) {
-    Trace(TraceGameParts + 102);
-    return std::make_unique<TWobbixParts>(app);
 }
 
 } // namespace wx

@@ -9,9 +9,11 @@
 // or a menu, queries answer false, 0 or empty (DecideWinner answers -1, "undecided") and commands do nothing.
 
 #include "core/game_parts.h"
+#include "media/mdx.h"
 #include "net/message_dlg_firewall.h"
 #include "net/net_status.h"
 
+#include <functional>
 #include <memory>
 
 namespace wx {
@@ -20,6 +22,31 @@ class App;
 class TGameMan;
 class TSoundMan;
 class TWizMenu;
+
+// The current level as the renderer draws it: the level of the active slot, its sky behind each view, its
+// lights for immediate drawing, and the followed player of each view. Level transitions (the other slot,
+// captures, hand-overs) keep the renderer's answers of a level without a transition: no level starts one yet.
+class TLevelFrameDrawer final : public TFrameDrawer {
+public:
+    bool HasLevel() const override;
+    bool LevelLoading() const override;
+    float CameraAngle() const override;
+    void DrawSkyGradient() override;
+    int32_t LocalHumanCount() const override;
+    // The "character number" handed back to FollowPlayer is the local index: the level finds the character of
+    // a local player itself.
+    bool LocalPlayerView(int32_t index, GfxViewport& viewport, int32_t& characterNumber) const override;
+    void FollowPlayer(int32_t player) override;
+    void RenderLevel(bool drawMenu) override;
+    // The mouse state decides how the frame shows the cursor; the game's own cursor sprite is drawn by the
+    // menu, which has none yet, so only the system cursor is hidden or shown.
+    void DrawCursor() override;
+    void BeforeRender() override;
+    void EnableLightsForRect(const TMyRect& rect, int32_t layer) override;
+
+    // The window whose system cursor the frame hides; nullptr: none.
+    App* Window = nullptr;
+};
 
 class TWobbixParts : public TGameParts {
 public:
@@ -32,8 +59,11 @@ public:
     int32_t LevelTableCount() const override;
     std::string LevelTableFile(int32_t index) const override;
 
-    // The frames are drawn on the window's own surface until the renderer exists; false without a window.
+    // Whether the machine can make the renderer's device at all.
+    bool GraphicsAvailable() const override;
+    // False without a window, or when no device could be made on it.
     bool CreateDevice(int32_t width, int32_t height) override;
+    // Releases the device's resources and context; the device object stays for the next creation.
     void ReleaseDevice() override;
     bool ResetDevice(int32_t width, int32_t height) override;
     void SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) override;
@@ -145,18 +175,41 @@ public:
     void MenuFillResolutionList(int32_t pageType, int32_t selectedMode) override;
     void MenuFocusButton(const std::string& buttonName) override;
 
-    // Input. The text entries, the logo, the fonts and the level's mouse control come with their parts;
-    // until then the interface's answers (no entry, no font) stand for them.
+    // Input: the current level's title, logo, text entry, typing sounds and mouse, the level font (WobFont),
+    // and the menu's navigation and mouse.
     std::string LevelTitle() const override;
     bool LevelNoMenu() const override;
+    void LevelSkipLogo() override;
     bool LevelFadeActive() const override;
+    void LevelApplyDetailSettings() override;
+    bool LevelNameEntry() const override;
+    int32_t LevelNameMaxLength() const override;
     void SetLevelTypedText(const std::u16string& text) override;
     std::u16string LevelChatPrefix() const override;
+    float LevelChatWidth() const override;
+    void LevelPlayKeyDownSound() override;
+    void LevelPlayReturnKeySound() override;
+    void LevelPlayLineEndSound() override;
+    void LevelPlaySpaceKeySound() override;
+    void LevelPlayKeySound() override;
+    bool FontHasChar(char16_t character) const override;
+    float FontTextWidth(const std::u16string& text) const override;
     int32_t LocalHumanCount() const override;
     void SetMenuNavigation(TMenuNavigation flag) override;
+    void MenuCheckTextEntryFocus() override;
+    void MenuMouseDown(uint32_t shift, int32_t x, int32_t y) override;
+    void MenuMouseMove(uint32_t shift, int32_t x, int32_t y) override;
+    TLevelViewport LevelViewport() const override;
+    TMyRect LevelMainLayerView() const override;
+    TCursorFacts LevelCursorFacts() const override;
     bool LanDiscoveryActive() const override;
     void LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
                                  int32_t port) override;
+
+    // The frame of the current level, which the renderer draws.
+    TLevelFrameDrawer& LevelFrame() { return FrameDrawer; }
+    // Called after every frame the main loop has presented (a tool's or a test's capture); empty: nothing.
+    std::function<void()> FramePresented;
 
     TMessageDlgFirewall FirewallNotice;
     // Created with the other windows and never shown.
@@ -164,12 +217,10 @@ public:
 
 private:
     App& TheApp;
+    TLevelFrameDrawer FrameDrawer;
     std::unique_ptr<TGameMan> OwnGameMan;
     std::unique_ptr<TSoundMan> OwnSoundMan;
     std::unique_ptr<TWizMenu> OwnWizMenu;
 };
-
-// The parts the program entry hands to the main form.
-std::unique_ptr<TGameParts> CreateGameParts(App& app);
 
 } // namespace wx

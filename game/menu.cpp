@@ -1,5 +1,7 @@
 #include "game/menu.h"
 
+#include "core/declars.h"
+#include "core/setup.h"
 #include "core/trace.h"
 #include "level/level.h"
 
@@ -14,6 +16,8 @@ constexpr int32_t InputLockSteps = 20;
 // Pages that announce something the player must not skip by holding a key.
 constexpr int32_t LongInputLockSteps = 60;
 constexpr std::array<int32_t, 11> LongInputLockPages{6, 12, 18, 42, 45, 47, 57, 58, 61, 63, 64};
+// The pages on which a name is typed into the field "type_name".
+constexpr std::array<int32_t, 3> NamePages{3, 15, 16};
 
 } // namespace
 
@@ -126,6 +130,54 @@ void TWizMenu::SetInputLock() {
     bool longLock = CurrentPage != nullptr && std::find(LongInputLockPages.begin(), LongInputLockPages.end(),
                                                         CurrentPage->PageType) != LongInputLockPages.end();
     InputLock = longLock ? LongInputLockSteps : InputLockSteps;
+}
+
+void TWizMenu::CheckTextEntryFocus() {
+    Trace(TraceMenu + 12);
+    if (CurrentPage == nullptr || NavConfirm || !AnyKeyPressedNow()) {
+        return;
+    }
+    const int32_t type = CurrentPage->PageType;
+    if (std::find(NamePages.begin(), NamePages.end(), type) != NamePages.end()) {
+        CurrentPage->FocusButton("type_name");
+    }
+}
+
+bool TWizMenu::TakesMouse() const {
+    Trace(TraceMenu + 13);
+    const bool chatOpen = CurrentLevel != nullptr && CurrentLevel->ChatOpen;
+    return Visible && CurrentPage != nullptr && !chatOpen;
+}
+
+void TWizMenu::MapMouse(int32_t x, int32_t y) {
+    Trace(TraceMenu + 14);
+    // Window pixels of the display size the settings hold, centred, scaled to the visible menu area.
+    const int32_t width = Setup != nullptr ? Setup->ResolutionX : DesignWidth;
+    const int32_t height = Setup != nullptr ? Setup->ResolutionY : DesignHeight;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    MouseX = static_cast<float>(static_cast<double>(ViewWidth) / width * (x - width / 2));
+    MouseY = static_cast<float>(static_cast<double>(ViewHeight) / height * (y - height / 2));
+}
+
+void TWizMenu::MouseDown(uint32_t shift, int32_t x, int32_t y) {
+    Trace(TraceMenu + 15);
+    static_cast<void>(shift);
+    if (!TakesMouse()) {
+        return;
+    }
+    // The pages' buttons are hit-tested here once the menu file gives them places.
+    MapMouse(x, y);
+}
+
+void TWizMenu::MouseMove(uint32_t shift, int32_t x, int32_t y) {
+    Trace(TraceMenu + 16);
+    static_cast<void>(shift);
+    if (!TakesMouse()) {
+        return;
+    }
+    MapMouse(x, y);
 }
 
 } // namespace wx

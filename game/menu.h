@@ -46,6 +46,12 @@ public:
     void ClearNavigationEdges();
     // Keeps the freshly shown menu from taking the key press that opened it.
     void SetInputLock();
+    // On the pages that take a name, a key other than the confirm edge gives the name field the focus.
+    void CheckTextEntryFocus();
+    // The main form's mouse events, in window pixels; kept in menu space in MousePos. Ignored while the menu
+    // is hidden, without a page or while the chat line is open.
+    void MouseDown(uint32_t shift, int32_t x, int32_t y);
+    void MouseMove(uint32_t shift, int32_t x, int32_t y);
 
     bool Visible = false;
     std::vector<TWizMenuList> Pages;
@@ -56,6 +62,16 @@ public:
     int32_t PreviousPageType = 1;
     // Steps during which the menu takes no input.
     int32_t InputLock = 0;
+    // The visible menu area in menu units, and the same area scaled up to cover at least the design size.
+    int32_t ViewWidth = DesignWidth;
+    int32_t ViewHeight = DesignHeight;
+    int32_t FullWidth = DesignWidth;
+    int32_t FullHeight = DesignHeight;
+    // The mouse in menu space, origin in the middle of the screen.
+    float MouseX = 0.0f;
+    float MouseY = 0.0f;
+    static constexpr int32_t DesignWidth = 1024;
+    static constexpr int32_t DesignHeight = 768;
 
     // The navigation edges: set for one step.
     bool NavUp = false;
@@ -77,6 +93,10 @@ public:
     bool FirstRepeatLeft = false;
     bool FirstRepeatRight = false;
     bool FirstRepeatConfirm = false;
+
+private:
+    bool TakesMouse() const;
+    void MapMouse(int32_t x, int32_t y);
 };
 
 // The one menu, created by the start-up; nullptr before.

@@ -29,6 +29,7 @@
 #include "world/wobbixs_man.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 
@@ -37,6 +38,8 @@ namespace wx {
 namespace {
 
 constexpr int32_t RainCapacity = 300;
+// The typing clicks are heard at full volume up to this distance, so at the listener always.
+constexpr float TypingSoundRange = 10000.0f;
 
 } // namespace
 
@@ -301,7 +304,11 @@ void TLevel::UpdateChatPanel(int32_t steps) {
 
 bool TLevel::OpenChatInput() {
     Trace(TraceLevel + 20);
-    // Opening the line needs a connected network session.
+    // Opening the line needs a connected network session, which comes with network play; until then the line
+    // stays closed.
+    if (ChatOpen) {
+        ChatMaxWidth = ChatLineWidth;
+    }
     return ChatOpen;
 }
 
@@ -313,6 +320,67 @@ void TLevel::CloseChatInput() {
 
 void TLevel::SetAllBots() {
     Trace(TraceLevel + 23);
+    if (Wobbixs != nullptr) {
+        Wobbixs->SetAllBots();
+    }
+}
+
+namespace {
+
+// A click of the typing: a one-shot at the listener, heard at full volume whatever the camera shows. The pitch
+// draw comes from the sound manager's own generator: typing is local to one machine and must not move the
+// simulation's random table.
+void PlayTypingSound(const std::string& name, float basePitch) {
+    Trace(TraceLevel + 85);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    TRandomScope scope(SoundMan->OwnRandom);
+    const double r = Random();
+    TMySound* sound = SoundMan->NewSoundByName(name);
+    if (sound == nullptr) {
+        return;
+    }
+    sound->TrackedPosition = &SoundMan->MainListener;
+    sound->Params.InnerRadius = TypingSoundRange;
+    sound->Params.OuterRadius = TypingSoundRange;
+    sound->FrequencyFactor = static_cast<float>(static_cast<double>(basePitch) - 0.05 * r);
+    sound->Play();
+}
+
+} // namespace
+
+void TLevel::PlayKeySound() {
+    Trace(TraceLevel + 86);
+    static constexpr std::array<const char*, 4> Keys{"Pinks2\\key1.ogg", "Pinks2\\key2.ogg", "Pinks2\\key3.ogg",
+                                                     "Pinks2\\key4.ogg"};
+    int32_t key = 0;
+    if (SoundMan != nullptr) {
+        TRandomScope scope(SoundMan->OwnRandom);
+        key = Random(static_cast<int32_t>(Keys.size()));
+    }
+    PlayTypingSound(Keys[static_cast<size_t>(key)], 1.0f);
+}
+
+void TLevel::PlayReturnKeySound() {
+    Trace(TraceLevel + 87);
+    PlayTypingSound("Pinks2\\key_return.ogg", 1.0f);
+}
+
+void TLevel::PlayLineEndSound() {
+    Trace(TraceLevel + 88);
+    PlayTypingSound("Pinks2\\key_eol.ogg", 1.0f);
+}
+
+void TLevel::PlaySpaceKeySound() {
+    Trace(TraceLevel + 89);
+    PlayTypingSound("Pinks2\\key_space.ogg", 1.0f);
+}
+
+void TLevel::PlayKeyDownSound() {
+    Trace(TraceLevel + 90);
+    // Eleven times the pitch: the backspace's click is a short high tick.
+    PlayTypingSound("Pinks2\\key1.ogg", 11.0f);
 }
 
 } // namespace wx

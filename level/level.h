@@ -382,6 +382,23 @@ public:
     std::u16string TypedText;
     bool ChatOpen = false;
     std::u16string ChatPrefix;
+    // The widest chat line (prefix and text, in font units at scale 1) the key handling accepts; set when the
+    // line opens.
+    float ChatMaxWidth = 0.0f;
+    static constexpr float ChatLineWidth = 2900.0f / 3.0f;
+    // A menu page takes a name of at most NameMaxLength characters into TypedText; the pages set both.
+    bool NameEntry = false;
+    int32_t NameMaxLength = 0;
+    // The cursor's drawing: no level file of the game hides the cursor, and every level draws its on-screen
+    // display and the menu over its frame.
+    bool HideCursor = false;
+    bool MenuOverlay = true;
+    // The typing sounds of the chat line and the name entries, played at the listener.
+    void PlayKeySound();
+    void PlayReturnKeySound();
+    void PlayLineEndSound();
+    void PlaySpaceKeySound();
+    void PlayKeyDownSound();
 
     TLevelFade Fade;
     TLevelTransition Transition;

@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <ctime>
+#include <thread>
 
 namespace wx {
 
@@ -127,6 +129,12 @@ int64_t MonotonicClock::NowMs() const {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void MonotonicClock::Wait(int64_t ms) {
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 void VirtualClock::Advance(int64_t ms) {
@@ -322,6 +330,12 @@ void App::Restore() {
 void App::Raise() {
     if (Window != nullptr) {
         SDL_RaiseWindow(Window);
+    }
+}
+
+void App::SetSystemCursorVisible(bool visible) {
+    if (Window != nullptr) {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 }
 

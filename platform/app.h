@@ -24,11 +24,14 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual int64_t NowMs() const = 0;
+    // Blocks until the clock has moved on by ms (a blocking splash waits this way).
+    virtual void Wait(int64_t ms) = 0;
 };
 
 class MonotonicClock : public Clock {
 public:
     int64_t NowMs() const override;
+    void Wait(int64_t ms) override;
 };
 
 // A clock that moves only when told, so that a test decides how much time each pass sees.
@@ -36,6 +39,8 @@ class VirtualClock : public Clock {
 public:
     explicit VirtualClock(int64_t startMs = 0) : Now(startMs) {}
     int64_t NowMs() const override { return Now; }
+    // Waiting moves the clock at once.
+    void Wait(int64_t ms) override { Advance(ms); }
     // Negative amounts are ignored: the clock never runs backwards.
     void Advance(int64_t ms);
 
@@ -164,6 +169,8 @@ public:
     std::optional<CursorRect> CursorConfinement() const;
     // Brings the window to the front and gives it the keyboard focus.
     void Raise();
+    // Shows or hides the system's mouse cursor over the window.
+    void SetSystemCursorVisible(bool visible);
 
     void SetEventHandler(EventHandler handler) { OnEvent = std::move(handler); }
     void SetTickHandler(TickHandler handler) { OnTick = std::move(handler); }

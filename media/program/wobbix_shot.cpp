@@ -2,8 +2,11 @@
 //
 // Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
 // renderer's main paths (split viewports, a textured batch, lit batches under a directional and a spot
-// light), or the frame of a level of the archive set after it has been loaded (which plays the replay the
-// level names, if it plays one on loading) and stepped N times.
+// light), or the frame the game itself shows of a level of the archive set at its step N: the game is built
+// by its composition root and runs headless on a clock of its own. The logo level and the menu's background
+// level are shown on the start-up's own timeline (the logo from the start, the background from the hand-over
+// after the logo); any other level as the game loads a level to watch (with the replay it names, if it plays
+// one on loading). The window is 800 x 600, as the game's, and --size resizes it as a player would.
 //
 // The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
 // one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
@@ -13,23 +16,27 @@
 // the archives or the picture cannot be written; 2 on a usage error.
 
 #include "core/declars.h"
+#include "core/main_form.h"
 #include "core/mass_file.h"
+#include "core/setup.h"
 #include "core/trace.h"
-#include "level/game_settings.h"
+#include "game/game_man.h"
+#include "game/game_parts.h"
+#include "game/wobbix_program.h"
 #include "level/level.h"
-#include "media/effects.h"
 #include "media/mdx.h"
-#include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/folders.h"
 #include "platform/gfx.h"
 #include "platform/png_write.h"
+#include "platform/text.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +50,11 @@ using namespace wx;
 constexpr int ExitWritten = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+
+// The game runs on a clock of its own that moves one step's time a pass; a shot that never reaches its frame
+// (a level the game cannot show) gives up after this many passes rather than running for ever.
+constexpr int64_t PassMs = 10;
+constexpr int64_t MaxPasses = 2000000;
 
 constexpr const char* Usage =
     "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n";
@@ -291,35 +303,6 @@ void DrawTestScene(TCheckerTexture& checker, int32_t width, int32_t height) {
     MDX.Present();
 }
 
-// ---- The level ----
-
-// The level as the renderer's frame sees it: one view over the whole back buffer, through the level's own
-// camera on its first character (or its fixed or default centre without one).
-class TShotFrame final : public TFrameDrawer {
-public:
-    explicit TShotFrame(TLevel& level) : Level(level) {}
-    bool HasLevel() const override { return true; }
-    bool LevelLoading() const override { return Level.Loading; }
-    float CameraAngle() const override { return Level.CameraAngle; }
-    // The sky's gradient fills the view behind everything, drawn as the view begins.
-    void DrawSkyGradient() override {
-        if (Level.Sky != nullptr) {
-            Level.Sky->DrawGradient();
-        }
-    }
-    void FollowPlayer(int32_t player) override {
-        static_cast<void>(player);
-        if (Level.Player == nullptr) {
-            Level.Player = Level.FirstCharacter();
-        }
-        Level.SetCameraTarget(Level.Player);
-    }
-    void RenderLevel(bool drawMenu) override { Level.RenderFrame(drawMenu); }
-
-private:
-    TLevel& Level;
-};
-
 // ---- The frame ----
 
 // The window the device draws into; it stays hidden, and on the offscreen video driver no display is needed.
@@ -351,61 +334,136 @@ int WriteFrame(const std::string& outFile) {
     return ExitWritten;
 }
 
-// Loads the level into the archive set's texture library and plays the steps as loaded: the loader has
-// restarted it, with the replay its file names when it plays one on loading. The device exists already:
-// meshes made or deformed while loading fill their buffers then, and would stay empty without it.
-std::unique_ptr<TLevel> LoadLevel(const TMassFile& archives, const std::string& name, int32_t steps) {
+// ---- The level ----
+
+// A settings folder of the tool's own, so that a shot never changes the player's settings; removed afterwards.
+class TShotUserFolder {
+public:
+    TShotUserFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-shot-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            Path = pattern;
+        }
+    }
+    ~TShotUserFolder() {
+        if (!Path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    }
+    TShotUserFolder(const TShotUserFolder&) = delete;
+    TShotUserFolder& operator=(const TShotUserFolder&) = delete;
+    const std::string& Folder() const { return Path; }
+
+private:
+    std::string Path;
+};
+
+// The upper-case file name without folder and extension, as the level keeps it in its key.
+std::string LevelKeyOf(const std::string& archivePath) {
     Trace(TraceWobbixShot + 14);
-    auto level = std::make_unique<TLevel>();
-    if (!level->LoadFromFile(archives.DataRoot() + "Levels\\" + name, 0)) {
-        return nullptr;
+    std::string name = archivePath;
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
     }
-    for (int32_t step = 0; step < steps; step++) {
-        level->PlayStep();
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name.resize(dot);
     }
-    return level;
+    return AsciiUpperCase(name);
+}
+
+// The game as a player starts it, built by the game's own composition root, on a clock that moves 10 ms a
+// pass, so that every pass runs one step and draws its frame. The start-up plays the logo level and hands
+// over to the menu's background level as it does for a player; a shot of one of those two follows that
+// timeline, and any other level is loaded by the game manager once the game has started, as the game loads a
+// level to watch. The frame of the requested step is read back as the main loop presents it.
+int ShootLevel(const TShotOptions& options) {
+    Trace(TraceWobbixShot + 12);
+    TShotUserFolder userFolder;
+    if (userFolder.Folder().empty()) {
+        return Fail("cannot make a folder for the settings");
+    }
+    const std::string archivePath = "Levels\\" + *options.LevelName;
+    const std::string wantedKey = LevelKeyOf(archivePath);
+
+    VirtualClock clock;
+    std::vector<uint8_t> rgba;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool captured = false;
+    TProgramOptions programOptions;
+    programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
+    programOptions.UserFolder = userFolder.Folder();
+    programOptions.MainClock = &clock;
+    programOptions.FramePresented = [&] {
+        if (!captured && CurrentLevel != nullptr && CurrentLevel->Key == wantedKey &&
+            CurrentLevel->Tick == options.Steps && MDX.Device() != nullptr) {
+            captured = MDX.Device()->ReadBackBuffer(rgba, width, height);
+        }
+    };
+    TWobbixProgram program(programOptions);
+    if (!DataFileExists(program.DataRoot() + archivePath)) {
+        return Fail("the level " + *options.LevelName + " is not in the archives of " + program.DataRoot());
+    }
+    // The state a player's first start leaves behind: the firewall notice seen, the game in a window.
+    Setup->UnblockMessage = false;
+    Setup->ShowFullscreenDialog = false;
+    Setup->FullScreen = false;
+    program.Show();
+
+    bool resized = false;
+    bool loaded = false;
+    for (int64_t pass = 0; pass < MaxPasses && !captured && !program.Closed(); pass++) {
+        if (!StartupPending && GameMan != nullptr) {
+            if (!resized) {
+                resized = true;
+                // A window of another size: the game follows it as it follows a player's resize.
+                int32_t clientWidth = 0;
+                int32_t clientHeight = 0;
+                program.Application().GetClientSize(clientWidth, clientHeight);
+                if (clientWidth != options.Width || clientHeight != options.Height) {
+                    program.Application().SetClientSize(options.Width, options.Height);
+                }
+            }
+            const bool onTimeline = (CurrentLevel != nullptr && CurrentLevel->Key == wantedKey) ||
+                                    (GameMan->OtherLevel != nullptr && GameMan->OtherLevel->Key == wantedKey);
+            if (!loaded && !onTimeline) {
+                loaded = true;
+                program.Parts().LoadLevel(program.DataRoot() + archivePath);
+                ForceOneStep = true;
+            }
+            if (options.Steps == 0 && CurrentLevel != nullptr && CurrentLevel->Key == wantedKey &&
+                CurrentLevel->Tick == 0) {
+                // No step runs before this frame: it is drawn as the main loop draws every frame.
+                CurrentRandom().RandSeed = 100;
+                program.Parts().RenderFrame();
+                continue;
+            }
+        }
+        clock.Advance(PassMs);
+        program.RunPass(0);
+    }
+    if (!captured) {
+        return Fail("the game did not show the level " + *options.LevelName + " at step " +
+                    std::to_string(options.Steps));
+    }
+    if (!WritePng(options.OutFile, rgba, width, height)) {
+        return Fail("cannot write " + options.OutFile);
+    }
+    return ExitWritten;
 }
 
 int Shoot(const TShotOptions& options) {
-    Trace(TraceWobbixShot + 12);
-    // A missing level is an answer that needs no display, so it is looked for before any window exists.
-    std::unique_ptr<TMassFile> archives;
+    Trace(TraceWobbixShot + 15);
     if (options.LevelName) {
-        archives = std::make_unique<TMassFile>(options.DataRoot.value_or(ProgramFolder()));
-        MassFile = archives.get();
-        if (!DataFileExists(archives->DataRoot() + "Levels\\" + *options.LevelName)) {
-            MassFile = nullptr;
-            return Fail("the level " + *options.LevelName + " is not in the archives of " + archives->DataRoot());
-        }
+        return ShootLevel(options);
     }
-
     App app;
-    TGameSettings lobby;
-    TGameSettings match;
-    std::unique_ptr<TTexLib> textures;
-    std::unique_ptr<TLevel> level;
     int result = ExitWritten;
     if (!CreateDevice(app, options.Width, options.Height)) {
         result = Fail("cannot make an OpenGL context");
-    } else if (archives != nullptr) {
-        // The level's objects find their textures here.
-        textures = std::make_unique<TTexLib>(MDX, archives->DataRoot());
-        TexLib = textures.get();
-        // The match settings the level's players and a replay's recorded settings go into.
-        LobbySettings = &lobby;
-        MatchSettings = &match;
-        level = LoadLevel(*archives, *options.LevelName, options.Steps);
-        if (level == nullptr) {
-            result = Fail("the level " + *options.LevelName + " cannot be read");
-        } else {
-            TShotFrame frame(*level);
-            MDX.SetFrameDrawer(&frame);
-            level->SetViewport(options.Width, options.Height, options.Width, options.Height);
-            MDX.SetViewport(0, 0, options.Width, options.Height);
-            MDX.RenderFrame();
-            MDX.SetFrameDrawer(nullptr);
-            result = WriteFrame(options.OutFile);
-        }
     } else {
         std::unique_ptr<TCheckerTexture> checker = MakeCheckerTexture(*MDX.Device());
         if (checker == nullptr) {
@@ -415,14 +473,8 @@ int Shoot(const TShotOptions& options) {
             result = WriteFrame(options.OutFile);
         }
     }
-    // The level's meshes and the textures go before the device, and the device while its window still exists.
-    level.reset();
-    TexLib = nullptr;
-    textures.reset();
+    // The device goes while its window still exists.
     MDX.SetDevice(nullptr);
-    MassFile = nullptr;
-    LobbySettings = nullptr;
-    MatchSettings = nullptr;
     return result;
 }
 

@@ -45,6 +45,9 @@ public:
     bool NoticeShown = false;
     bool MenuShown = false;
     bool Capture = false;
+    // The machine can make the renderer's device, and creating it succeeds.
+    bool Graphics = true;
+    bool DeviceMade = true;
 
     int32_t Count(const std::string& call) const {
         return static_cast<int32_t>(std::count(Calls.begin(), Calls.end(), call));
@@ -60,9 +63,10 @@ public:
         return index >= 0 && index < LevelTableCount() ? Levels[static_cast<size_t>(index)]
                                                        : "entry" + std::to_string(index);
     }
+    bool GraphicsAvailable() const override { return Graphics; }
     bool CreateDevice(int32_t width, int32_t height) override {
         Calls.push_back("CreateDevice " + std::to_string(width) + "x" + std::to_string(height));
-        return true;
+        return DeviceMade;
     }
     void ReleaseDevice() override { Calls.push_back("ReleaseDevice"); }
     void CreateSoundMan() override { Calls.push_back("CreateSoundMan"); }

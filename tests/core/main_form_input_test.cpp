@@ -30,6 +30,7 @@ class StubParts : public TGameParts {
 public:
     int32_t LevelTableCount() const override { return 0; }
     std::string LevelTableFile(int32_t) const override { return {}; }
+    bool GraphicsAvailable() const override { return true; }
     bool CreateDevice(int32_t, int32_t) override { return false; }
     void ReleaseDevice() override {}
     void CreateSoundMan() override {}
