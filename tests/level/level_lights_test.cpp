@@ -1,6 +1,7 @@
 // The level's lights and layer colours as a loaded level uses them: the placed lights in the cells of the
-// level's meshes, lights of the light section that follow a boost and layers that take the sky's colour. The levels are
-// demo levels with sections of their own, read on the demo data's textures and drawn on a recording device.
+// level's meshes, lights of the light section that follow a boost, layers that take the sky's colour, and
+// the frame statistics of a drawn frame. The levels are demo levels with sections of their own, read on the
+// demo data's textures and drawn on a recording device.
 
 #include "level/level.h"
 
@@ -284,6 +285,31 @@ TEST_F(LevelLightsTest, ALayerWithoutAColourOfItsOwnIsDrawnInTheSkysColour) {
         EXPECT_FLOAT_EQ(draw.Tint.A, sky.A);
     }
     EXPECT_GT(tinted, 0);
+}
+
+TEST_F(LevelLightsTest, TheFrameStatisticsCountThePrimitivesAndLightsOfOneFrame) {
+    Load(DemoLevel());
+    // The disc counts two primitives for its fan of thirty; without it every primitive drawn is counted.
+    Level->Sky->DiscShown = 0;
+    const auto placedLightsSent = [this] {
+        return static_cast<int32_t>(
+            std::count_if(Device->Log().begin(), Device->Log().end(), [](const std::string& line) {
+                return line.starts_with("SetLight ") && !line.starts_with("SetLight 0 ") &&
+                       !line.starts_with("SetLight 1 ");
+            }));
+    };
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawFrame();
+        uint32_t drawn = 0;
+        for (const TDrawCapture::TDraw& draw : Device->Draws) {
+            drawn += draw.Primitives;
+        }
+        EXPECT_GT(drawn, 0u);
+        EXPECT_EQ(Level->DrawnPrimitives, static_cast<int32_t>(drawn));
+        EXPECT_GT(Level->LightList->LightSwitches, 0);
+        EXPECT_EQ(Level->LightList->LightSwitches, placedLightsSent());
+    }
 }
 
 } // namespace
