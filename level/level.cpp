@@ -113,6 +113,8 @@ TLevel::TLevel() {
 
     LightList = std::make_unique<TLights>(this);
     Lights = LightList.get();
+    // The level file's lights link to the level's boosts and are placed in the cells of its meshes.
+    LightList->Host = this;
     DefaultSplineObj = std::make_unique<TSplineObj>(this, this);
     DefaultSplineObj->AddMesh();
     AseFile = std::make_unique<TAseFile>();
@@ -167,6 +169,8 @@ TLevel::~TLevel() {
         FrameAnims2->ForgetObjectLinks();
     }
     LightList->ForgetBoostLinks();
+    // The lights reach nothing of the level while it is taken apart.
+    LightList->Host = nullptr;
 
     // 2. The characters first: they point at waters, boosts, materials and textures. Then the objects of
     // the lists, each last first; the particle systems belong to the manager.

@@ -22,6 +22,7 @@
 #include "media/effects.h"
 #include "media/layers.h"
 #include "media/level_media.h"
+#include "media/lights.h"
 #include "world/collision_edge.h"
 #include "world/spline_obj.h"
 #include "world/wobbix.h"
@@ -204,13 +205,13 @@ private:
 };
 
 // The level hands its materials, lights and frame animations down to the media engine through
-// TLevelMedia, lets its layers find the objects of each kind through TLayersHost, and serves its spline
-// objects through TSplineObjHost.
+// TLevelMedia, lets its layers find the objects of each kind through TLayersHost, gives its lights their
+// boosts and meshes through TLightsHost, and serves its spline objects through TSplineObjHost.
 //
 // Ownership: the level owns every world object of the level and the managers; everything else holds plain
 // pointers, which ForgetObject clears before an object is deleted and the unlink pass of the destructor
 // clears before anything is freed. The particle systems in ParticleSystems belong to the particle manager.
-class TLevel final : public TLevelMedia, public TLayersHost, public TSplineObjHost {
+class TLevel final : public TLevelMedia, public TLayersHost, public TLightsHost, public TSplineObjHost {
 public:
     // An empty level, which becomes CurrentLevel (and CurrentLevelMedia).
     TLevel();
@@ -329,6 +330,12 @@ public:
 
     // TLayersHost
     void ForEachLayerObject(TLayerObjectKind kind, const std::function<void(TLayerObject& object)>& visit) override;
+    // The sky record's base colour, which layers without a colour of their own take.
+    uint32_t SkyLightColour() const override;
+    // TLightsHost: the boosts of the level's list, and the meshes of its spline objects, their side walks
+    // and its waters.
+    TLightBoost* BoostAt(int32_t index) override;
+    void ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)>& visit) override;
     // TSplineObjHost
     bool IsLoading() const override { return Loading; }
     float LayerDepth(int32_t layer) const override;

@@ -8,6 +8,7 @@
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "level/multi_sel.h"
+#include "media/effects.h"
 #include "media/frm_anim.h"
 #include "media/level_sounds.h"
 #include "media/mesh.h"
@@ -620,6 +621,39 @@ void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(
             visit(*system);
         }
         break;
+    }
+}
+
+uint32_t TLevel::SkyLightColour() const {
+    Trace(TraceLevel + 85);
+    return Sky != nullptr ? Sky->GradientTop : 0xFFFFFFFFu;
+}
+
+TLightBoost* TLevel::BoostAt(int32_t index) {
+    Trace(TraceLevel + 86);
+    return Boosts != nullptr ? Boosts->Item(index) : nullptr;
+}
+
+void TLevel::ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)>& visit) {
+    Trace(TraceLevel + 87);
+    const auto visitAll = [&visit](const TMultiMesh* meshes, int32_t layer) {
+        if (meshes == nullptr) {
+            return;
+        }
+        for (const std::unique_ptr<TMesh>& mesh : meshes->Meshes) {
+            visit(*mesh, layer);
+        }
+    };
+    for (const std::unique_ptr<TSplineObj>& object : SplineObjs) {
+        visitAll(object->Meshes.get(), object->Layer);
+        for (const TSideWalk& sideWalk : object->SideWalks) {
+            visitAll(sideWalk.Meshes.get(), object->Layer);
+        }
+    }
+    for (const std::unique_ptr<TWater>& water : Waters) {
+        if (water->Mesh != nullptr) {
+            visit(*water->Mesh, water->Layer);
+        }
     }
 }
 

@@ -125,7 +125,10 @@ void TLevel::FrameWait(uint32_t milliseconds) {
 
 void TLevel::RenderFrame(bool drawMenu) {
     Trace(TraceLevelRender + 0);
+    // The frame statistics count this frame alone: the primitives that every drawing call adds and the
+    // lights put on the device.
     DrawnPrimitives = 0;
+    LightList->LightSwitches = 0;
     // The on-screen display's pass flag is cleared here once the display exists.
     TMaterial& base = MaterialMan->FixedMaterials[0];
     base.Apply();

@@ -7,6 +7,7 @@
 #include "media/materials.h"
 #include "media/mdx.h"
 #include "media/mesh.h"
+#include "tools/color_pick.h"
 #include "tools/editor_tools.h"
 
 #include <algorithm>
@@ -29,9 +30,14 @@ void ApplyFixedMaterial(TLevelMedia* level, int32_t slot) {
     }
 }
 
-// The editor's colour panels hold red in the lowest byte.
+// The editor's colour panels take the colour picker's screen colour. The picker only converts and keeps
+// nothing, so without the program's one a fresh one gives the same colour.
 uint32_t PanelColour(const TColor4f& colour) {
-    return SwapRedBlue(Color4fToColor(colour)) & 0x00FFFFFFu;
+    if (ColorPicker != nullptr) {
+        return ColorPicker->Color4fToColor(colour);
+    }
+    const TColorPicker picker;
+    return picker.Color4fToColor(colour);
 }
 
 std::u16string Widen(const std::string& text) {

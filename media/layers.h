@@ -64,8 +64,9 @@ public:
     int32_t Layer = 0;
 };
 
-// What the layers need of the level beyond TLevelMedia; the level implements it. The defaults are a level
-// without the feature.
+// What the layers need of the level beyond TLevelMedia. TLevel answers every question; the defaults answer
+// as a level without the feature (no objects, characters, own particle systems or fog, a white sky), for
+// hosts that have only part of a level.
 class TLayersHost {
 public:
     // Calls visit for every object of the kind in the level's list order.

@@ -62,7 +62,8 @@ protected:
     ~TLightBoost() = default;
 };
 
-// What the lights need of the level beyond TLevelMedia; the level implements it.
+// What the lights need of the level beyond TLevelMedia. TLevel answers both questions; the defaults answer
+// as a level without boosts or meshes, for hosts that have only part of a level.
 class TLightsHost {
 public:
     // The boost at an index of the level's boost list, nullptr when the index is not valid.
@@ -194,7 +195,7 @@ public:
     TMyPoint ScalePointToLayer(const TMyPoint& point, int32_t layer) const;
 
     TLevelMedia* Level = nullptr;
-    // Set by the level; nullptr answers as a level without boosts, meshes or editor.
+    // Set by the level; nullptr answers as a level without boosts or meshes.
     TLightsHost* Host = nullptr;
     // The level's layers (for the layer colours, the current layer and the parallax mapping).
     TLayers* Layers = nullptr;

@@ -8,6 +8,7 @@
 #include "media/lights.h"
 #include "media/mdx.h"
 #include "platform/gfx.h"
+#include "tools/color_pick.h"
 #include "tools/editor_tools.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,30 @@ TEST_F(LayersTest, TheEditorListShowsEveryLayerWithItsDepth) {
     EXPECT_EQ(editor.CheckListBox1.ItemIndex, 1);
     EXPECT_FLOAT_EQ(editor.FSpinEdit2.Value, 1.0f);
     Editor = saved;
+}
+
+// The colour picker truncates each component times 255 and keeps the low byte: 0.5 shows as 127 and 1.2
+// as 50. Without the program's picker the conversion is the same.
+TEST_F(LayersTest, TheEditorShowsTheLayersColoursAsTheColourPickerConvertsThem) {
+    TEditor editor;
+    TEditor* savedEditor = Editor;
+    Editor = &editor;
+    TColorPicker picker;
+    TColorPicker* savedPicker = ColorPicker;
+    LayerSection section;
+    section.Layers = {LayerRecord{.Colour = {1.0f, 0.5f, 0.0f, 1.0f}, .BlinkColour = {0.0f, 0.2f, 1.2f, 0.5f}}};
+    for (TColorPicker* program : {&picker, static_cast<TColorPicker*>(nullptr)}) {
+        SCOPED_TRACE(program != nullptr ? "the program's picker" : "no picker");
+        ColorPicker = program;
+        editor.Panel50.Color = 0;
+        editor.Panel93.Color = 0;
+        EXPECT_TRUE(Load(section));
+        // Red in the lowest byte, then green, then blue.
+        EXPECT_EQ(editor.Panel50.Color, 0x00007FFFu);
+        EXPECT_EQ(editor.Panel93.Color, 0x00323300u);
+    }
+    ColorPicker = savedPicker;
+    Editor = savedEditor;
 }
 
 } // namespace
