@@ -1,5 +1,7 @@
 #include "datagen/demo_figures.h"
 
+#include "datagen/object_group_writer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>

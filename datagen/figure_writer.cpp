@@ -33,21 +33,6 @@ void WriteFigureRecord(TypedWriter& writer, const FigureRecord& record) {
     }
 }
 
-std::vector<uint8_t> FigureFile(const ObjectGroupStart& start, const std::vector<FigureRecord>& records) {
-    TypedWriter writer;
-    WriteObjectGroupStart(writer, start);
-    writer.Int32(static_cast<int32_t>(records.size()));
-    for (const FigureRecord& record : records) {
-        WriteFigureRecord(writer, record);
-    }
-    // The reserved Int32, no spline objects, wind areas or waters, no sky, no boosts, no mesh.
-    for (int32_t i = 0; i < 7; ++i) {
-        writer.Int32(0);
-    }
-    WriteObjectGroupTail(writer, {});
-    return writer.Take();
-}
-
 std::string FigureFileName(int32_t n) {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%04d", n);

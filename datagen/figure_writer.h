@@ -6,11 +6,9 @@
 // layer, Single size, colour, material record); then 24 reserved bytes, N points (Single X, Y), N texture
 // coordinates (Single U, V) and T triangles (three Int32 point indexes, -1 for the centre).
 //
-// A figure file is the object-group frame with the figure records after the first count and every other
-// list empty.
+// The figure file around the records is written with the other object-group files (object_group_writer.h).
 
 #include "datagen/material_writer.h"
-#include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
 
 #include <array>
@@ -54,9 +52,6 @@ struct FigureRecord {
 };
 
 void WriteFigureRecord(TypedWriter& writer, const FigureRecord& record);
-
-// A figure file holding the records (the game reads the first).
-std::vector<uint8_t> FigureFile(const ObjectGroupStart& start, const std::vector<FigureRecord>& records);
 
 // "Objects\Figures\" followed by n with at least four digits and ".gms", relative to the data root.
 std::string FigureFileName(int32_t n);

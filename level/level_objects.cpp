@@ -195,6 +195,11 @@ void TLevel::ForgetObject(TWobbix* character) {
             system->Emiter->ForgetCharacter();
         }
     }
+    // A group holds a character's figure, which goes with the character.
+    if (TWobFigure* figure = character->Figure.get()) {
+        Selection->RemoveObject(figure);
+        Groups->RemoveObjectEverywhere(figure);
+    }
 }
 
 void TLevel::ForgetObject(TBoost* boost) {

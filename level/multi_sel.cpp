@@ -4,15 +4,27 @@
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
 #include "level/level.h"
+#include "media/effects.h"
 #include "media/frm_anim.h"
+#include "media/layers.h"
 #include "media/level_sounds.h"
+#include "media/lights.h"
 #include "media/mesh.h"
+#include "media/tex_lib.h"
 #include "tools/editor_tools.h"
 #include "tools/obj_lib.h"
+#include "world/boost.h"
+#include "world/particle_system.h"
+#include "world/spline_anim.h"
 #include "world/spline_obj.h"
+#include "world/water.h"
+#include "world/wind.h"
 #include "world/wob_figure.h"
+#include "world/wobbix.h"
+#include "world/wobbixs_man.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -20,15 +32,24 @@ namespace wx {
 
 namespace {
 
-// An index list of a group record: Int32 count, then the indexes. The level holds no objects of the kinds
-// a group record names yet, so every index lies outside its list and is skipped.
-bool SkipIndexList(TMassFileStream& stream) {
+// An index list of a group record: Int32 count, then the indexes. Each index inside the level's list adds
+// that object to the group; any other is skipped.
+template <typename TAdd> bool ReadIndexList(TMassFileStream& stream, int32_t listSize, TAdd add) {
     const int32_t count = stream.ReadIntegerValue();
-    if (stream.Failed() || count < 0 || static_cast<int64_t>(count) * 4 > stream.Size() - stream.Position()) {
+    if (stream.Failed() || !stream.CountFits(count, 4)) {
         return false;
     }
-    stream.Skip(count * 4);
-    return true;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = stream.ReadIntegerValue();
+        if (index >= 0 && index < listSize) {
+            add(static_cast<size_t>(index));
+        }
+    }
+    return !stream.Failed();
+}
+
+template <typename T> int32_t ListSize(const std::vector<T>& list) {
+    return static_cast<int32_t>(list.size());
 }
 
 // Skipping reserved bytes does not fail the stream, so a file cut inside them is caught by its position.
@@ -39,11 +60,70 @@ bool Overran(const TMassFileStream& stream) {
 // A spline-object record holds at least its four spline records, each ten Singles, an Int32, two flag
 // bytes and 32 reserved bytes.
 constexpr int64_t MinSplineObjectBytes = 4 * (10 * 4 + 4 + 2 + 32);
+// A figure record holds at least its four Int32 counts and indexes, the texture path's length, the version
+// and 24 reserved bytes.
+constexpr int64_t MinFigureBytes = 4 * 6 + 24;
+// Every other record of a group file starts with at least one 4-byte value; a count is checked against
+// that before anything is made from it.
+constexpr int64_t MinRecordBytes = 4;
 
-// A count of records that this game cannot read yet: only an empty list lets the reader go on.
-bool NoRecords(TMassFileStream& stream) {
-    const int32_t count = stream.ReadIntegerValue();
-    return !stream.Failed() && count == 0;
+// A count of records that follows in the file; false (and nothing made) for one that cannot fit.
+bool ReadCount(TMassFileStream& stream, int64_t minRecordBytes, int32_t& count) {
+    count = stream.ReadIntegerValue();
+    return !stream.Failed() && stream.CountFits(count, minRecordBytes);
+}
+
+// The figure ids a figure file gives: its base name read as a decimal number, 0 when it is not one.
+int32_t FigureNumberOf(const std::string& name) {
+    const std::string base = ExtractFileBaseName(name);
+    int32_t number = 0;
+    const char* first = base.data();
+    const char* last = base.data() + base.size();
+    const auto [end, error] = std::from_chars(first, last, number);
+    return error == std::errc() && end == last && first != last ? number : 0;
+}
+
+// Takes an object out of one of the level's lists after the level has forgotten it, keeping the list's
+// selection on an existing entry.
+template <typename T>
+void DropFromList(std::vector<std::unique_ptr<T>>& list, T* object, T*& selected, int32_t& selectedIndex) {
+    const auto found =
+        std::find_if(list.begin(), list.end(), [object](const auto& item) { return item.get() == object; });
+    if (found == list.end()) {
+        return;
+    }
+    if (selected == object) {
+        selected = nullptr;
+    }
+    std::unique_ptr<T> removed = std::move(*found);
+    list.erase(found);
+    removed.reset();
+    if (list.empty()) {
+        selected = nullptr;
+        selectedIndex = 0;
+        return;
+    }
+    selectedIndex = std::clamp(selectedIndex, 0, static_cast<int32_t>(list.size()) - 1);
+    selected = list[static_cast<size_t>(selectedIndex)].get();
+}
+
+// A boost the file added, with the light its record brought.
+void DropBoost(TLevel& level, TBoost* boost) {
+    TLight* light = boost->AttachedLight;
+    level.ForgetObject(boost);
+    boost->DetachLight(light);
+    auto& items = level.Boosts->Items;
+    const auto found =
+        std::find_if(items.begin(), items.end(), [boost](const auto& item) { return item.get() == boost; });
+    if (found != items.end()) {
+        if (level.Boosts->Selected == boost) {
+            level.Boosts->Selected = nullptr;
+        }
+        items.erase(found);
+    }
+    if (light != nullptr && level.LightList != nullptr) {
+        std::erase_if(level.LightList->Lights, [light](const auto& item) { return item.get() == light; });
+    }
 }
 
 } // namespace
@@ -85,9 +165,26 @@ bool TMultiSelection::IsEmpty() const {
     return Figures.empty() && SplineObjects.empty() && Winds.empty() && Waters.empty() && ParticleSystems.empty();
 }
 
+bool TMultiSelection::AddObject(TBoost* object) {
+    Trace(TraceMultiSel + 27);
+    if (!AddTo(Boosts, object)) {
+        return false;
+    }
+    AddTo(SplineObjects, object->Object);
+    return true;
+}
+
+bool TMultiSelection::RemoveObject(TBoost* object) {
+    Trace(TraceMultiSel + 28);
+    if (!RemoveFrom(Boosts, object)) {
+        return false;
+    }
+    RemoveFrom(SplineObjects, object->Object);
+    return true;
+}
+
 TMyRect TMultiSelection::GetBounds() const {
     Trace(TraceMultiSel + 5);
-    // Only the spline objects add to the union so far: the other kinds of a group have no bounds here yet.
     TMyRect bounds{0.0f, 0.0f, 0.0f, 0.0f};
     bool any = false;
     const auto add = [&bounds, &any](const TMyRect& rect) {
@@ -101,6 +198,12 @@ TMyRect TMultiSelection::GetBounds() const {
         bounds.Right = std::max(bounds.Right, rect.Right);
         bounds.Bottom = std::max(bounds.Bottom, rect.Bottom);
     };
+    // A figure is worn by a character; the level's first character stands for them.
+    if (!Figures.empty() && Level != nullptr) {
+        if (const TWobbix* first = Level->FirstCharacter()) {
+            add(first->Bounds);
+        }
+    }
     for (const TSplineObj* object : SplineObjects) {
         const TMesh* main = object->Meshes != nullptr ? object->Meshes->Item(0) : nullptr;
         // An object whose main mesh holds no triangles has no extent worth centring on.
@@ -112,6 +215,17 @@ TMyRect TMultiSelection::GetBounds() const {
                 add(mesh->GetBounds());
             }
         }
+    }
+    for (const TWater* water : Waters) {
+        add(water->Bounds);
+    }
+    for (const TWind* wind : Winds) {
+        add(wind->Bounds);
+    }
+    for (const TParticleSystem* system : ParticleSystems) {
+        TMyRect rect{};
+        system->GetBounds(rect);
+        add(rect);
     }
     return bounds;
 }
@@ -125,20 +239,41 @@ void TMultiSelection::Move(float dx, float dy) {
     for (TSplineObj* object : SplineObjects) {
         object->Translate(false, true, dx, dy);
     }
+    // A restart puts a wind back where it was saved, so the new place is saved as its own.
+    for (TWind* wind : Winds) {
+        wind->MoveBy(dx, dy);
+        wind->SavedStart = wind->Start;
+        wind->SavedEnd = wind->End;
+    }
+    for (TWater* water : Waters) {
+        water->Move(dx, dy);
+    }
+    for (TParticleSystem* system : ParticleSystems) {
+        system->Emiter->Position.X += dx;
+        system->Emiter->Position.Y += dy;
+    }
 }
 
 bool TMultiSelection::LoadFromStream(TMassFileStream& stream) {
     Trace(TraceMultiSel + 7);
     Clear();
     stream.ReadString(Name);
-    // Spline objects, waters, wind areas, boosts.
-    for (int32_t list = 0; list < 4; ++list) {
-        if (!SkipIndexList(stream)) {
-            return false;
-        }
+    // Without a level every list is empty, so every index is skipped.
+    TLevel* level = Level;
+    const bool read = ReadIndexList(stream, level != nullptr ? ListSize(level->SplineObjs) : 0,
+                                    [&](size_t i) { AddObject(level->SplineObjs[i].get()); }) &&
+                      ReadIndexList(stream, level != nullptr ? ListSize(level->Waters) : 0,
+                                    [&](size_t i) { AddObject(level->Waters[i].get()); }) &&
+                      ReadIndexList(stream, level != nullptr ? ListSize(level->Winds) : 0,
+                                    [&](size_t i) { AddObject(level->Winds[i].get()); }) &&
+                      ReadIndexList(stream, level != nullptr ? ListSize(level->Boosts->Items) : 0,
+                                    [&](size_t i) { AddObject(level->Boosts->Items[i].get()); });
+    if (!read) {
+        return false;
     }
-    // The sky flag: the level has no sky yet, so the group cannot include it.
-    static_cast<void>(stream.ReadBoolean());
+    if (stream.ReadBoolean() && level != nullptr) {
+        Sky = level->Sky.get();
+    }
     stream.Skip(GroupRecordReserved);
     return !Overran(stream);
 }
@@ -164,10 +299,248 @@ bool TMultiSelection::ReadFrameStart(TMassFileStream& stream, int32_t& firstCoun
     return !stream.Failed();
 }
 
-TMesh* TMultiSelection::SelectedObjectMesh() const {
+TMesh* TMultiSelection::SelectedObjectMesh() {
     Trace(TraceMultiSel + 10);
-    // Object files do not yet replace the selected object's mesh: the loader stops at the mesh part.
-    return nullptr;
+    TSplineObj* selected = Level != nullptr ? Level->SelectedSplineObj : nullptr;
+    if (selected == nullptr || selected->Meshes == nullptr) {
+        return nullptr;
+    }
+    // An object without a mesh yet gets the one the file holds.
+    if (selected->Meshes->Count() == 0) {
+        selected->AddMesh();
+    }
+    return selected->Meshes->Item(0);
+}
+
+std::span<const std::unique_ptr<TSplineObj>> TMultiSelection::LoadedSplineObjects() const {
+    Trace(TraceMultiSel + 29);
+    const std::span<const std::unique_ptr<TSplineObj>> all(Level->SplineObjs);
+    if (SplineObjects.size() > all.size()) {
+        return {};
+    }
+    const std::span<const std::unique_ptr<TSplineObj>> last = all.last(SplineObjects.size());
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (last[i].get() != SplineObjects[i]) {
+            return {};
+        }
+    }
+    return last;
+}
+
+bool TMultiSelection::ReadFigures(TMassFileStream& stream, int32_t count, const std::string& name, int32_t& kind) {
+    Trace(TraceMultiSel + 30);
+    if (!stream.CountFits(count, MinFigureBytes)) {
+        return false;
+    }
+    TWobbixsMan& roster = *Level->Wobbixs;
+    for (int32_t i = 0; i < count; ++i) {
+        if (roster.Current == nullptr) {
+            roster.SetCurrent(0);
+        }
+        TWobbix* character = roster.Current;
+        if (character == nullptr || character->Figure == nullptr) {
+            // No character to wear it: the record is read over.
+            TWobFigure figure(nullptr);
+            if (!figure.ReadFromStream(stream)) {
+                return false;
+            }
+            continue;
+        }
+        TWobFigure& figure = *character->Figure;
+        if (!figure.ReadFromStream(stream)) {
+            return false;
+        }
+        const int32_t number = FigureNumberOf(name);
+        character->FigureId = number;
+        character->BaseFigureId = number;
+        // The body takes the material that the first character's figure names.
+        const TWobbix* first = Level->FirstCharacter();
+        character->SetMaterial(first != nullptr && first->Figure != nullptr ? first->Figure->Material
+                                                                            : figure.Material);
+        character->ApplyFigure(true, 1.0f, true);
+        character->BuildSprings(false);
+        character->Morph(true);
+        AddObject(&figure);
+        kind = ObjectFileKindFigure;
+    }
+    return true;
+}
+
+bool TMultiSelection::ReadPlacedObjects(TMassFileStream& stream, int32_t& kind) {
+    Trace(TraceMultiSel + 31);
+    TLevel& level = *Level;
+    static_cast<void>(stream.ReadIntegerValue());
+    int32_t count = 0;
+    if (!ReadCount(stream, MinSplineObjectBytes, count)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TSplineObj* object = level.AddSplineObj();
+        if (!object->LoadFromStream(stream)) {
+            level.DeleteSplineObj(object);
+            return false;
+        }
+        AddObject(object);
+    }
+
+    // Wind areas name their objects among the group's.
+    if (!ReadCount(stream, MinRecordBytes, count)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TWind* wind = level.AddWind();
+        if (!wind->LoadFromStream(stream, std::span<TSplineObj* const>(SplineObjects))) {
+            level.ForgetObject(wind);
+            DropFromList(level.Winds, wind, level.SelectedWind, level.SelectedWindIndex);
+            return false;
+        }
+        AddObject(wind);
+    }
+
+    if (!ReadCount(stream, MinRecordBytes, count)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TWater* water = level.AddWater();
+        if (!water->LoadFromStream(stream)) {
+            level.ForgetObject(water);
+            DropFromList(level.Waters, water, level.SelectedWater, level.SelectedWaterIndex);
+            return false;
+        }
+        // The rebuild at the seed point, as far as the water has it: the body is usable and its bounds
+        // follow the outline; its mesh and surface stay as the record gave them. A seed point at the origin
+        // rebuilds nothing.
+        if (water->SeedPoint.X != 0.0f || water->SeedPoint.Y != 0.0f) {
+            water->Valid = true;
+            water->UpdateBounds();
+        }
+        AddObject(water);
+    }
+
+    const int32_t skyFlag = stream.ReadIntegerValue();
+    if (stream.Failed()) {
+        return false;
+    }
+    if (skyFlag == ObjectGroupSkyFlag) {
+        // The level's sky is read in place, so a damaged record is found on a scratch sky first and leaves
+        // the level's sky as it was.
+        const int32_t recordStart = stream.Position();
+        TMSky scratch(nullptr);
+        if (!scratch.LoadFromStream(stream) || Overran(stream)) {
+            return false;
+        }
+        stream.Seek(recordStart, 0);
+        level.Sky->LoadFromStream(stream);
+        level.Sky->Rebuild();
+        Sky = level.Sky.get();
+        kind = ObjectFileKindSky;
+    }
+
+    // Boosts name their objects among the group's, and bring them into the group.
+    if (!ReadCount(stream, MinRecordBytes, count)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const std::span<const std::unique_ptr<TSplineObj>> objects = LoadedSplineObjects();
+        TBoost* selected = level.Boosts->Selected;
+        TBoost* boost = level.Boosts->Add();
+        if (!boost->LoadFromStream(stream, objects, 0, static_cast<int32_t>(objects.size()), level.LightList.get())) {
+            DropBoost(level, boost);
+            level.Boosts->Selected = selected;
+            return false;
+        }
+        AddObject(boost);
+    }
+    return true;
+}
+
+bool TMultiSelection::ReadAnimationsAndEmitters(TMassFileStream& stream, int32_t animationCount,
+                                                std::vector<TSplineAnim*>& animations) {
+    Trace(TraceMultiSel + 32);
+    TLevel& level = *Level;
+    if (stream.Failed() || !stream.CountFits(animationCount, MinRecordBytes)) {
+        return false;
+    }
+    for (int32_t i = 0; i < animationCount; ++i) {
+        TSplineAnim* animation = level.SplineAnims->AddAnim(nullptr);
+        if (!animation->LoadFromStream(stream, LoadedSplineObjects())) {
+            level.SplineAnims->DeleteAnim(animation);
+            return false;
+        }
+        animations.push_back(animation);
+    }
+
+    // An emitter of a group rides on a spline object of the group, named by the index in front of its
+    // record, so the record's own object index names nothing here. Its other links name the level's lists,
+    // as in the level file.
+    TDropsRecordLinks links;
+    links.Boosts = level.Boosts->Items;
+    links.Winds = level.Winds;
+    links.Characters = level.Characters;
+    links.TexLib = TexLib;
+    links.Layers = level.Layers.get();
+    const auto readEmitters = [&](bool attached) {
+        int32_t count = 0;
+        if (!ReadCount(stream, MinRecordBytes, count)) {
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t objectIndex = attached ? stream.ReadIntegerValue() : -1;
+            TParticleSystem* system = level.AddParticleSystem();
+            if (stream.Failed() || !system->Emiter->LoadFromStream(stream, links)) {
+                level.DeleteParticleSystem(system);
+                return false;
+            }
+            if (objectIndex >= 0 && objectIndex < ListSize(SplineObjects)) {
+                system->Emiter->AttachObject(SplineObjects[static_cast<size_t>(objectIndex)]);
+            }
+            AddObject(system);
+        }
+        return true;
+    };
+    if (stream.ReadIntegerValue() == ObjectGroupAttachedEmittersMarker && !readEmitters(true)) {
+        return false;
+    }
+    if (stream.ReadIntegerValue() == ObjectGroupFreeEmittersMarker && !readEmitters(false)) {
+        return false;
+    }
+    // The emitters' linked-system indexes name systems of the group.
+    LinkEmitterSystems(ParticleSystems);
+    stream.Skip(ObjectGroupEndReserved);
+    return !Overran(stream);
+}
+
+void TMultiSelection::Abandon(const std::vector<TSplineAnim*>& animations) {
+    Trace(TraceMultiSel + 33);
+    TLevel& level = *Level;
+    // Deleting an object takes it out of the level's own groups, which may be this one, so the lists are
+    // taken first. Those that ride on or name others go first.
+    const std::vector<TParticleSystem*> systems = ParticleSystems;
+    const std::vector<TBoost*> boosts = Boosts;
+    const std::vector<TWater*> waters = Waters;
+    const std::vector<TWind*> winds = Winds;
+    const std::vector<TSplineObj*> objects = SplineObjects;
+    Clear();
+    for (TParticleSystem* system : systems) {
+        level.DeleteParticleSystem(system);
+    }
+    for (TSplineAnim* animation : animations) {
+        level.SplineAnims->DeleteAnim(animation);
+    }
+    for (TBoost* boost : boosts) {
+        DropBoost(level, boost);
+    }
+    for (TWater* water : waters) {
+        level.ForgetObject(water);
+        DropFromList(level.Waters, water, level.SelectedWater, level.SelectedWaterIndex);
+    }
+    for (TWind* wind : winds) {
+        level.ForgetObject(wind);
+        DropFromList(level.Winds, wind, level.SelectedWind, level.SelectedWindIndex);
+    }
+    for (TSplineObj* object : objects) {
+        level.DeleteSplineObj(object);
+    }
 }
 
 bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, float y) {
@@ -198,56 +571,19 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
         kind = ObjectFileKindLevelSound;
         return true;
     }
-    // The level has no roster yet to take the figures, so the records are read (and checked) and dropped;
-    // the scratch figure takes no materials from the level.
-    if (figures < 0) {
-        return false;
-    }
-    for (int32_t i = 0; i < figures; ++i) {
-        TWobFigure figure(nullptr);
-        if (!figure.ReadFromStream(stream)) {
-            return false;
-        }
-    }
+
     // A damaged file leaves none of the objects it brought in behind: a half-read group would stay in the
     // level where the file put it, never centred and in no group.
-    const auto abandon = [this]() {
-        // Deleting an object takes it out of the level's own groups, which may be this one.
-        const std::vector<TSplineObj*> added = SplineObjects;
-        Clear();
-        for (TSplineObj* object : added) {
-            Level->DeleteSplineObj(object);
-        }
+    std::vector<TSplineAnim*> animations;
+    const auto fail = [&]() {
+        Abandon(animations);
         return false;
     };
-    static_cast<void>(stream.ReadIntegerValue());
-    const int32_t splineObjects = stream.ReadIntegerValue();
-    if (stream.Failed() || splineObjects < 0 ||
-        static_cast<int64_t>(splineObjects) * MinSplineObjectBytes > stream.Size() - stream.Position()) {
-        return false;
-    }
-    for (int32_t i = 0; i < splineObjects; ++i) {
-        TSplineObj* object = Level->AddSplineObj();
-        if (!object->LoadFromStream(stream)) {
-            Level->DeleteSplineObj(object);
-            return abandon();
-        }
-        AddObject(object);
-    }
-    // Wind areas and waters have no readers yet.
-    if (!NoRecords(stream) || !NoRecords(stream)) {
-        return abandon();
-    }
-    const int32_t skyFlag = stream.ReadIntegerValue();
-    if (stream.Failed() || skyFlag == ObjectGroupSkyFlag) {
-        // The level has no sky to read it into.
-        return abandon();
-    }
-    // Boosts have no reader yet.
-    if (!NoRecords(stream)) {
-        return abandon();
+    if (!ReadFigures(stream, figures, name, kind) || !ReadPlacedObjects(stream, kind)) {
+        return fail();
     }
 
+    // The mesh part goes to the selected object; without one the file is read no further.
     bool objectPart = false;
     bool stopped = false;
     const int32_t meshMarker = stream.ReadIntegerValue();
@@ -257,47 +593,34 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
         if (mesh == nullptr) {
             stopped = true;
         } else if (!mesh->LoadFromGMSStream(stream, name)) {
-            return abandon();
+            return fail();
+        } else {
+            Level->SelectedSplineObj->ObjectFile = Name;
         }
     }
     if (!stopped) {
         const int32_t next = stream.ReadIntegerValue();
         if (next == ObjectGroupFrameAnimMarker) {
             objectPart = true;
-            stopped = true;
             if (Level->FrameAnims == nullptr) {
-                return abandon();
+                return fail();
             }
             TFrmAnim* animation = Level->FrameAnims->AddAnim(name);
             if (!animation->LoadFromStream(stream)) {
                 Level->FrameAnims->RemoveAnim(animation);
                 FrameAnim = nullptr;
-                return abandon();
+                return fail();
             }
             FrameAnim = animation;
             animation->Name = name;
             animation->SecondLabel = Name;
-        } else {
-            // Spline animations and emitters have no readers yet: only empty lists are read over.
-            if (stream.Failed() || next != 0) {
-                return abandon();
-            }
-            const int32_t attached = stream.ReadIntegerValue();
-            if (attached == ObjectGroupAttachedEmittersMarker && !NoRecords(stream)) {
-                return abandon();
-            }
-            const int32_t free = stream.ReadIntegerValue();
-            if (free == ObjectGroupFreeEmittersMarker && !NoRecords(stream)) {
-                return abandon();
-            }
-            stream.Skip(ObjectGroupEndReserved);
-            if (Overran(stream)) {
-                return abandon();
-            }
+        } else if (!ReadAnimationsAndEmitters(stream, next, animations)) {
+            // Any other value counts the spline animations.
+            return fail();
         }
     }
     if (stream.Failed()) {
-        return abandon();
+        return fail();
     }
 
     if (Boosts.size() == 1 && SplineObjects.size() == 1) {
@@ -307,8 +630,14 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
     }
     const TMyRect bounds = GetBounds();
     Move(x - (bounds.Left + bounds.Right) * 0.5f, y - (bounds.Top + bounds.Bottom) * 0.5f);
-    // The group's particle systems would restart here; the level has none yet. Unless an object part
-    // was read, the layers take the new objects.
+    for (TParticleSystem* system : ParticleSystems) {
+        system->Restart(RestartByObject);
+    }
+    // The grid files the winds where they now lie; while a level loads, its own build follows.
+    if (!Winds.empty() && !Level->Loading) {
+        Level->BuildCollisionEdges();
+    }
+    // Unless an object part was read, the layers take the new objects.
     if (!objectPart && Level->Layers != nullptr) {
         Level->Layers->AssignObjects();
     }

@@ -7,20 +7,24 @@
 // object files, and a list of named groups (TMultiMultiSelection).
 //
 // The same class reads the object-group files (".gms" below the object folder): the animation files of the
-// frame-animation library, the object files whose mesh a spline object shows, and the characters' figure
-// files. They all share one frame: a skipped leading block, an optional group header, then counts of
-// figures, spline objects, wind areas, waters, a sky flag, boosts, a mesh marker, a frame-animation marker
-// and the remaining record lists. A level sound file replaces the whole rest by one level sound record.
+// frame-animation library, the object files whose mesh a spline object shows, the characters' figure files
+// and the groups of objects placed as a whole. They all share one frame: a skipped leading block, an
+// optional group header, then the figure records, the spline objects, wind areas, waters, the sky, the
+// boosts, a mesh part, a frame animation or else the spline animations and the emitters. A level sound file
+// replaces the whole rest by one level sound record. Records inside the frame are read by the readers of
+// their objects; wind areas, boosts, spline animations and attached emitters name the group's spline
+// objects by their index in the group. The loaded objects are centred on the point the caller gives.
 //
-// Figure and spline-object records are read; winds, waters, the sky, boosts, spline animations and
-// emitters have no readers in the game yet. Where a file holds records of such a kind, the loader stops
-// and fails the file (removing the objects it had added) rather than guess how long those records are.
+// A damaged file fails whole: the objects it had added to the level are taken out again. What it changed in
+// place stays (a figure read into the current character, the level's sky once its record was read whole,
+// the selected object's mesh).
 
 #include "core/my_geometry.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -34,6 +38,7 @@ class TMassFileStream;
 class TMesh;
 class TMSky;
 class TParticleSystem;
+class TSplineAnim;
 class TSplineObj;
 class TWater;
 class TWind;
@@ -82,14 +87,16 @@ public:
     bool AddObject(TSplineObj* object) { return AddTo(SplineObjects, object); }
     bool AddObject(TWind* object) { return AddTo(Winds, object); }
     bool AddObject(TWater* object) { return AddTo(Waters, object); }
-    bool AddObject(TBoost* object) { return AddTo(Boosts, object); }
+    // A boost brings the spline object that shows it.
+    bool AddObject(TBoost* object);
     bool AddObject(TParticleSystem* object) { return AddTo(ParticleSystems, object); }
     // The last entry takes the removed one's place; false when the group does not hold it.
     bool RemoveObject(TWobFigure* object) { return RemoveFrom(Figures, object); }
     bool RemoveObject(TSplineObj* object) { return RemoveFrom(SplineObjects, object); }
     bool RemoveObject(TWind* object) { return RemoveFrom(Winds, object); }
     bool RemoveObject(TWater* object) { return RemoveFrom(Waters, object); }
-    bool RemoveObject(TBoost* object) { return RemoveFrom(Boosts, object); }
+    // The spline object that shows the boost goes with it.
+    bool RemoveObject(TBoost* object);
     bool RemoveObject(TParticleSystem* object) { return RemoveFrom(ParticleSystems, object); }
     template <typename T> bool Contains(T* object) const;
 
@@ -98,15 +105,16 @@ public:
     // Moves every object of the group by (dx, dy); nothing for an empty group.
     void Move(float dx, float dy);
 
-    // Clears the group and reads one group record of the level file. False for a record that runs past
-    // the end or holds a negative count.
+    // Clears the group and reads one group record of the level file: the level's objects named by indexes
+    // inside their lists join the group, other indexes are skipped. False for a record that runs past the
+    // end or holds a negative count.
     bool LoadFromStream(TMassFileStream& stream);
     // The group header: Name and 32 reserved bytes.
     void ReadGroupHeader(TMassFileStream& stream);
 
     // Reads an object-group file (a name below the object folder) into the level, centred on (x, y); kind
     // receives what the file brought in. False when the file does not exist, the group has no level, or
-    // the file is damaged or holds records the game cannot read yet.
+    // the file is damaged.
     bool LoadFile(const std::string& name, int32_t& kind, float x, float y);
     // The mesh of an object file; false, the mesh unchanged, for a missing file or any other content.
     bool LoadMeshFile(const std::string& name, TMesh& mesh);
@@ -131,7 +139,17 @@ private:
     // Opens path and skips the leading block and the group header; false when the frame is damaged.
     bool ReadFrameStart(TMassFileStream& stream, int32_t& firstCount);
     // The first mesh of the level's selected spline object, which an object file's mesh is read into.
-    TMesh* SelectedObjectMesh() const;
+    TMesh* SelectedObjectMesh();
+    // The parts of LoadFile, in file order; each false for a damaged part.
+    bool ReadFigures(TMassFileStream& stream, int32_t count, const std::string& name, int32_t& kind);
+    bool ReadPlacedObjects(TMassFileStream& stream, int32_t& kind);
+    bool ReadAnimationsAndEmitters(TMassFileStream& stream, int32_t animationCount,
+                                   std::vector<TSplineAnim*>& animations);
+    // Takes every object the file added out of the level again and empties the group.
+    void Abandon(const std::vector<TSplineAnim*>& animations);
+    // The group's spline objects as the level lists them: a file appends them to the level's list in file
+    // order, so they are its last ones while the file is read.
+    std::span<const std::unique_ptr<TSplineObj>> LoadedSplineObjects() const;
 };
 
 class TMultiMultiSelection {

@@ -230,6 +230,26 @@ void TParticleSystem::SetSpawnCount(int32_t count) {
     FadeTo = SpawnCount;
 }
 
+void TParticleSystem::GetBounds(TMyRect& rect) const {
+    Trace(TraceParticles + 35);
+    // The drops are not kept by the system itself yet, so no live particle widens the area: it is the
+    // emitter position grown by 10 on every side.
+    constexpr float margin = 10.0f;
+    const TMyPoint position = Emiter->Position;
+    rect = {position.X - margin, position.Y - margin, position.X + margin, position.Y + margin};
+    // An area too small to pick or centre on is widened around its middle.
+    constexpr float minimumSide = 30.0f;
+    const auto widen = [](float& low, float& high) {
+        if (high - low < minimumSide) {
+            const float middle = (low + high) * 0.5f;
+            low = middle - minimumSide * 0.5f;
+            high = middle + minimumSide * 0.5f;
+        }
+    };
+    widen(rect.Left, rect.Right);
+    widen(rect.Top, rect.Bottom);
+}
+
 void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
     Trace(TraceParticles + 32);
     Layer = layer;

@@ -260,6 +260,9 @@ public:
     void SetLayer(int32_t layer) { Layer = layer; }
     // Also decides the main-layer flag when the layers know the index.
     void SetLayer(int32_t layer, const TLayers* layers);
+    // The area the system covers, for placing an object group: around the emitter position, at least 30
+    // units wide and high.
+    void GetBounds(TMyRect& rect) const;
 
     // TLayerObject
     TLayerObjectKind LayerKind() const override { return TLayerObjectKind::ParticleSystem; }

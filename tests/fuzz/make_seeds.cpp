@@ -4,6 +4,7 @@
 
 #include "datagen/archive_writer.h"
 #include "datagen/level_writer.h"
+#include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
 #include "fuzz/stream_ops.h"
 
@@ -141,11 +142,28 @@ std::vector<Bytes> ArchiveSeeds() {
     return seeds;
 }
 
-// Level files: the demo style with every section the writers know, one without platforms, and one that ends
-// after its winds.
+// Level files: the demo style with every section the writers know, one with object groups that name its
+// objects (and some that it does not hold), one without platforms, and one that ends after its winds.
 std::vector<Bytes> LevelSeeds() {
     std::vector<Bytes> seeds;
     seeds.push_back(wx::datagen::WriteLevelFile(wx::datagen::DemoStyleLevel("Seed", 4)));
+    wx::datagen::LevelFile grouped = wx::datagen::DemoStyleLevel("Groups", 3);
+    TypedWriter wind;
+    wx::datagen::WriteWind(wind, wx::datagen::WindRecord{});
+    grouped.Winds.push_back(wind.Take());
+    wx::datagen::GroupRecord current;
+    current.Name = "current";
+    current.SplineObjects = {0, 2, 7};
+    current.Winds = {0};
+    current.Sky = true;
+    wx::datagen::GroupRecord named;
+    named.Name = "named";
+    named.SplineObjects = {1, 3};
+    named.Waters = {0};
+    named.Boosts = {0};
+    const std::vector<wx::datagen::GroupRecord> groups = {named, current};
+    grouped.ObjectGroups = wx::datagen::LevelObjectGroups(current, groups);
+    seeds.push_back(wx::datagen::WriteLevelFile(grouped));
     seeds.push_back(wx::datagen::WriteLevelFile(wx::datagen::DemoStyleLevel("Empty", 0)));
     wx::datagen::LevelFile shortLevel = wx::datagen::DemoStyleLevel("Short", 1);
     shortLevel.EndAfterWinds = true;

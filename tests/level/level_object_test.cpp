@@ -169,10 +169,15 @@ TEST_F(LevelObjectTest, ForgettingAnObjectClearsEveryReferenceTheLevelsOtherObje
              character = test.MakeCharacter();
              TParticleSystem* system = level.AddParticleSystem();
              system->Emiter->SetCharacter(character.get());
+             // Groups hold a character's figure.
+             TWobFigure* figure = character->Figure.get();
+             level.Selection->AddObject(figure);
+             test.AddToGroup(figure);
 
              level.ForgetObject(character.get());
 
              EXPECT_EQ(system->Emiter->Character, nullptr);
+             EXPECT_FALSE(test.InAnyGroup(figure));
          }},
         {"boost",
          [&](LevelObjectTest& test, TLevel& level) {

@@ -3,21 +3,33 @@
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
 #include "datagen/archive_writer.h"
+#include "datagen/boost_writer.h"
+#include "datagen/demo_figures.h"
 #include "datagen/demo_objects.h"
 #include "datagen/demo_textures.h"
 #include "datagen/frm_anim_writer.h"
 #include "datagen/level_sound_writer.h"
+#include "datagen/level_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/spline_obj_writer.h"
 #include "level/level.h"
+#include "media/effects.h"
 #include "media/frm_anim.h"
 #include "media/level_sounds.h"
+#include "media/lights.h"
 #include "media/mdx.h"
 #include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "support/temp_folder.h"
 #include "tools/obj_lib.h"
+#include "world/boost.h"
+#include "world/particle_system.h"
+#include "world/spline_anim.h"
 #include "world/spline_obj.h"
+#include "world/water.h"
+#include "world/wind.h"
+#include "world/wobbix.h"
+#include "world/wobbixs_man.h"
 
 #include <gtest/gtest.h>
 
@@ -195,29 +207,36 @@ TEST_F(ObjectGroupTest, MissingFileOrLevelLoadsNothing) {
     EXPECT_EQ(Level->FrameAnims->Count(), 0);
 }
 
-// Records the game cannot read yet, and counts no file can mean: the file fails and adds nothing.
-TEST_F(ObjectGroupTest, UnreadableMissingOrNegativeRecordsFailTheFile) {
+// Lists announced without their records, and counts no file can hold: the file fails and adds nothing.
+TEST_F(ObjectGroupTest, ListsTheFileCannotHoldFailIt) {
     struct Case {
         const char* Name;
         ObjectGroupCounts Counts;
         int32_t MeshMarker;
         std::vector<int32_t> Tail;
     };
+    constexpr int32_t huge = 0x7FFFFFFF;
     const std::vector<int32_t> emptyTail = {0, 0, 0};
     const Case cases[] = {
         {"figure count without its record", {1}, 0, emptyTail},
         {"negative figures", {-2}, 0, emptyTail},
+        {"huge figures", {huge}, 0, emptyTail},
         {"spline-object count without its record", {0, 0, 1}, 0, emptyTail},
         {"negative spline objects", {0, 0, -1}, 0, emptyTail},
-        {"winds", {0, 0, 0, 1}, 0, emptyTail},
-        {"waters", {0, 0, 0, 0, -4}, 0, emptyTail},
-        {"sky", {0, 0, 0, 0, 0, 1}, 0, emptyTail},
-        {"boosts", {0, 0, 0, 0, 0, 0, 1}, 0, emptyTail},
-        {"spline animations", {}, 0, {2, 0, 0}},
+        {"wind count without its record", {0, 0, 0, 1}, 0, emptyTail},
+        {"huge winds", {0, 0, 0, huge}, 0, emptyTail},
+        {"negative waters", {0, 0, 0, 0, -4}, 0, emptyTail},
+        {"huge waters", {0, 0, 0, 0, huge}, 0, emptyTail},
+        {"sky flag without its record", {0, 0, 0, 0, 0, 1}, 0, emptyTail},
+        {"boost count without its record", {0, 0, 0, 0, 0, 0, 1}, 0, emptyTail},
+        {"negative boosts", {0, 0, 0, 0, 0, 0, -1}, 0, emptyTail},
+        {"spline animations without their records", {}, 0, {2, 0, 0}},
         {"negative spline animations", {}, 0, {-1, 0, 0}},
-        {"attached emitters", {}, 0, {0, 1113, 1, 0}},
+        {"huge spline animations", {}, 0, {huge, 0, 0}},
+        {"attached emitters without their records", {}, 0, {0, 1113, 1, 0}},
         {"negative attached emitters", {}, 0, {0, 1113, -1, 0}},
-        {"free emitters", {}, 0, {0, 0, 1114, 3}},
+        {"free emitters without their records", {}, 0, {0, 0, 1114, 3}},
+        {"huge free emitters", {}, 0, {0, 0, 1114, huge}},
     };
     for (const Case& c : cases) {
         TypedWriter writer;
@@ -238,14 +257,17 @@ TEST_F(ObjectGroupTest, UnreadableMissingOrNegativeRecordsFailTheFile) {
     Add("Bad\\empty.gms", good.Take());
     Open();
     for (const Case& c : cases) {
-        TMultiSelection group(Level.get());
         int32_t kind = 0;
-        EXPECT_FALSE(group.LoadFile(std::string("Bad\\") + c.Name + ".gms", kind, 0.0f, 0.0f)) << c.Name;
+        EXPECT_FALSE(Level->LoadObjectFile(std::string("Bad\\") + c.Name + ".gms", kind, 0.0f, 0.0f)) << c.Name;
+        EXPECT_TRUE(Level->SplineObjs.empty() && Level->Winds.empty() && Level->Waters.empty()) << c.Name;
+        EXPECT_TRUE(Level->Boosts->Items.empty() && Level->ParticleSystems.empty()) << c.Name;
+        EXPECT_EQ(Level->SplineAnims->Count(), 0) << c.Name;
     }
     TMultiSelection group(Level.get());
     int32_t kind = 0;
     EXPECT_TRUE(group.LoadFile("Bad\\empty.gms", kind, 0.0f, 0.0f)) << "empty lists and a sky flag other than 1";
     EXPECT_EQ(kind, ObjectFileKindOther);
+    EXPECT_EQ(group.Sky, nullptr);
     EXPECT_EQ(Level->FrameAnims->Count(), 0);
     EXPECT_TRUE(Level->LevelSounds.empty());
 }
@@ -306,7 +328,7 @@ datagen::SplineObjectRecord PaintedRect(float left, float top, float right, floa
     return record;
 }
 
-// A group file holding the spline-object records; windCount other than 0 is a list the loader refuses.
+// A group file holding the spline-object records; windCount other than 0 announces winds it does not hold.
 std::vector<uint8_t> SplineObjectGroupFile(const std::vector<datagen::SplineObjectRecord>& records,
                                            int32_t windCount = 0) {
     TypedWriter writer;
@@ -381,7 +403,7 @@ TEST_F(ObjectGroupTest, DamagedSplineObjectFilesFailAndLeaveNoObjectBehind) {
         Add(name, std::move(bytes));
     };
     add("Bad\\untextured second.gms", SplineObjectGroupFile({good[0], untextured}));
-    add("Bad\\wind after objects.gms", SplineObjectGroupFile(good, 1));
+    add("Bad\\winds missing after objects.gms", SplineObjectGroupFile(good, 1));
     std::vector<uint8_t> overcounted = whole;
     // The spline-object count follows the leading-block length, the header count, the group header
     // (name and 32 reserved bytes), the figure count and the reserved value.
@@ -401,6 +423,292 @@ TEST_F(ObjectGroupTest, DamagedSplineObjectFilesFailAndLeaveNoObjectBehind) {
         EXPECT_TRUE(Level->Selection2->SplineObjects.empty()) << name;
         EXPECT_EQ(Level->SelectedSplineObj, nullptr) << name;
     }
+}
+
+// ---- Every record kind of an object-group file ----
+
+datagen::DropEmitterRecord EmitterAt(float x, float y) {
+    datagen::DropEmitterRecord record;
+    record.PositionX = x;
+    record.PositionY = y;
+    return record;
+}
+
+// A camp: two rocks, a round wind above the second, a pool below the first, a sky, a lit diamond shown by
+// the first rock, an animation of the second, sparks on the first rock, sparks that name a rock the group does
+// not have, and a fire whose sparks start on the first sparks. Together they span (0, -100) to (415, 300):
+// the wind's circle at the top, the pool (with 50 units above its surface) at the bottom and the fire's
+// area at the right.
+datagen::ObjectGroupFile CampFile() {
+    datagen::ObjectGroupFile file;
+    file.Start.GroupName = "Camp";
+    file.SplineObjects = {PaintedRect(0.0f, 0.0f, 100.0f, 50.0f), PaintedRect(200.0f, 100.0f, 300.0f, 150.0f)};
+    datagen::WindRecord wind;
+    wind.Circular = true;
+    wind.StartX = 150.0f;
+    wind.StartY = -50.0f;
+    wind.EndX = 150.0f;
+    wind.EndY = -100.0f;
+    wind.ObjectIndex = 1;
+    file.Winds = {wind};
+    datagen::WaterRecord water;
+    water.SeedX = 50.0f;
+    water.LevelLine = 200.0f;
+    water.Outline = {{0.0f, 200.0f}, {100.0f, 200.0f}, {100.0f, 300.0f}, {0.0f, 300.0f}};
+    file.Waters = {water};
+    datagen::SkyRecord sky;
+    // Red and blue alike, whichever way the colour is read.
+    sky.GradientTop = 0xFF336633u;
+    sky.GradientBottom = 0xFF224422u;
+    file.Sky = sky;
+    datagen::BoostRecord diamond;
+    diamond.Kind = 14;
+    diamond.Light = datagen::LightRecord{};
+    diamond.ObjectIndexes = {0};
+    file.Boosts = {diamond};
+    datagen::SplineAnimRecord sway;
+    sway.ObjectIndex = 1;
+    sway.Name = "sway";
+    sway.Frames = {{datagen::RectSplineRing(200.0f, 100.0f, 300.0f, 150.0f), {}},
+                   {datagen::RectSplineRing(210.0f, 90.0f, 310.0f, 140.0f), {}}};
+    file.SplineAnims = {sway};
+    file.AttachedEmitters =
+        std::vector<datagen::AttachedEmitterRecord>{{0, EmitterAt(50.0f, 25.0f)}, {7, EmitterAt(250.0f, 125.0f)}};
+    datagen::DropEmitterRecord fire = EmitterAt(400.0f, 75.0f);
+    fire.HasLinkedIndex = true;
+    fire.LinkedIndex = 0;
+    file.FreeEmitters = std::vector<datagen::DropEmitterRecord>{fire};
+    return file;
+}
+
+TEST_F(ObjectGroupTest, AGroupFileBringsEveryKindLinkedWithinTheGroupAndCentredOnThePoint) {
+    Add("Groups\\camp.gms", datagen::WriteObjectGroupFile(CampFile()));
+    Open();
+    // What the level holds already: the file's indexes name the group's objects, not these.
+    TSplineObj* held = Level->AddSplineObj();
+    TParticleSystem* heldSystem = Level->AddParticleSystem();
+    const size_t lights = Level->LightList->Lights.size();
+    int32_t kind = 0;
+    ASSERT_TRUE(Level->LoadObjectFile("Groups\\camp.gms", kind, 1000.0f, 500.0f));
+    EXPECT_EQ(kind, ObjectFileKindSky);
+    const TMultiSelection& group = *Level->Selection2;
+    EXPECT_EQ(group.Name, "Camp");
+
+    // Each kind joins the level's list after what it held, in file order, and the group.
+    ASSERT_EQ(Level->SplineObjs.size(), 3u);
+    EXPECT_EQ(Level->SplineObjs[0].get(), held);
+    TSplineObj* rock = Level->SplineObjs[1].get();
+    TSplineObj* stone = Level->SplineObjs[2].get();
+    EXPECT_EQ(group.SplineObjects, (std::vector<TSplineObj*>{rock, stone}));
+    ASSERT_EQ(Level->Winds.size(), 1u);
+    TWind& wind = *Level->Winds[0];
+    EXPECT_EQ(group.Winds, std::vector<TWind*>{&wind});
+    EXPECT_EQ(wind.Object, stone);
+    ASSERT_EQ(Level->Waters.size(), 1u);
+    TWater& water = *Level->Waters[0];
+    EXPECT_EQ(group.Waters, std::vector<TWater*>{&water});
+    ASSERT_EQ(Level->Boosts->Count(), 1);
+    TBoost* diamond = Level->Boosts->Item(0);
+    EXPECT_EQ(group.Boosts, std::vector<TBoost*>{diamond});
+    EXPECT_EQ(diamond->BoostKind, 14);
+    EXPECT_EQ(diamond->Object, rock);
+    EXPECT_EQ(rock->Boost, diamond);
+    ASSERT_EQ(Level->LightList->Lights.size(), lights + 1);
+    EXPECT_EQ(diamond->AttachedLight, Level->LightList->Lights.back().get());
+    ASSERT_EQ(Level->SplineAnims->Count(), 1);
+    EXPECT_EQ(stone->SplineAnim, Level->SplineAnims->Anims[0].get());
+    ASSERT_EQ(Level->ParticleSystems.size(), 4u);
+    EXPECT_EQ(Level->ParticleSystems[0], heldSystem);
+    TParticleSystem* sparks = Level->ParticleSystems[1];
+    TParticleSystem* strays = Level->ParticleSystems[2];
+    TParticleSystem* fire = Level->ParticleSystems[3];
+    EXPECT_EQ(group.ParticleSystems, (std::vector<TParticleSystem*>{sparks, strays, fire}));
+    EXPECT_EQ(sparks->Emiter->Object, rock);
+    EXPECT_EQ(strays->Emiter->Object, nullptr) << "an index outside the group attaches nothing";
+    EXPECT_EQ(fire->Emiter->Object, nullptr);
+    EXPECT_EQ(fire->Emiter->LinkedSystem, sparks) << "linked-system indexes name the group's systems";
+    EXPECT_EQ(group.Sky, Level->Sky.get());
+    EXPECT_EQ(Level->Sky->GradientTop, 0xFF336633u);
+
+    // Centred on (1000, 500): every kind moved by (792.5, 400), the wind's saved place with it.
+    const TMyRect bounds = group.GetBounds();
+    EXPECT_NEAR(bounds.Left, 792.5f, 0.01f);
+    EXPECT_NEAR(bounds.Top, 300.0f, 0.01f);
+    EXPECT_NEAR(bounds.Right, 1207.5f, 0.01f);
+    EXPECT_NEAR(bounds.Bottom, 700.0f, 0.01f);
+    const TMyRect rockBounds = rock->Meshes->Item(0)->GetBounds();
+    EXPECT_NEAR(rockBounds.Left, 792.5f, 0.01f);
+    EXPECT_NEAR(rockBounds.Top, 400.0f, 0.01f);
+    EXPECT_NEAR(wind.Start.X, 942.5f, 0.01f);
+    EXPECT_NEAR(wind.Start.Y, 350.0f, 0.01f);
+    EXPECT_NEAR(wind.SavedStart.X, 942.5f, 0.01f);
+    EXPECT_NEAR(wind.SavedEnd.Y, 300.0f, 0.01f);
+    ASSERT_EQ(water.Outline.size(), 4u);
+    EXPECT_NEAR(water.Outline[2].X, 892.5f, 0.01f);
+    EXPECT_NEAR(water.Outline[2].Y, 700.0f, 0.01f);
+    EXPECT_NEAR(water.SeedPoint.X, 842.5f, 0.01f);
+    EXPECT_NEAR(water.SeedPoint.Y, 600.0f, 0.01f);
+    EXPECT_NEAR(fire->Emiter->Position.X, 1192.5f, 0.01f);
+    EXPECT_NEAR(fire->Emiter->Position.Y, 475.0f, 0.01f);
+    EXPECT_EQ(heldSystem->Emiter->Position.X, 0.0f) << "what the level held stays where it is";
+}
+
+// Every cut of a file with every kind fails it and takes out what it added; the level's sky is either read
+// whole or left as it was.
+TEST_F(ObjectGroupTest, EveryCutOfAGroupFileFailsItAndTakesOutWhatItAdded) {
+    const std::vector<uint8_t> whole = datagen::WriteObjectGroupFile(CampFile());
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        Add("Cut\\" + std::to_string(cut) + ".gms",
+            std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    }
+    Open();
+    Level->AddSplineObj();
+    Level->AddParticleSystem();
+    const uint32_t top = Level->Sky->GradientTop;
+    const uint32_t bottom = Level->Sky->GradientBottom;
+    const size_t lights = Level->LightList->Lights.size();
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        int32_t kind = 0;
+        ASSERT_FALSE(Level->LoadObjectFile("Cut\\" + std::to_string(cut) + ".gms", kind, 10.0f, 10.0f)) << cut;
+        ASSERT_EQ(Level->SplineObjs.size(), 1u) << cut;
+        ASSERT_EQ(Level->ParticleSystems.size(), 1u) << cut;
+        ASSERT_TRUE(Level->Winds.empty() && Level->Waters.empty() && Level->Boosts->Items.empty()) << cut;
+        ASSERT_EQ(Level->SplineAnims->Count(), 0) << cut;
+        ASSERT_EQ(Level->LightList->Lights.size(), lights) << cut;
+        const bool skyAsItWas = Level->Sky->GradientTop == top && Level->Sky->GradientBottom == bottom;
+        const bool skyRead = Level->Sky->GradientTop == 0xFF336633u && Level->Sky->GradientBottom == 0xFF224422u;
+        ASSERT_TRUE(skyAsItWas || skyRead) << cut;
+        ASSERT_TRUE(Level->Selection2->IsEmpty() && Level->Selection2->Boosts.empty()) << cut;
+        ASSERT_EQ(Level->SelectedSplineObj, Level->SplineObjs[0].get()) << cut;
+    }
+}
+
+TEST_F(ObjectGroupTest, APickupFileYieldsOneBoostOnItsObjectAndTheBoostTakesItsObjectAlong) {
+    datagen::ObjectGroupFile file;
+    file.SplineObjects = {PaintedRect(0.0f, 0.0f, 40.0f, 20.0f)};
+    datagen::BoostRecord star;
+    star.Kind = 13;
+    star.ObjectIndexes = {0};
+    file.Boosts = {star};
+    Add("Pickups\\star.gms", datagen::WriteObjectGroupFile(file));
+    Open();
+    int32_t kind = 0;
+    ASSERT_TRUE(Level->LoadObjectFile("Pickups\\star.gms", kind, 500.0f, 300.0f));
+    EXPECT_EQ(kind, ObjectFileKindPickup);
+    ASSERT_EQ(Level->Boosts->Count(), 1);
+    TBoost* boost = Level->Boosts->Item(0);
+    TSplineObj* object = Level->SplineObjs[0].get();
+    EXPECT_EQ(boost->Object, object);
+    const TMyRect bounds = object->Meshes->Item(0)->GetBounds();
+    EXPECT_NEAR(bounds.Left, 480.0f, 0.01f);
+    EXPECT_NEAR(bounds.Bottom, 310.0f, 0.01f);
+
+    // A named group given the boost holds its object too; taking the boost out takes the object, and the
+    // group left empty goes.
+    auto named = std::make_unique<TMultiSelection>(Level.get());
+    EXPECT_TRUE(named->AddObject(boost));
+    EXPECT_FALSE(named->AddObject(boost));
+    EXPECT_TRUE(named->Contains(object));
+    Level->Groups->Groups.push_back(std::move(named));
+    Level->Groups->RemoveObjectEverywhere(boost);
+    EXPECT_EQ(Level->Groups->Count(), 0);
+}
+
+TEST_F(ObjectGroupTest, AFigureFileDressesTheCurrentCharacterAndStartsItsMorph) {
+    const datagen::FigureRecord square = datagen::DemoFigures()[1];
+    Add(FigureFileName(7), datagen::FigureFile({}, {square}));
+    Open();
+    int32_t kind = 0;
+    ASSERT_TRUE(Level->LoadObjectFile(FigureFileName(7), kind, 0.0f, 0.0f));
+    EXPECT_EQ(kind, ObjectFileKindOther) << "a level without characters has nobody to wear it";
+
+    TWobbix* body = Level->Wobbixs->AddLevelBody();
+    ASSERT_TRUE(Level->LoadObjectFile(FigureFileName(7), kind, 0.0f, 0.0f));
+    EXPECT_EQ(kind, ObjectFileKindFigure);
+    EXPECT_EQ(body->FigureId, 7);
+    EXPECT_EQ(body->BaseFigureId, 7);
+    EXPECT_EQ(body->Count, static_cast<int32_t>(square.Points.size()));
+    EXPECT_EQ(body->Material, square.Material);
+    EXPECT_EQ(body->MorphLeft, 80);
+    const TMultiSelection& group = *Level->Selection2;
+    EXPECT_EQ(group.Figures, std::vector<TWobFigure*>{body->Figure.get()});
+    const TMyRect bounds = group.GetBounds();
+    EXPECT_EQ(bounds.Left, body->Bounds.Left);
+    EXPECT_EQ(bounds.Bottom, body->Bounds.Bottom);
+}
+
+TEST_F(ObjectGroupTest, AnObjectFileGivesTheSelectedObjectItsMesh) {
+    Add("Things\\stone.gms", MeshFile());
+    Open();
+    TSplineObj* object = Level->AddSplineObj();
+    int32_t kind = 0;
+    ASSERT_TRUE(Level->LoadObjectFile("Things\\stone.gms", kind, 0.0f, 0.0f));
+    EXPECT_EQ(kind, ObjectFileKindOther);
+    EXPECT_EQ(Level->SplineObjs.size(), 1u);
+    ASSERT_GT(object->Meshes->Count(), 0);
+    EXPECT_EQ(object->Meshes->Item(0)->Outline.size(), 3u);
+    EXPECT_EQ(object->ObjectFile, "Stone");
+}
+
+// The group records of a level file name the level's objects; a boost brings its object, the sky byte the
+// level's sky, and indexes outside their lists are skipped.
+TEST_F(ObjectGroupTest, GroupRecordsOfALevelFileHoldTheObjectsTheirIndexesName) {
+    datagen::LevelFile file = datagen::DemoStyleLevel("Groups", 2);
+    datagen::WaterRecord water;
+    water.SeedX = 600.0f;
+    water.LevelLine = 850.0f;
+    water.Outline = {{500.0f, 800.0f}, {700.0f, 800.0f}, {700.0f, 900.0f}, {500.0f, 900.0f}};
+    TypedWriter waterBytes;
+    datagen::WriteWater(waterBytes, water);
+    file.Waters.push_back(waterBytes.Take());
+    TypedWriter windBytes;
+    datagen::WriteWind(windBytes, datagen::WindRecord{});
+    file.Winds.push_back(windBytes.Take());
+    datagen::BoostSection boosts;
+    datagen::BoostRecord boost;
+    boost.ObjectIndexes = {2};
+    boosts.Boosts = {boost};
+    TypedWriter boostBytes;
+    datagen::WriteBoosts(boostBytes, boosts);
+    file.Boosts = boostBytes.Take();
+    datagen::GroupRecord current;
+    current.Name = "picked";
+    current.SplineObjects = {1, 3, -1};
+    current.Boosts = {0, 1};
+    current.Sky = true;
+    datagen::GroupRecord rocks;
+    rocks.Name = "rocks";
+    rocks.SplineObjects = {0, 2};
+    rocks.Waters = {0, 4};
+    rocks.Winds = {0};
+    datagen::GroupRecord pickups;
+    pickups.Name = "pickups";
+    pickups.SplineObjects = {9};
+    pickups.Boosts = {0};
+    const std::vector<datagen::GroupRecord> named = {rocks, pickups};
+    file.ObjectGroups = datagen::LevelObjectGroups(current, named);
+    Level = std::make_unique<TLevel>();
+    TMassFileStream stream("Levels\\Groups.map", datagen::WriteLevelFile(file));
+    Level->ReadLevel(stream);
+    ASSERT_EQ(Level->SplineObjs.size(), 3u);
+    ASSERT_EQ(Level->Boosts->Count(), 1);
+
+    const TMultiSelection& selection = *Level->Selection;
+    EXPECT_EQ(selection.Name, "picked");
+    EXPECT_EQ(selection.SplineObjects,
+              (std::vector<TSplineObj*>{Level->SplineObjs[1].get(), Level->SplineObjs[2].get()}));
+    EXPECT_EQ(selection.Boosts, std::vector<TBoost*>{Level->Boosts->Item(0)});
+    EXPECT_EQ(selection.Sky, Level->Sky.get());
+    ASSERT_EQ(Level->Groups->Count(), 2);
+    const TMultiSelection& first = *Level->Groups->Groups[0];
+    EXPECT_EQ(first.Name, "rocks");
+    EXPECT_EQ(first.SplineObjects, (std::vector<TSplineObj*>{Level->SplineObjs[0].get(), Level->SplineObjs[2].get()}));
+    EXPECT_EQ(first.Waters, std::vector<TWater*>{Level->Waters[0].get()});
+    EXPECT_EQ(first.Winds, std::vector<TWind*>{Level->Winds[0].get()});
+    EXPECT_EQ(first.Sky, nullptr);
+    const TMultiSelection& second = *Level->Groups->Groups[1];
+    EXPECT_EQ(second.SplineObjects, std::vector<TSplineObj*>{Level->SplineObjs[2].get()});
+    EXPECT_EQ(second.Boosts, std::vector<TBoost*>{Level->Boosts->Item(0)});
 }
 
 TEST_F(ObjectGroupTest, FigureFileKindIsTheFirstRecordsMaterial) {

@@ -5,6 +5,7 @@
 #include "datagen/archive_writer.h"
 #include "datagen/demo_figures.h"
 #include "datagen/figure_writer.h"
+#include "datagen/object_group_writer.h"
 #include "media/level_media.h"
 #include "media/materials.h"
 #include "tests/support/temp_folder.h"
