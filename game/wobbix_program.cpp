@@ -80,6 +80,16 @@ uint32_t ClockReading() {
 
 TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(options)) {
     Trace(TraceWobbixProgram + 4);
+    // The main loop's globals as a process starts with them, so that a second program made in one process
+    // (a test's) starts as the first did.
+    StartupPending = true;
+    QuitRequested = false;
+    OtherInstanceFound = false;
+    FullscreenAsked = false;
+    TickSteps = 0;
+    ForceOneStep = false;
+    MainLoopCommand = 0;
+    DisplaySwitching = false;
     // NetDataLock (core/net_data_lock.h) is a static object, so it exists before anything here runs.
     ProgramFolderPath = ProgramFolder();
     UserFolderPath = ChosenUserFolder(Options);

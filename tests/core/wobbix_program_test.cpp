@@ -216,5 +216,27 @@ TEST_F(WobbixProgramTest, AMissingLevelFileStopsTheStartWithADataError) {
     EXPECT_NE(ReadText(err).find("Data compatibility error."), std::string::npos) << ReadText(err);
 }
 
+TEST_F(WobbixProgramTest, AMissingLogoLevelStopsTheStartWithADataError) {
+    RemoveFromData("LEVELS\\", "LOGO.MAP");
+    const fs::path err = Root.Path() / "err";
+    const int status = test::RunProgram({WOBBIX_PATH}, Root.Path() / "out", err);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_NE(ReadText(err).find("Data compatibility error."), std::string::npos) << ReadText(err);
+}
+
+// A machine whose graphics offer no OpenGL 3.3 core profile: the player is told and the game ends with a
+// failure status instead of showing a black window.
+TEST_F(WobbixProgramTest, WithoutUsableGraphicsTheStartShowsItsMessageAndEndsWithAFailureStatus) {
+    ScopedEnv oldGl{"MESA_GL_VERSION_OVERRIDE", "2.1"};
+    const fs::path err = Root.Path() / "err";
+    const int status = test::RunProgram({WOBBIX_PATH}, Root.Path() / "out", err);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    const std::string expected = EnglishText(905);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(ReadText(err).find(expected), std::string::npos) << ReadText(err);
+}
+
 } // namespace
 } // namespace wx
