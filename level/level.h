@@ -443,7 +443,8 @@ public:
     int32_t TimeRaceLeft = 0;
     int32_t FlashStep = 0;
     int32_t FlashLevel = 0;
-    TTween Zoom;
+    // The level's time scale and camera zoom factor; 1.0 until something changes it, also before a restart.
+    TTween Zoom{1.0f, 1.0f, 1.0f};
     TLevelCamera Camera;
     // The render detail factor and the detail chosen in the settings (1.0, 0.5, 0.25).
     float DetailScale = 1.0f;
