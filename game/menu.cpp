@@ -2,6 +2,7 @@
 
 #include "core/trace.h"
 #include "level/level.h"
+#include "media/sounds.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@ constexpr int32_t InputLockSteps = 20;
 // Pages that announce something the player must not skip by holding a key.
 constexpr int32_t LongInputLockSteps = 60;
 constexpr std::array<int32_t, 11> LongInputLockPages{6, 12, 18, 42, 45, 47, 57, 58, 61, 63, 64};
+// How far the flicker of the sounds moves on per sound update while a menu page is shown.
+constexpr int32_t MenuSoundFlickerStep = 20;
 
 } // namespace
 
@@ -51,6 +54,11 @@ void TWizMenu::Hide() {
 
 void TWizMenu::Update() {
     Trace(TraceMenu + 4);
+    // While a page is shown the sounds go on being updated even where no level steps (a paused match, the
+    // wait for the other players): finished clicks give their buffers back and the music follows its volume.
+    if (Visible && SoundMan != nullptr) {
+        SoundMan->Update(SoundMan->MainListener, MenuSoundFlickerStep);
+    }
     InputLock = std::max(InputLock - 1, 0);
     // The page logic comes with the menu file; the edges of this step are used up all the same.
     ClearNavigationEdges();
