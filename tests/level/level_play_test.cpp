@@ -327,6 +327,11 @@ TEST_F(LevelPlayTest, EveryStepHandsTheLevelsTimeScaleToTheSoundsThatFollowSpeed
     TSoundMan sounds(root, std::make_unique<TAudioDevice>(TAudioDevice::Offline()));
     SoundMan = &sounds;
 
+    // A level that was never restarted runs at its normal time scale.
+    SoundSpeedFactor = 0.5f;
+    Level->PlayStep();
+    EXPECT_EQ(SoundSpeedFactor, 1.0f);
+
     Level->Restart(false, false);
     std::vector<TMySound*> loops;
     for (const char* name : {"Pinks\\hum.ogg", "Pinks\\bell.ogg"}) {
