@@ -6,7 +6,11 @@
 #include "game/menu.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "media/music.h"
+#include "media/sounds.h"
 #include "media/tex_lib.h"
+
+#include <array>
 
 namespace wx {
 
@@ -16,8 +20,42 @@ namespace {
 constexpr int32_t FinishHoldWithWinner = 400;
 constexpr int32_t FinishHoldWithoutWinner = 100;
 constexpr int32_t FinishFlashSteps = 10;
+// The menu music fades out over this before a match starts its track.
+constexpr int32_t MatchMusicFadeMs = 700;
 
 } // namespace
+
+// The music asks whether a match runs and how far the current level is: it waits for the countdown before
+// it starts a match track, and plays more quietly on the tutorial.
+class TGameMusicFacts final : public TMusicFacts {
+public:
+    explicit TGameMusicFacts(const TGameMan& manager) : Manager(manager) {}
+
+    bool InMatch() const override {
+        Trace(TraceGameMan + 18);
+        return Manager.InMatch;
+    }
+    bool WaitingForLoad() const override {
+        Trace(TraceGameMan + 19);
+        return Manager.WaitingForPlayers;
+    }
+    int32_t LevelTick() const override {
+        Trace(TraceGameMan + 20);
+        return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->Tick : 0;
+    }
+    int32_t LevelCountdown() const override {
+        Trace(TraceGameMan + 21);
+        return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->CountdownLeft : 0;
+    }
+    // The key: "TUTORIAL" for the tutorial's file, "tutorial done..." once its script has ended.
+    std::string LevelName() const override {
+        Trace(TraceGameMan + 22);
+        return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->Key : std::string();
+    }
+
+private:
+    const TGameMan& Manager;
+};
 
 TGameMan::TGameMan() {
     Trace(TraceGameMan + 0);
@@ -40,10 +78,15 @@ TGameMan::TGameMan() {
     LobbySettings = OwnLobbySettings.get();
     MatchSettings->Reset();
     LobbySettings->Reset();
+    MusicAnswers = std::make_unique<TGameMusicFacts>(*this);
+    MusicFacts = MusicAnswers.get();
 }
 
 TGameMan::~TGameMan() {
     Trace(TraceGameMan + 1);
+    if (MusicFacts == MusicAnswers.get()) {
+        MusicFacts = nullptr;
+    }
     ActiveLevel = nullptr;
     OtherLevel = nullptr;
     SlotA.reset();
@@ -77,6 +120,7 @@ void TGameMan::InstallLevelHooks() {
     LevelHooks.Desynchronised = [this] { return DesynchFlag; };
     LevelHooks.CountDesyncStep = [this] { DesyncSteps += 1; };
     LevelHooks.MenuVisible = [] { return WizMenu != nullptr && WizMenu->Visible; };
+    LevelHooks.LevelSlots = [this] { return std::array<TLevel*, 2>{SlotA.get(), SlotB.get()}; };
     // The match settings ask the same questions; dropping a remote machine and the server's lobby commands
     // need a network session, which does not exist yet, so those hooks stay empty.
     GameSettingsHooks.InMatch = LevelHooks.InMatch;
@@ -138,6 +182,9 @@ void TGameMan::SetActiveLevel(TLevel* level) {
     CurrentLevel = level;
     CurrentLevelMedia = level;
     OtherLevel = level == SlotA.get() ? SlotB.get() : SlotA.get();
+    if (level != nullptr && SoundMan != nullptr) {
+        SoundMan->ActiveLevel = level;
+    }
 }
 
 void TGameMan::SwapToOtherLevel() {
@@ -218,8 +265,17 @@ void TGameMan::StartMatch(bool load) {
     } else if (CurrentLevel != nullptr) {
         CurrentLevel->Restart(false, false);
     }
+    // The menu track fades out; the match's track starts once the countdown is over.
+    if (SoundMan != nullptr) {
+        SoundMan->FadeOutMusic(MatchMusicFadeMs);
+    }
     if (CurrentLevel != nullptr) {
         CurrentLevel->GameSpeed = MatchSpeedFactor(MatchSettings->SpeedIndex);
+    }
+    if (SoundMan != nullptr) {
+        SoundMan->NextMusicTrack();
+    }
+    if (CurrentLevel != nullptr) {
         CurrentLevel->StartCountdown();
     }
     if (MatchSettings->LocalSlot != nullptr) {

@@ -17,6 +17,8 @@
 
 namespace wx {
 
+class TGameMusicFacts;
+
 class TGameMan {
 public:
     // Creates MatchSettings and LobbySettings and resets both.
@@ -29,7 +31,7 @@ public:
     // tried as a data file, then below the data root's "Levels\" folder; when neither exists nothing
     // changes and the answer is false.
     bool LoadLevel(const std::string& fileName, int32_t mode);
-    // Makes the level (one of the slots' levels, or nullptr) current.
+    // Makes the level (one of the slots' levels, or nullptr) current; the sound manager then plays its sounds.
     void SetActiveLevel(TLevel* level);
     // Makes the other slot's level current and restarts it.
     void SwapToOtherLevel();
@@ -104,6 +106,8 @@ private:
     std::unique_ptr<TGameSettings> OwnMatchSettings;
     std::unique_ptr<TGameSettings> OwnLobbySettings;
     std::unique_ptr<TICSNetwork> OwnNetwork;
+    // What the music asks of the game: installed as MusicFacts while the manager lives.
+    std::unique_ptr<TGameMusicFacts> MusicAnswers;
 };
 
 // The one game manager, created by the start-up; nullptr before.

@@ -225,6 +225,8 @@ void TWobbixParts::CreateSoundMan() {
     OwnSoundMan =
         std::make_unique<TSoundMan>(dataRoot, std::make_unique<TAudioDevice>(TAudioDevice::OpenDefault(soundOn)));
     SoundMan = OwnSoundMan.get();
+    // Made after a level, the manager takes the current one; the game manager keeps it up to date.
+    SoundMan->ActiveLevel = CurrentLevel;
 }
 
 void TWobbixParts::CreateGameMan() {
@@ -490,19 +492,31 @@ void TWobbixParts::RenderFrame() {
 
 void TWobbixParts::FadeOutMusic(int32_t milliseconds) {
     Trace(TraceGameParts + 47);
-    static_cast<void>(milliseconds);
+    if (SoundMan != nullptr) {
+        SoundMan->FadeOutMusic(milliseconds);
+    }
 }
 
 void TWobbixParts::PlayTutorialMusic() {
     Trace(TraceGameParts + 48);
+    if (SoundMan != nullptr) {
+        SoundMan->PlayTutorialMusic();
+    }
 }
 
 void TWobbixParts::NextMusicTrack() {
     Trace(TraceGameParts + 49);
+    if (SoundMan != nullptr) {
+        SoundMan->NextMusicTrack();
+    }
 }
 
 void TWobbixParts::StopSoundsOfLevel() {
     Trace(TraceGameParts + 50);
+    // The current level's sounds and the music stop; the other slot's level keeps its sounds.
+    if (SoundMan != nullptr) {
+        SoundMan->StopSoundsOfLevel(CurrentLevel);
+    }
 }
 
 bool TWobbixParts::HasGameMan() const {

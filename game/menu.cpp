@@ -4,6 +4,7 @@
 #include "core/setup.h"
 #include "core/trace.h"
 #include "level/level.h"
+#include "media/sounds.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,8 @@ constexpr int32_t LongInputLockSteps = 60;
 constexpr std::array<int32_t, 11> LongInputLockPages{6, 12, 18, 42, 45, 47, 57, 58, 61, 63, 64};
 // The pages on which a name is typed into the field "type_name".
 constexpr std::array<int32_t, 3> NamePages{3, 15, 16};
+// How far the flicker of the sounds moves on per sound update while a menu page is shown.
+constexpr int32_t MenuSoundFlickerStep = 20;
 
 } // namespace
 
@@ -55,6 +58,11 @@ void TWizMenu::Hide() {
 
 void TWizMenu::Update() {
     Trace(TraceMenu + 4);
+    // While a page is shown the sounds go on being updated even where no level steps (a paused match, the
+    // wait for the other players): finished clicks give their buffers back and the music follows its volume.
+    if (Visible && SoundMan != nullptr) {
+        SoundMan->Update(SoundMan->MainListener, MenuSoundFlickerStep);
+    }
     InputLock = std::max(InputLock - 1, 0);
     // The page logic comes with the menu file; the edges of this step are used up all the same.
     ClearNavigationEdges();

@@ -33,7 +33,7 @@ public:
     // Puts the menu on screen, except on a level that shows no menu and on the tutorial, where it is hidden.
     void Show();
     void Hide();
-    // The menu's step, once per simulation step.
+    // The menu's step, once per simulation step; while the menu is shown it also updates the sounds.
     void Update();
     // Shows the first page of the type; without one the current page stays.
     void GoToPage(int32_t pageType);

@@ -26,6 +26,7 @@
 #include "world/spline_anim.h"
 #include "world/water.h"
 #include "world/wind.h"
+#include "world/wobbix.h"
 #include "world/wobbixs_man.h"
 
 #include <algorithm>
@@ -91,6 +92,12 @@ TLevel::TLevel() {
     SpriteMaterial2 = MaterialMan->NewMaterial();
     ParticleManager->Clear();
     Modus = std::make_unique<TModusMan>(this);
+    // A beat layer for a team plays once for each character of that team that takes part.
+    Modus->TeamMemberCount = [this](int32_t team) {
+        return static_cast<int32_t>(std::count_if(Characters.begin(), Characters.end(), [team](const TWobbix* body) {
+            return body != nullptr && body->Participant && body->Team == team;
+        }));
+    };
     Boosts = std::make_unique<TBoosts>();
     Quests = std::make_unique<TQuests>(Boosts.get());
     CreateMenuSparkle();
@@ -249,6 +256,9 @@ TLevel::~TLevel() {
     }
     if (CurrentLevelMedia == this) {
         CurrentLevelMedia = nullptr;
+    }
+    if (SoundMan != nullptr && SoundMan->ActiveLevel == this) {
+        SoundMan->ActiveLevel = nullptr;
     }
 }
 

@@ -136,6 +136,9 @@ struct TLevelHooks {
     std::function<void()> OnLevelRestart;
     // The in-game menu is shown, so local players get no input.
     std::function<bool()> MenuVisible;
+    // The levels of the game manager's two slots (either may be nullptr), whose samples a loaded level
+    // preloads. Empty: a level preloads only its own.
+    std::function<std::array<TLevel*, 2>()> LevelSlots;
 };
 
 inline TLevelHooks LevelHooks;
@@ -318,6 +321,13 @@ public:
     void ReloadTextures();
     // Rebuilds UsedAnimations.
     void CollectUsedAnimations();
+    // Appends the sample names the level will play: the take sounds, ambient sounds and voices of its boosts,
+    // the four sounds of each particle system, the voices of the frame animations it uses and the samples of
+    // its sound emitters, in that order.
+    void CollectSampleNames(std::vector<std::string>& names);
+    // Loads the samples of the levels in both slots (this level alone without a game manager), so that no
+    // sound decodes while the level plays.
+    void PreloadSamples();
     // Appends, without duplicates and while the list has room (capacity names), the texture names of the
     // figures in use; count is the number of names in the list.
     void CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity);
@@ -467,7 +477,8 @@ public:
     int32_t TimeRaceLeft = 0;
     int32_t FlashStep = 0;
     int32_t FlashLevel = 0;
-    TTween Zoom;
+    // The level's time scale and camera zoom factor; 1.0 until something changes it, also before a restart.
+    TTween Zoom{1.0f, 1.0f, 1.0f};
     TLevelCamera Camera;
     // The render detail factor and the detail chosen in the settings (1.0, 0.5, 0.25).
     float DetailScale = 1.0f;

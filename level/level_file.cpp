@@ -470,15 +470,7 @@ void TLevel::PrepareLoadedLevel() {
     LevelFileLoading = false;
     DrawLoadingProgress();
 
-    // First cut of the sample preload: the names this level's sound emitters play. The other slot's level
-    // and the samples of boosts, particle systems and frame animations join with the game manager.
-    if (SoundMan != nullptr) {
-        std::vector<std::string> names;
-        for (const auto& sound : LevelSounds) {
-            names.push_back(sound->SampleName);
-        }
-        SoundMan->PreloadLevelSamples(names);
-    }
+    PreloadSamples();
 
     if (PlayReplayOnLoad) {
         LoadReplay(ReplayName);

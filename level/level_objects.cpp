@@ -512,7 +512,8 @@ void TLevel::CollectUsedAnimations() {
         if (boost->SoundFile.empty() || FrameAnimMan == nullptr) {
             continue;
         }
-        TFrmAnim* animation = FrameAnimMan->GetAnimForSound(FrameAnimMan->NewKey(), boost->SoundFile);
+        // The face key of voices, not a fresh key: a key drawn here would move the keys that speeches get.
+        TFrmAnim* animation = FrameAnimMan->GetAnimForSound(FrmAnimKeyVoiceFace, boost->SoundFile);
         if (animation != nullptr) {
             AddUnique(UsedAnimations, animation->Name);
             FrameAnimMan->RemoveAnim(animation);
@@ -526,6 +527,64 @@ void TLevel::CollectUsedAnimations() {
             AddUnique(UsedAnimations, speech.AnimationFile);
         }
     }
+}
+
+void TLevel::CollectSampleNames(std::vector<std::string>& names) {
+    Trace(TraceLevel + 85);
+    const auto add = [&names](const std::string& name) {
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    };
+    const auto figureFileKind = [this](int32_t figure) { return Selection2->FigureFileKind(figure); };
+    for (const auto& boost : Boosts->Items) {
+        add(boost->ResolveTakeSound(figureFileKind));
+        add(boost->GetOwnTakeSound());
+        add(boost->AmbientSound);
+        add(boost->SoundFile);
+    }
+    for (const TParticleSystem* system : ParticleSystems) {
+        add(system->BounceSound);
+        add(system->WaterSound);
+        add(system->TouchSound);
+        add(system->CycleSound);
+    }
+    CollectUsedAnimations();
+    if (FrameAnimMan != nullptr) {
+        for (const std::string& name : UsedAnimations) {
+            // A passing instance under the preload's own key tells the animation's voice; it goes at once.
+            TFrmAnim* animation = FrameAnimMan->GetAnim(name, FrmAnimKeyPreload);
+            if (animation != nullptr) {
+                add(animation->SoundName);
+                FrameAnimMan->RemoveAnim(animation);
+            }
+        }
+    }
+    for (const auto& sound : LevelSounds) {
+        add(sound->SampleName);
+    }
+}
+
+void TLevel::PreloadSamples() {
+    Trace(TraceLevel + 86);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    std::array<TLevel*, 2> levels{this, nullptr};
+    if (LevelHooks.LevelSlots) {
+        levels = LevelHooks.LevelSlots();
+    }
+    std::vector<std::string> names;
+    for (TLevel* level : levels) {
+        if (level != nullptr) {
+            level->CollectSampleNames(names);
+        }
+    }
+    // A level loaded outside the slots still needs its own.
+    if (levels[0] != this && levels[1] != this) {
+        CollectSampleNames(names);
+    }
+    SoundMan->PreloadLevelSamples(names);
 }
 
 void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity) {

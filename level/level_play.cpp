@@ -175,7 +175,9 @@ void TLevel::PlayStep() {
     if (IsFreePlay() && Wobbixs != nullptr) {
         Wobbixs->SetBotSkillAll(FreePlayBotSkill);
     }
-    // The global zoom that the detail code reads: first cut until the media engine has it.
+    // The level's time scale reaches the sounds: pitches of samples that follow speed go with it. The global
+    // zoom that the detail code reads: first cut until the media engine has it.
+    SoundSpeedFactor = Zoom.Current;
 
     // First cut: the transition of a gate (its effect time and delay) steps and may end the step here.
 

@@ -156,7 +156,8 @@ public:
     int32_t CurrentPosition = 0;
     // Wraps seen: 0 after construction, -1 after Reset.
     int32_t LoopCount = 0;
-    // Set by the level; without it a filtered layer plays for nobody.
+    // Set by the level: how many of its characters that take part play for a team (a team index, the layer's
+    // filter - 1). Without it a filtered layer plays for nobody.
     TTeamMemberCount TeamMemberCount;
 };
 

@@ -334,7 +334,7 @@ public:
     void ReleaseSampleBuffers();
     // Loads every sample with cache buffers, the two samples every level plays ("Pinks\saw2.ogg",
     // "Pinks\teleport.ogg") and then the named samples the levels will need, which the level loader collects
-    // from its boosts, particle systems, frame animations and sound emitters in that order.
+    // from the boosts, particle systems, frame animations and sound emitters of the levels in both slots.
     void PreloadLevelSamples(std::span<const std::string> levelSampleNames);
 
     // -- Music (defined in music.cpp).

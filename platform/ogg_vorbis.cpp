@@ -11,8 +11,10 @@
 // The decoder follows the usual libvorbis sequence: the whole file is copied once into the Ogg sync buffer,
 // pages are taken from it one by one, the first page's serial number picks the logical stream, its first
 // three packets are the identification, comment and setup headers, and every later packet is synthesised
-// into float PCM that is converted and appended. Decoding ends with the packets of the end-of-stream page.
-// Any gap in the page sequence, a lost sync, or running out of data before that page fails the file.
+// into float PCM that is converted and appended. Decoding ends with the packets of the end-of-stream page,
+// or earlier where the data ends, the size cap is reached or memory runs out: what was decoded until then is
+// the sound. Only missing or broken headers, lost sync (bytes that are no page) and a gap in the packet
+// sequence fail the file.
 
 namespace wx {
 
@@ -154,6 +156,79 @@ bool ReadHeaders(TVorbisDecodeState& state) {
     return true;
 }
 
+// Appends the PCM of the packets the fed pages hold. True when decoding may go on, false when it stops with
+// what it has: the cap is reached. A gap in the packets sets failed.
+bool AppendFedPackets(TVorbisDecodeState& state, int64_t maxSamples, TPcmData& pcm, bool& failed) {
+    const int channels = pcm.Channels;
+    int result;
+    while ((result = state.NextPacket()) != 0) {
+        if (result < 0) {
+            failed = true;
+            return false;
+        }
+        // A packet the codec cannot use (not audio) is passed over, as libvorbis players do.
+        if (vorbis_synthesis(&state.Block, &state.Packet) == 0) {
+            vorbis_synthesis_blockin(&state.Dsp, &state.Block);
+        }
+        float** channelData = nullptr;
+        int available;
+        while ((available = vorbis_synthesis_pcmout(&state.Dsp, &channelData)) > 0) {
+            const auto decoded = static_cast<int64_t>(pcm.Samples.size()) / channels;
+            const int64_t room = maxSamples / channels - decoded;
+            const auto taken = static_cast<int>(std::min<int64_t>(available, room));
+            const size_t at = pcm.Samples.size();
+            const size_t needed = at + static_cast<size_t>(taken) * static_cast<size_t>(channels);
+            if (needed > pcm.Samples.capacity()) {
+                // Doubling, but never past the cap, so a long stream cannot reserve twice the cap.
+                pcm.Samples.reserve(
+                    std::min(std::max(needed, pcm.Samples.capacity() * 2), static_cast<size_t>(maxSamples)));
+            }
+            pcm.Samples.resize(needed);
+            int16_t* out = pcm.Samples.data() + at;
+            for (int frame = 0; frame < taken; ++frame) {
+                for (int c = 0; c < channels; ++c) {
+                    *out++ = ConvertSample(channelData[c][frame]);
+                }
+            }
+            vorbis_synthesis_read(&state.Dsp, available);
+            if (taken < available) {
+                return false; // the cap: a longer stream keeps its first part
+            }
+        }
+    }
+    return true;
+}
+
+// Decodes the audio packets after the headers into pcm. False only for damage that fails the file: lost sync
+// or a gap in the packets. The data ending before the end-of-stream page, the cap and running out of memory
+// end the decoding with what it has.
+bool DecodeAudio(TVorbisDecodeState& state, std::span<const uint8_t> file, int64_t maxSamples, TPcmData& pcm) {
+    // The last page's granule position is only a sizing hint: one that is negative or beyond the cap is
+    // taken as no estimate, and the vector then simply grows.
+    const int64_t estimate = EstimateOggSampleCount(file);
+    bool failed = false;
+    try {
+        if (estimate > 0 && estimate <= maxSamples / pcm.Channels) {
+            pcm.Samples.reserve(static_cast<size_t>(estimate * pcm.Channels));
+        }
+        while (AppendFedPackets(state, maxSamples, pcm, failed)) {
+            if (state.EndOfStreamFed) {
+                break; // whatever follows the end-of-stream page is not ours
+            }
+            const int page = state.NextPage();
+            if (page < 0 || (page > 0 && !state.FeedPage())) {
+                return false;
+            }
+            if (page == 0) {
+                break; // the data ends before the end-of-stream page: a cut file keeps what it holds
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Growing failed and left the samples as they were before the block that did not fit.
+    }
+    return !failed;
+}
+
 } // namespace
 
 int64_t EstimateOggSampleCount(std::span<const uint8_t> file) {
@@ -201,55 +276,14 @@ std::optional<TPcmData> DecodeOggVorbis(std::span<const uint8_t> file, int64_t m
         TPcmData pcm;
         pcm.Channels = channels;
         pcm.Rate = static_cast<int32_t>(rate);
-        // The last page's granule position is only a sizing hint: one that is negative or beyond the cap is
-        // taken as no estimate, and the vector then simply grows.
-        const int64_t estimate = EstimateOggSampleCount(file);
-        if (estimate > 0 && estimate <= maxSamples / channels) {
-            pcm.Samples.reserve(static_cast<size_t>(estimate * channels));
+        if (!DecodeAudio(state, file, std::max<int64_t>(maxSamples, 0), pcm)) {
+            return std::nullopt;
         }
-
-        for (;;) {
-            int result;
-            while ((result = state.NextPacket()) != 0) {
-                if (result < 0) {
-                    return std::nullopt;
-                }
-                // A packet the codec cannot use (not audio) is passed over, as libvorbis players do.
-                if (vorbis_synthesis(&state.Block, &state.Packet) == 0) {
-                    vorbis_synthesis_blockin(&state.Dsp, &state.Block);
-                }
-                float** channelData = nullptr;
-                int available;
-                while ((available = vorbis_synthesis_pcmout(&state.Dsp, &channelData)) > 0) {
-                    const auto decoded = static_cast<int64_t>(pcm.Samples.size()) / channels;
-                    if (decoded + available > maxSamples / channels) {
-                        return std::nullopt;
-                    }
-                    const size_t at = pcm.Samples.size();
-                    const size_t needed = at + static_cast<size_t>(available) * static_cast<size_t>(channels);
-                    if (needed > pcm.Samples.capacity()) {
-                        // Doubling, but never past the cap, so a long stream cannot reserve twice the cap.
-                        pcm.Samples.reserve(
-                            std::min(std::max(needed, pcm.Samples.capacity() * 2), static_cast<size_t>(maxSamples)));
-                    }
-                    pcm.Samples.resize(needed);
-                    int16_t* out = pcm.Samples.data() + at;
-                    for (int frame = 0; frame < available; ++frame) {
-                        for (int c = 0; c < channels; ++c) {
-                            *out++ = ConvertSample(channelData[c][frame]);
-                        }
-                    }
-                    vorbis_synthesis_read(&state.Dsp, available);
-                }
-            }
-            if (state.EndOfStreamFed) {
-                break; // whatever follows the end-of-stream page is not ours
-            }
-            if (state.NextPage() != 1 || !state.FeedPage()) {
-                return std::nullopt; // cut short or damaged before the end of the stream
-            }
+        try {
+            pcm.Samples.shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+            // The spare capacity stays; the sound is whole.
         }
-        pcm.Samples.shrink_to_fit();
         return pcm;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -14,6 +14,36 @@ const std::array<const char*, BoostKindCount> BoostKindNames{
     "Diamond",        "Stopper",         "Skid & Stick", "Rain & Wind", "Teleport",     "Magic Gate", "Flag",
     "Secret",         "Invisible boost", "Hiccup",       "CheckPoint",  "Trigger",      "Speeder"};
 
+const std::array<const char*, BoostKindCount> BoostDefaultTakeSounds{
+    "",                          // 0 none
+    "Boosts\\Morpher.ogg",       // 1 Morpher
+    "",                          // 2 Magic Power
+    "Boosts\\Scaler_up.ogg",     // 3 Scaler
+    "Boosts\\Toadstool.ogg",     // 4 Wobbix Light
+    "Boosts\\CatWalk.ogg",       // 5 Camera
+    "Boosts\\Regenerator.ogg",   // 6 Regenerator
+    "Boosts\\Graviter.ogg",      // 7 Graviter
+    "Boosts\\CrazyMorpher.ogg",  // 8 Diver
+    "Boosts\\Turbo.ogg",         // 9 Acid Coat
+    "Boosts\\SlowFast_fast.ogg", // 10 Turbo
+    "Boosts\\Magnetizer.ogg",    // 11 Magnetizer
+    "Boosts\\Buck.ogg",          // 12 Buck
+    "Boosts\\StarTake.ogg",      // 13 Light-up Star
+    "Boosts\\Diamant.ogg",       // 14 Diamond
+    "Boosts\\Stopper.ogg",       // 15 Stopper
+    "Boosts\\SkidNStick.ogg",    // 16 Skid & Stick
+    "Boosts\\RainNWind.ogg",     // 17 Rain & Wind
+    "Boosts\\Teleporter.ogg",    // 18 Teleport
+    "",                          // 19 Magic Gate
+    "Boosts\\Flag.ogg",          // 20 Flag
+    "Boosts\\Secret.ogg",        // 21 Secret
+    "",                          // 22 Invisible boost
+    "Boosts\\Hiccup.ogg",        // 23 Hiccup
+    "",                          // 24 CheckPoint
+    "",                          // 25 Trigger
+    ""                           // 26 Speeder
+};
+
 namespace {
 constexpr int32_t TraceBoost = TraceBoostRecord;
 
@@ -35,6 +65,14 @@ constexpr int32_t BoostKindMagnetizer = 11;
 constexpr int32_t BoostKindHiccup = 23;
 constexpr int32_t BoostKindLight = 4;
 constexpr int32_t BoostKindStar = 13;
+// Kinds whose take sound has a rule of its own.
+constexpr int32_t BoostKindScaler = 3;
+constexpr int32_t BoostKindGraviter = 7;
+constexpr int32_t BoostKindBuck = 12;
+constexpr int32_t BoostKindStopper = 15;
+// The figure materials a Morpher can give: rubber, wind, water.
+constexpr int32_t FigureKindWind = 1;
+constexpr int32_t FigureKindWater = 2;
 
 // Skipping past the end does not fail the stream; a record cut inside its reserved bytes is cut all the same.
 bool ReadWhole(const TMassFileStream& stream) {
@@ -320,6 +358,64 @@ float TBoost::BlockSingle(int32_t offset) const {
         std::memcpy(&value, KindBlock.data() + offset, sizeof(value));
     }
     return value;
+}
+
+std::string TBoost::GetOwnTakeSound() const {
+    Trace(TraceBoost + 20);
+    if (!OwnTakeSound.empty()) {
+        return OwnTakeSound;
+    }
+    switch (BoostKind) {
+    case BoostKindAcidCoat:
+        return "Pinks2\\teleport2.ogg";
+    case BoostKindMagnetizer:
+        return "Pinks2\\got_magnetizer.ogg";
+    case BoostKindBuck:
+        return "Pinks\\brnk-slowdown.ogg";
+    case BoostKindStopper:
+        return "Pinks2\\cannon.ogg";
+    case BoostKindHiccup:
+        return "Pinks2\\got_superjumper.ogg";
+    default:
+        return BoostTakeSoundDefault;
+    }
+}
+
+std::string TBoost::ResolveTakeSound(const std::function<int32_t(int32_t figure)>& figureFileKind) const {
+    Trace(TraceBoost + 21);
+    const std::string own = GetOwnTakeSound();
+    if (own != BoostTakeSoundDefault) {
+        return own == BoostTakeSoundNone ? std::string() : own;
+    }
+    const size_t kind = std::min<size_t>(BoostKind, BoostKindCount - 1);
+    const std::string levelSound = Owner != nullptr ? Owner->LevelTakeSounds[kind] : std::string();
+    if (levelSound == BoostTakeSoundNone) {
+        return {};
+    }
+    if (!levelSound.empty() && levelSound != BoostTakeSoundDefault) {
+        return levelSound;
+    }
+    switch (BoostKind) {
+    case BoostKindMorpher: {
+        const int32_t material = figureFileKind ? figureFileKind(FigureId) : 0;
+        if (material == FigureKindWind) {
+            return "Boosts\\Morpher to wind.ogg";
+        }
+        if (material == FigureKindWater) {
+            return "Boosts\\Morpher to water.ogg";
+        }
+        return "Boosts\\Morpher to wob.ogg";
+    }
+    case BoostKindScaler:
+        // Growing sounds like the kind's own take; shrinking has a sound of its own.
+        return BlockSingle(4) >= 1.0f ? BoostDefaultTakeSounds[BoostKindScaler] : "Boosts\\Scaler_down.ogg";
+    case BoostKindGraviter:
+        return "Boosts\\Rotator.ogg";
+    case BoostKindHiccup:
+        return "FX\\ticks.ogg";
+    default:
+        return BoostDefaultTakeSounds[kind];
+    }
 }
 
 bool TBoost::BlockBool(int32_t offset) const {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,11 @@ constexpr int32_t BoostKindCount = 27;
 constexpr int32_t BoostKindBlockSize = 68;
 // The names of the kinds, by kind.
 extern const std::array<const char*, BoostKindCount> BoostKindNames;
+// The take sound of each kind when neither the boost nor the level names one; empty for kinds without.
+extern const std::array<const char*, BoostKindCount> BoostDefaultTakeSounds;
+// A take sound of this name asks for the level's or the kind's sound; one of the other name is silence.
+constexpr const char* BoostTakeSoundDefault = "default";
+constexpr const char* BoostTakeSoundNone = " no sample";
 
 // Everything a boost record sets (and the timers a reset sets back), kept apart so that a record is read
 // into a copy and taken over only when it was read whole.
@@ -118,6 +124,14 @@ public:
     bool BlockBool(int32_t offset) const;
     // Refreshes FigureId, CheckpointOrder and Team from the kind block.
     void UpdateFromBlock();
+
+    // The boost's own take sound: the one its record names, else the own default of an Acid Coat, a
+    // Magnetizer, a Buck, a Stopper or a Hiccup, else BoostTakeSoundDefault.
+    std::string GetOwnTakeSound() const;
+    // The take sound that plays: the own one, else the level's take sound of the kind, else the kind's
+    // default, which for a Morpher depends on the material of the figure it gives (figureFileKind answers it
+    // for a figure number: 1 wind, 2 water, anything else rubber). Empty: the take is silent.
+    std::string ResolveTakeSound(const std::function<int32_t(int32_t figure)>& figureFileKind) const;
 
     // Links both ways, when the boost has no object and the object shows no boost.
     void LinkObject(TSplineObj* object);

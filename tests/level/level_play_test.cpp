@@ -10,7 +10,9 @@
 #include "core/setup.h"
 #include "datagen/archive_writer.h"
 #include "datagen/match_settings_writer.h"
+#include "datagen/ogg_writer.h"
 #include "datagen/replay_writer.h"
+#include "datagen/sample_lib_writer.h"
 #include "datagen/typed_writer.h"
 #include "level/game_settings.h"
 #include "media/sounds.h"
@@ -55,6 +57,7 @@ protected:
         wx::Setup = nullptr;
         MassFile = nullptr;
         SoundMan = nullptr;
+        SoundSpeedFactor = 1.0f;
         ForceOneStep = false;
         LevelHooks = {};
     }
@@ -300,6 +303,58 @@ TEST_F(LevelPlayTest, CharactersReadTheRecordInReplaysAndFollowTheNetworkAuthori
         EXPECT_EQ(situation.NetworkHostInMatch, c.Host);
         EXPECT_EQ(situation.Step, 1);
     }
+}
+
+TEST_F(LevelPlayTest, EveryStepHandsTheLevelsTimeScaleToTheSoundsThatFollowSpeed) {
+    test::TempFolder folder("level-play-speed");
+    ASSERT_FALSE(folder.Path().empty());
+    constexpr int32_t rate = 22050;
+    datagen::SampleLibRecord hum;
+    hum.Path = "Pinks\\hum.ogg";
+    datagen::SampleLibRecord bell = hum;
+    bell.Path = "Pinks\\bell.ogg";
+    bell.FixedPitch = true;
+    datagen::ArchiveWriter writer;
+    ASSERT_TRUE(writer.AddFile("Sounds\\Wobbix.SoundLib", datagen::WriteSampleLib({hum, bell})));
+    for (const auto& sample : {hum, bell}) {
+        ASSERT_TRUE(writer.AddFile("Sounds\\" + sample.Path,
+                                   datagen::WriteOggVorbis(datagen::SinePcm(rate, 1, rate, 440.0, 8000.0), 1, rate)));
+    }
+    const std::string root = folder.Path().string() + "/";
+    ASSERT_TRUE(writer.WriteTo(root + datagen::ArchiveFileName(1)));
+    TMassFile archives(root);
+    MassFile = &archives;
+    TSoundMan sounds(root, std::make_unique<TAudioDevice>(TAudioDevice::Offline()));
+    SoundMan = &sounds;
+
+    // A level that was never restarted runs at its normal time scale.
+    SoundSpeedFactor = 0.5f;
+    Level->PlayStep();
+    EXPECT_EQ(SoundSpeedFactor, 1.0f);
+
+    Level->Restart(false, false);
+    std::vector<TMySound*> loops;
+    for (const char* name : {"Pinks\\hum.ogg", "Pinks\\bell.ogg"}) {
+        TMySound* loop = sounds.NewLoopSoundByName(name, sounds.MainListener);
+        ASSERT_NE(loop, nullptr) << name;
+        loop->TrackedPosition = &sounds.MainListener;
+        loop->Play();
+        loops.push_back(loop);
+    }
+    Level->ChangeZoom(false, 20, 1.25f, 0);
+    for (int32_t step = 1; step <= 20; ++step) {
+        // The step hands over the time scale it starts with, before the tween moves on.
+        const float scale = Level->Zoom.Current;
+        Level->PlayStep();
+        EXPECT_EQ(SoundSpeedFactor, scale) << "step " << step;
+    }
+    ASSERT_GT(SoundSpeedFactor, 1.0f);
+    Level->UpdateSounds(1);
+    ASSERT_NE(loops[0]->Buffer, nullptr);
+    ASSERT_NE(loops[1]->Buffer, nullptr);
+    EXPECT_EQ(loops[0]->Buffer->GetFrequency(), ClampedFrequency(rate * static_cast<double>(SoundSpeedFactor)));
+    EXPECT_GT(loops[0]->Buffer->GetFrequency(), rate);
+    EXPECT_EQ(loops[1]->Buffer->GetFrequency(), rate) << "a fixed-pitch sample ignores the time scale";
 }
 
 TEST_F(LevelPlayTest, MessageSlotsFadeInOnRequestAndOutWithout) {

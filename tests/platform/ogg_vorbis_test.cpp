@@ -91,15 +91,6 @@ TEST(OggDecoding, BytesAfterTheEndOfStreamPageAreIgnored) {
     EXPECT_LT(fromLying->Samples.capacity(), size_t{1} << 20);
 }
 
-TEST(OggDecoding, EveryTruncationFailsCleanly) {
-    const std::vector<uint8_t> file = SmallFile(2);
-    ASSERT_TRUE(DecodeOggVorbis(file).has_value());
-    for (size_t length = 0; length < file.size(); ++length) {
-        const std::span<const uint8_t> cut(file.data(), length);
-        EXPECT_FALSE(DecodeOggVorbis(cut).has_value()) << "cut at " << length << " of " << file.size();
-    }
-}
-
 TEST(OggDecoding, DamagedOrForeignDataFails) {
     std::mt19937 random(7);
     std::vector<uint8_t> garbage(20000);
@@ -146,7 +137,7 @@ std::vector<uint8_t> WithoutPage(const std::vector<uint8_t>& file, size_t page) 
     return out;
 }
 
-TEST(OggDecoding, AMissingPageFailsTheFile) {
+TEST(OggDecoding, AMissingPageFailsTheFileUnlessItIsTheLastOne) {
     // Noise, so that the audio needs many pages.
     std::mt19937 random(3);
     std::vector<int16_t> noise(44100);
@@ -156,9 +147,71 @@ TEST(OggDecoding, AMissingPageFailsTheFile) {
     const std::vector<uint8_t> file = WriteOggVorbis(noise, 1, 44100, 0.4f);
     const size_t pageCount = Pages(file).size();
     ASSERT_GE(pageCount, 5u); // identification, comment and setup, at least three of audio
+    const std::optional<TPcmData> whole = DecodeOggVorbis(file);
+    ASSERT_TRUE(whole.has_value());
     EXPECT_FALSE(DecodeOggVorbis(WithoutPage(file, 1)).has_value()) << "headers";
     EXPECT_FALSE(DecodeOggVorbis(WithoutPage(file, pageCount / 2 + 1)).has_value()) << "audio";
-    EXPECT_FALSE(DecodeOggVorbis(WithoutPage(file, pageCount - 1)).has_value()) << "end of stream";
+    // Without its end-of-stream page the stream simply ends early.
+    const std::optional<TPcmData> endless = DecodeOggVorbis(WithoutPage(file, pageCount - 1));
+    ASSERT_TRUE(endless.has_value()) << "end of stream";
+    EXPECT_GT(endless->Frames(), 0);
+    EXPECT_LT(endless->Frames(), whole->Frames());
+}
+
+// Where the header pages of a file end: the identification header has a page of its own, the comment and
+// the setup header share the next one.
+size_t HeadersEnd(const std::vector<uint8_t>& file) {
+    const auto pages = Pages(file);
+    return pages.size() < 2 ? file.size() : pages[1].first + pages[1].second;
+}
+
+bool IsPrefixOf(const std::vector<int16_t>& part, const std::vector<int16_t>& whole) {
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+TEST(OggDecoding, ACutFileFailsOnlyBeforeItsHeadersAreCompleteAndOtherwiseKeepsWhatItHolds) {
+    const std::vector<uint8_t> file = SmallFile(2);
+    const std::optional<TPcmData> whole = DecodeOggVorbis(file);
+    ASSERT_TRUE(whole.has_value());
+    const size_t headersEnd = HeadersEnd(file);
+    ASSERT_LT(headersEnd, file.size());
+    int64_t previousFrames = 0;
+    for (size_t length = 0; length < file.size(); ++length) {
+        SCOPED_TRACE(testing::Message() << "cut at " << length << " of " << file.size());
+        const std::optional<TPcmData> cut = DecodeOggVorbis(std::span<const uint8_t>(file.data(), length));
+        if (length < headersEnd) {
+            EXPECT_FALSE(cut.has_value());
+            continue;
+        }
+        ASSERT_TRUE(cut.has_value());
+        EXPECT_EQ(cut->Channels, 2);
+        EXPECT_EQ(cut->Rate, 44100);
+        // Each byte more can only add frames, and they are the frames of the whole file.
+        EXPECT_GE(cut->Frames(), previousFrames);
+        EXPECT_TRUE(IsPrefixOf(cut->Samples, whole->Samples));
+        previousFrames = cut->Frames();
+    }
+    EXPECT_LT(previousFrames, whole->Frames()) << "the last page holds frames of its own";
+}
+
+TEST(OggDecoding, AStreamWithHeadersAndNoAudioHasNoFrames) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> File;
+    };
+    const std::vector<uint8_t> file = SmallFile(1);
+    const std::vector<Case> cases = {
+        {"the header pages alone",
+         std::vector<uint8_t>(file.begin(), file.begin() + static_cast<ptrdiff_t>(HeadersEnd(file)))},
+        {"a file written from no samples", WriteOggVorbis({}, 1, 22050)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.File.empty()) << c.Name;
+        const std::optional<TPcmData> pcm = DecodeOggVorbis(c.File);
+        ASSERT_TRUE(pcm.has_value()) << c.Name;
+        EXPECT_EQ(pcm->Frames(), 0) << c.Name;
+        EXPECT_EQ(pcm->Channels, 1) << c.Name;
+    }
 }
 
 TEST(OggDecoding, OnlyTheFirstOfChainedStreamsIsDecoded) {
@@ -178,10 +231,16 @@ TEST(OggDecoding, OnlyMonoAndStereoAreAccepted) {
     EXPECT_FALSE(DecodeOggVorbis(file).has_value());
 }
 
-TEST(OggDecoding, AStreamLongerThanTheCapFails) {
+TEST(OggDecoding, AStreamLongerThanTheCapKeepsItsFirstPart) {
     const std::vector<uint8_t> file = SmallFile(2);
-    EXPECT_TRUE(DecodeOggVorbis(file, 4410 * 2).has_value());
-    EXPECT_FALSE(DecodeOggVorbis(file, 4410 * 2 - 1).has_value());
+    const std::optional<TPcmData> whole = DecodeOggVorbis(file, 4410 * 2);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->Frames(), 4410);
+    // An odd cap keeps whole frames only.
+    const std::optional<TPcmData> part = DecodeOggVorbis(file, 1000 * 2 + 1);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->Frames(), 1000);
+    EXPECT_TRUE(IsPrefixOf(part->Samples, whole->Samples));
 }
 
 TEST(OggDecoding, OvershootingSamplesAreHeldAtFullScale) {
