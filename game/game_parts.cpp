@@ -38,7 +38,12 @@ TWobbixParts::~TWobbixParts() {
         GameMan = nullptr;
     }
     OwnGameMan.reset();
-    // The sounds go after the game manager and the level that made them.
+    // The sounds go after the game manager and the level that made them: the buffers are given back and the
+    // levels' sounds freed before the manager itself goes.
+    if (OwnSoundMan != nullptr) {
+        OwnSoundMan->ReleaseSampleBuffers();
+        OwnSoundMan->FreeLevelSounds();
+    }
     if (SoundMan == OwnSoundMan.get()) {
         SoundMan = nullptr;
     }
@@ -488,7 +493,7 @@ void TWobbixParts::RenderFrame() {
     }
 }
 
-// The sound manager comes with the sound issue; until then the game is silent.
+// The music of the main loop's commands.
 
 void TWobbixParts::FadeOutMusic(int32_t milliseconds) {
     Trace(TraceGameParts + 47);

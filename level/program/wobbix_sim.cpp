@@ -14,13 +14,19 @@
 // damaged (a damaged level plays what it could read); 2 on a usage error.
 
 #include "core/declars.h"
+#include "core/main_form.h"
 #include "core/mass_file.h"
+#include "core/setup.h"
 #include "core/trace.h"
+#include "game/game_man.h"
+#include "game/game_parts.h"
+#include "game/wobbix_program.h"
 #include "level/game_settings.h"
 #include "level/input_record.h"
 #include "level/level.h"
 #include "level/replay.h"
 #include "level/world_hash.h"
+#include "platform/app.h"
 #include "platform/folders.h"
 #include "world/controls.h"
 #include "world/wobbix.h"
@@ -30,6 +36,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +55,9 @@ constexpr const char* Usage = "usage: wobbix-sim [--data DIR] --level NAME [--re
                               "[--input \"slot:tick:byte,...\"] [--every K]\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
+// One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
+constexpr int64_t StepMs = 10;
+constexpr int64_t MaxStartPasses = 100000;
 
 // One entry of the script: from Tick on, Slot presses Control.
 struct TScriptEntry {
@@ -200,8 +210,8 @@ void PrintTrajectories(const TLevel& level) {
 }
 
 // The level file's path below the data root: ".map" is added to a name without it.
-std::string LevelPath(const TMassFile& archives, const std::string& name) {
-    std::string path = archives.DataRoot() + "Levels\\" + name;
+std::string LevelPath(const std::string& name) {
+    std::string path = "Levels\\" + name;
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find('\\', dot) != std::string::npos) {
         path += ".map";
@@ -209,50 +219,85 @@ std::string LevelPath(const TMassFile& archives, const std::string& name) {
     return path;
 }
 
-int Simulate(const TSimOptions& options) {
-    Trace(TraceWobbixSim + 16);
-    TMassFile archives(options.DataRoot.value_or(ProgramFolder()));
-    MassFile = &archives;
-    // The settings the level and the replay read; a program with a game manager owns them.
-    TGameSettings lobby;
-    TGameSettings match;
-    LobbySettings = &lobby;
-    MatchSettings = &match;
-
-    int result = ExitDone;
-    {
-        auto level = std::make_unique<TLevel>();
-        const std::string path = LevelPath(archives, options.LevelName);
-        if (!level->LoadFromFile(path, 0)) {
-            result = Fail("the level " + options.LevelName + " is not in the archives of " + archives.DataRoot());
-        } else if (options.ReplayName) {
-            const TReplayLoad load = level->LoadReplay(*options.ReplayName);
-            if (load != TReplayLoad::Loaded) {
-                result = Fail("the replay " + *options.ReplayName +
-                              (load == TReplayLoad::Missing ? " is not in the archives" : " is damaged"));
-            } else {
-                level->Restart(true, false);
-            }
-        } else {
-            // The script becomes the record, and the level plays it back as it plays a replay.
-            RecordScript(options.Script, options.Steps, level->InputRecord);
-            level->Restart(true, false);
-        }
-        if (result == ExitDone) {
-            for (int32_t step = 1; step <= options.Steps; ++step) {
-                level->PlayStep();
-                if (options.Every > 0 && step % options.Every == 0) {
-                    PrintTrajectories(*level);
-                }
-            }
-            std::printf("hash %s\n", HashText(WorldHash(*level)).c_str());
+// A settings folder of the tool's own, so that a run never changes the player's settings; removed afterwards.
+class TSimUserFolder {
+public:
+    TSimUserFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-sim-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            Path = pattern;
         }
     }
-    LobbySettings = nullptr;
-    MatchSettings = nullptr;
-    MassFile = nullptr;
-    CurrentLevel = nullptr;
-    return result;
+    ~TSimUserFolder() {
+        if (!Path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    }
+    TSimUserFolder(const TSimUserFolder&) = delete;
+    TSimUserFolder& operator=(const TSimUserFolder&) = delete;
+    const std::string& Folder() const { return Path; }
+
+private:
+    std::string Path;
+};
+
+// The game is built by its composition root without a display, on a clock that moves one step's time a pass,
+// so that every pass of its main loop runs exactly one step. Once the start-up has run, the game manager loads
+// the level into the current slot; its record is the replay's or the script's, and the main loop plays it.
+int Simulate(const TSimOptions& options) {
+    Trace(TraceWobbixSim + 16);
+    TSimUserFolder userFolder;
+    if (userFolder.Folder().empty()) {
+        return Fail("cannot make a folder for the settings");
+    }
+    VirtualClock clock;
+    TProgramOptions programOptions;
+    programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
+    programOptions.UserFolder = userFolder.Folder();
+    programOptions.MainClock = &clock;
+    TWobbixProgram program(programOptions);
+    const std::string path = program.DataRoot() + LevelPath(options.LevelName);
+    if (!DataFileExists(path)) {
+        return Fail("the level " + options.LevelName + " is not in the archives of " + program.DataRoot());
+    }
+    // The state a player's first start leaves behind: the firewall notice seen, the game in a window.
+    Setup->UnblockMessage = false;
+    Setup->ShowFullscreenDialog = false;
+    Setup->FullScreen = false;
+    program.Show();
+    const auto pass = [&] {
+        clock.Advance(StepMs);
+        program.RunPass(0);
+    };
+    for (int64_t passes = 0; passes < MaxStartPasses && (StartupPending || GameMan == nullptr); passes++) {
+        pass();
+    }
+    if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
+        return Fail("the game did not start on the level " + options.LevelName);
+    }
+    TLevel& level = *CurrentLevel;
+    if (options.ReplayName) {
+        const TReplayLoad load = level.LoadReplay(*options.ReplayName);
+        if (load != TReplayLoad::Loaded) {
+            return Fail("the replay " + *options.ReplayName +
+                        (load == TReplayLoad::Missing ? " is not in the archives" : " is damaged"));
+        }
+    } else {
+        // The script becomes the record, and the level plays it back as it plays a replay.
+        RecordScript(options.Script, options.Steps, level.InputRecord);
+    }
+    level.Restart(true, false);
+    int32_t printed = 0;
+    while (level.Tick < options.Steps && !program.Closed() && CurrentLevel == &level) {
+        pass();
+        if (options.Every > 0 && level.Tick % options.Every == 0 && level.Tick != printed) {
+            printed = level.Tick;
+            PrintTrajectories(level);
+        }
+    }
+    std::printf("hash %s\n", HashText(WorldHash(level)).c_str());
+    return ExitDone;
 }
 
 } // namespace
@@ -264,9 +309,9 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return ExitUsage;
     }
-    // Nothing is shown or heard; should a library still open a device, it gets the null ones.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Nothing is shown or heard: no video driver is named that exists, so the game runs headless, and sound
+    // goes to the silent driver.
+    setenv("SDL_VIDEODRIVER", "none", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    wx::InitDeclars(0);
     return Simulate(*options);
 }
