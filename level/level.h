@@ -558,7 +558,8 @@ public:
 
     // ---- The play step, restart and level sounds (level_play.cpp) ----
     // Logo timeline (level_logo.cpp): on the logo level, the music starts and the fade to the menu level runs
-    // at fixed steps; SkipLogo starts that fade at once.
+    // at fixed steps; SkipLogo starts that fade at once (after the logo's first 20 steps, unless a fade runs)
+    // and starts the music when it is not playing yet.
     void UpdateLogo();
     void SkipLogo();
     // Covers the view with the fade colour (or the whole colour while a level swap is queued).

@@ -209,7 +209,9 @@ void ReadLocalKeys(TControlFlags& flags, const TControlKeys& keys, const TBodyCo
 
 // The control byte that the local player's keys make now, for sending a network client's own input. The
 // character's steering flags are left as they are; only the mouse aim stops when keys were used, as it
-// does when the character reads its keys. The byte equals what ReadLocalKeys would pack.
+// does when the character reads its keys, and in roll mode also when a roll key is down. The byte is what
+// ReadLocalKeys would pack, except that in direction mode it always carries the direction bit (0x80 with
+// no key down), which every receiver decodes exactly as the packed byte.
 uint8_t ReadLocalControls(TControlFlags& flags, const TControlKeys& keys);
 
 // The low byte of the truncated centre X, recorded beside the control byte: peers that compute the same

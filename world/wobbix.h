@@ -563,6 +563,9 @@ public:
     uint32_t BodyColor = 0xFFFFFFFFu;
     uint32_t SecondColor = 0xFFFFFFFFu;
     int32_t RenderLayer = 0;
+    // Race progress: the checkpoint to take next in the current lap, and the laps completed.
+    int32_t NextCheckpoint = 0;
+    int32_t Laps = 0;
 
     // ---- Life ----
     bool Participant = false;

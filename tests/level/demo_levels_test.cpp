@@ -1,6 +1,7 @@
 // The demo data's levels as the game loads them: every level file of the demo archive read through
 // TLevel::LoadFromFile, played for a while, and the menu background level's replay played back.
 
+#include "core/main_form.h"
 #include "core/mass_file.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_replays.h"
@@ -141,6 +142,41 @@ TEST_F(DemoLevelsTest, TheLogoAndTutorialLevelsCarryTheKeysTheRosterKnows) {
     EXPECT_EQ(logo->Characters.size(), 9u);
     std::unique_ptr<TLevel> tutorial = Load(std::string(datagen::TutorialLevelFile));
     EXPECT_EQ(tutorial->Key, "TUTORIAL");
+}
+
+TEST_F(DemoLevelsTest, TheLogoIsSkippedOnlyAfterItsFirstTwentyStepsWithAFadeToTheMenuLevel) {
+    std::unique_ptr<TLevel> logo = Load(std::string(datagen::LogoLevelFile));
+    MainLoopCommand = 0;
+    while (logo->Tick < 20) {
+        logo->SkipLogo();
+        EXPECT_FALSE(logo->Fade.Active) << "step " << logo->Tick;
+        logo->PlayStep();
+    }
+    logo->SkipLogo();
+    EXPECT_FALSE(logo->Fade.Active);
+    logo->PlayStep();
+    logo->SkipLogo();
+    ASSERT_TRUE(logo->Fade.Active);
+    EXPECT_EQ(logo->Fade.Length, 70);
+    EXPECT_EQ(logo->Fade.FromColor, 0x00000000u);
+    EXPECT_EQ(logo->Fade.ToColor, 0xFF000000u);
+    // A second skip while the fade runs changes nothing.
+    logo->PlayStep();
+    logo->SkipLogo();
+    EXPECT_EQ(logo->Fade.Step, 1);
+    for (int32_t step = 1; step < 72 && MainLoopCommand == 0; ++step) {
+        logo->PlayStep();
+    }
+    EXPECT_EQ(MainLoopCommand, SwapLevelsCommand);
+    MainLoopCommand = 0;
+
+    // Another level never skips.
+    std::unique_ptr<TLevel> tutorial = Load(std::string(datagen::TutorialLevelFile));
+    for (int32_t step = 0; step < 30; ++step) {
+        tutorial->PlayStep();
+    }
+    tutorial->SkipLogo();
+    EXPECT_FALSE(tutorial->Fade.Active);
 }
 
 // Every slot rolls right, jumps, then rolls left and jumps, played back from the input record as a replay
