@@ -760,6 +760,14 @@ TWaterInfo TLevelWorld::WaterProperties(const TWater* water) const {
     TWaterInfo info;
     if (water != nullptr) {
         info.Acid = water->Acid;
+        info.AcidStrength = water->AcidStrength;
+        info.FrictionFactor = water->FrictionFactor;
+        info.GravityFactor = water->GravityFactor;
+        // The calm surface: the level line through the seed point.
+        info.SurfaceLevel = water->SeedPoint.Y;
+        info.SplashStrength = water->SplashStrengthFactor;
+        info.SplashDropSpeed = water->SplashDropSpeedFactor;
+        info.SplashDropSize = water->SplashDropSizeFactor;
     }
     return info;
 }

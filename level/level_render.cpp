@@ -126,7 +126,8 @@ void TLevel::FrameWait(uint32_t milliseconds) {
 void TLevel::RenderFrame(bool drawMenu) {
     Trace(TraceLevelRender + 0);
     DrawnPrimitives = 0;
-    // The on-screen display's pass flag is cleared here once the display exists.
+    // The world draws first; the on-screen display sets the flag while it draws.
+    HudPass = false;
     TMaterial& base = MaterialMan->FixedMaterials[0];
     base.Apply();
     MDX.SetLighting(false);

@@ -472,7 +472,7 @@ TInputStageResult RunInputStage(TControlFlags& flags, const TInputCharacter& cha
         return recordByte(TInputSource::RemoteLive, control);
     }
 
-    if (tutorial != nullptr && tutorial->InjectKeys(flags)) {
+    if (tutorial != nullptr && tutorial->InjectKeys(flags, character.PlayerCharacter)) {
         result.Source = TInputSource::TutorialScript;
         return result;
     }

@@ -234,8 +234,9 @@ public:
 class TTutorialKeys {
 public:
     virtual ~TTutorialKeys() = default;
-    // True while the script steers the character (it has then set the flags itself).
-    virtual bool InjectKeys(TControlFlags& flags) = 0;
+    // True while the script steers the characters (it has then set the flags itself); playerCharacter is
+    // true for the roster's first character, the one the script moves.
+    virtual bool InjectKeys(TControlFlags& flags, bool playerCharacter) = 0;
 };
 
 // The state of the match and the level that decides where a character's input comes from in a step.
@@ -261,6 +262,8 @@ struct TInputCharacter {
     bool LocalSlot = false;
     // The index under which its control byte is recorded.
     int32_t PlayerIndex = 0;
+    // The roster's first character, the player's in single-player levels.
+    bool PlayerCharacter = false;
     float CentreX = 0.0f;
     TBodyContact Contact;
 };

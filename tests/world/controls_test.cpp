@@ -744,7 +744,8 @@ public:
 // A script that runs a key command: the character gets the command's keys.
 class FakeTutorial : public TTutorialKeys {
 public:
-    bool InjectKeys(TControlFlags& flags) override {
+    bool InjectKeys(TControlFlags& flags, bool playerCharacter) override {
+        static_cast<void>(playerCharacter);
         ++Calls;
         if (Running) {
             flags.SetControlByte(Keys);
