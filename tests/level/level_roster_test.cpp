@@ -133,6 +133,32 @@ TEST_F(LevelRosterTest, AMatchGivesEverySlotACharacterAtItsStartPoint) {
     }
 }
 
+TEST_F(LevelRosterTest, EveryCharacterOfAMatchJoinsTheTeamOfItsPlayersSlot) {
+    LevelHooks.InMatch = [] { return true; };
+    Match.ClearPlayers();
+    const int32_t teamIds[] = {4, 2, 4, 2};
+    for (const int32_t id : teamIds) {
+        TMultiPlayer* player = Match.AddPlayer(id == 4 ? u"blue" : u"green", Match.PlayerCount > 0, 0, true);
+        ASSERT_NE(player, nullptr);
+        player->TeamId = id;
+    }
+    Match.RebuildTeams();
+    ASSERT_EQ(Match.TeamCount, 2);
+    Level->Wobbixs->AddLevelBody();
+    Level->Wobbixs->CreatePlayers();
+    ASSERT_EQ(Level->Wobbixs->Count(), 4);
+    for (int32_t t = 0; t < Match.TeamCount; t++) {
+        const TMultiTeam& team = Match.Teams[static_cast<size_t>(t)];
+        ASSERT_EQ(team.MemberCount, 2) << t;
+        for (int32_t m = 0; m < team.MemberCount; m++) {
+            const TMultiPlayer& player = Match.Players[static_cast<size_t>(team.Members[static_cast<size_t>(m)])];
+            const TWobbix& body = *Level->Wobbixs->At(player.CharacterIndex);
+            EXPECT_EQ(body.Team, t) << player.CharacterIndex;
+            EXPECT_EQ(body.ColorIndex, player.TeamId) << player.CharacterIndex;
+        }
+    }
+}
+
 // The level's roster with a sample library holding the fall-out sound.
 class LevelRosterSoundTest : public LevelRosterTest {
 protected:
