@@ -282,6 +282,11 @@ public:
     void UpdateSounds(int32_t flickerStep);
     // Every character becomes computer-controlled.
     void SetAllBots();
+    // The pointer moved to (x, y), relative to the level's viewport origin: every local player's character
+    // aims at it (resume lets a mouse that keys had stopped aim again), or, while the menu is shown, every
+    // character stops aiming. True while a match runs without the menu and a local human steers with the
+    // mouse or the combined device.
+    bool MouseControlCharacters(int32_t x, int32_t y, bool resume);
 
     // Reads an object-group file through the scratch group.
     bool LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) override;

@@ -1,7 +1,7 @@
 // What the level answers its characters and its spline objects beyond its header values: the questions
 // about the match (its mode, teams, level, catch-up handicap and flags) from the match settings, the rain
 // from the rain system, the story script, the desynchronisation report, the mouse aim of a local player
-// from the level's camera, and the control hint texts.
+// from the level's camera (in the step and when the pointer moves), and the control hint texts.
 //
 // The answers that the physics step reads (the handicap, the mode, the flags, the freeze) are the same on
 // every peer, since they come from the match settings and the level that every peer holds alike. The mouse
@@ -10,6 +10,7 @@
 #include "level/level.h"
 
 #include "core/declars.h"
+#include "core/setup.h"
 #include "core/texts.h"
 #include "core/trace.h"
 #include "level/game_settings.h"
@@ -221,6 +222,45 @@ int32_t TLevel::TeamColourIndex(int32_t team) const {
 uint32_t TLevel::TeamColour(int32_t colourIndex) const {
     Trace(TraceLevel + 100);
     return MatchSettings != nullptr ? MatchSettings->TeamColor(colourIndex) : 0xFFFFFFFFu;
+}
+
+// ---- The pointer ----
+
+bool TLevel::MouseControlCharacters(int32_t x, int32_t y, bool resume) {
+    Trace(TraceLevel + 101);
+    const bool menu = LevelHooks.MenuVisible && LevelHooks.MenuVisible();
+    for (TWobbix* character : Characters) {
+        if (menu) {
+            character->Controls.ClearMouseAim();
+            continue;
+        }
+        if (!character->Participant || character->PlayerSlot == nullptr ||
+            !World.ControlOwner(*character).LocalHuman()) {
+            continue;
+        }
+        TViewportRect viewport;
+        TMyRect view{0.0f, 0.0f, 0.0f, 0.0f};
+        if (World.MouseAimView(*character, viewport, view)) {
+            SetMouseAim(character->Controls, viewport, view, {character->CenterX, character->CenterY}, resume,
+                        static_cast<float>(x), static_cast<float>(y));
+        }
+    }
+    const bool inMatch = LevelHooks.InMatch && LevelHooks.InMatch();
+    if (!inMatch || menu || MatchSettings == nullptr || Setup == nullptr) {
+        return false;
+    }
+    const int32_t players = std::clamp(MatchSettings->PlayerCount, 0, MaxPlayers);
+    for (int32_t i = 0; i < players; ++i) {
+        const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
+        if (player.IsBot || !player.IsLocal || player.SplitIndex < 0 || player.SplitIndex >= HumanCount) {
+            continue;
+        }
+        const int32_t device = Setup->HumanDevice[static_cast<size_t>(player.SplitIndex)];
+        if (device == MouseDevice || device == CombinedDevice) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace wx

@@ -233,6 +233,43 @@ TEST_F(LevelAnswersTest, ALocalPlayersMouseAimsInPlayAndItsHintFollowsTheJump) {
     LanguageTexts[1470].clear();
 }
 
+TEST_F(LevelAnswersTest, ThePointerAimsTheLocalPlayersCharacterAndTellsWhetherTheMouseSteers) {
+    test::TempFolder folder("level-pointer");
+    ASSERT_FALSE(folder.Path().empty());
+    FakeDisplayEnumerator displays;
+    TSetup settings(folder.Path().string(), displays);
+    settings.ResolutionX = 1000;
+    settings.ResolutionY = 800;
+    settings.HumanDevice[0] = MouseDevice;
+    wx::Setup = &settings;
+    Match.Reset();
+    TWobbix& mine = AddCharacter(500.0f, 760.0f, 16, 30.0);
+    mine.Participant = true;
+    mine.PlayerSlot = Match.LocalSlot;
+    mine.Controls.MouseAimSuspended = true;
+    TWobbix& bot = AddComputerPlayer(900.0f, 760.0f);
+
+    // Outside a match the pointer aims but does not steer; a move with resume lets the mouse aim again.
+    EXPECT_FALSE(Level->MouseControlCharacters(100, 400, true));
+    EXPECT_LT(mine.Controls.AimVector.X, -100.0f);
+    EXPECT_FALSE(mine.Controls.MouseAimSuspended);
+    EXPECT_EQ(bot.Controls.AimVector.X, 0.0f);
+
+    LevelHooks.InMatch = [] { return true; };
+    EXPECT_TRUE(Level->MouseControlCharacters(900, 400, false));
+    EXPECT_GT(mine.Controls.AimVector.X, 100.0f);
+    settings.HumanDevice[0] = 0;
+    EXPECT_FALSE(Level->MouseControlCharacters(900, 400, false));
+    settings.HumanDevice[0] = CombinedDevice;
+    EXPECT_TRUE(Level->MouseControlCharacters(900, 400, false));
+
+    // With the menu up nobody aims.
+    LevelHooks.MenuVisible = [] { return true; };
+    EXPECT_FALSE(Level->MouseControlCharacters(900, 400, true));
+    EXPECT_EQ(mine.Controls.AimVector.X, 0.0f);
+    EXPECT_TRUE(mine.Controls.MouseAimSuspended);
+}
+
 TEST_F(LevelAnswersTest, SplineObjectsReadTheZoomThePlayersCheckpointAndTheTeamsOfTheLevel) {
     const TSplineObjHost& host = *Level;
     EXPECT_EQ(host.LevelZoom(), 1.0f);
