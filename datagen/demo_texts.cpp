@@ -54,6 +54,9 @@ std::vector<LanguageEntry> EnglishTexts() {
     set(1884, u"A firewall may block Wobbix Tournament. Let the game through it if you want to play on a local "
               u"network or over the internet; your system should ask you about it.");
     set(1888, u"OK");
+    // The control hints shown over a local player's character.
+    set(1470, u"Jump!");
+    set(1471, u"Brake!");
 
     for (size_t team = 0; team < TeamNames.size(); ++team) {
         set(FirstTeamName + static_cast<int32_t>(team), TeamNames[team]);

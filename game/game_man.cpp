@@ -9,6 +9,7 @@
 #include "media/music.h"
 #include "media/sounds.h"
 #include "media/tex_lib.h"
+#include "world/wobbixs_man.h"
 
 #include <array>
 
@@ -22,6 +23,8 @@ constexpr int32_t FinishHoldWithoutWinner = 100;
 constexpr int32_t FinishFlashSteps = 10;
 // The menu music fades out over this before a match starts its track.
 constexpr int32_t MatchMusicFadeMs = 700;
+// The menu button the tutorial ends on.
+constexpr const char* TourButton = "tour";
 
 } // namespace
 
@@ -121,6 +124,23 @@ void TGameMan::InstallLevelHooks() {
     LevelHooks.CountDesyncStep = [this] { DesyncSteps += 1; };
     LevelHooks.MenuVisible = [] { return WizMenu != nullptr && WizMenu->Visible; };
     LevelHooks.LevelSlots = [this] { return std::array<TLevel*, 2>{SlotA.get(), SlotB.get()}; };
+    // A character found its recorded check byte differing from its own: the steps counted from here on
+    // tell how long this machine has run apart from the others.
+    LevelHooks.Desynchronise = [this] {
+        if (!DesynchFlag) {
+            DesyncSteps = 0;
+        }
+        DesynchFlag = true;
+    };
+    LevelHooks.ShowTourMenu = [] {
+        if (WizMenu == nullptr) {
+            return;
+        }
+        WizMenu->Show();
+        if (WizMenu->CurrentPage != nullptr) {
+            WizMenu->CurrentPage->FocusButton(TourButton);
+        }
+    };
     // The match settings ask the same questions; dropping a remote machine and the server's lobby commands
     // need a network session, which does not exist yet, so those hooks stay empty.
     GameSettingsHooks.InMatch = LevelHooks.InMatch;
@@ -137,6 +157,60 @@ void TGameMan::InstallLevelHooks() {
     TLevel::FrameHooks.IsAuthority = [this] { return IsAuthority(); };
     TLevel::FrameHooks.PlayerCount = [] { return MatchSettings != nullptr ? MatchSettings->PlayerCount : 0; };
     TLevel::FrameHooks.WaitingForPlayers = [this] { return WaitingForPlayers; };
+    // The camera of a view follows its local player: the first view the main player, every further view
+    // the local player of that split index, by the player's slot.
+    TLevel::FrameHooks.PlayerCharacter = [this](int32_t localIndex) {
+        int32_t slot = 0;
+        if (localIndex > 0 && MatchSettings != nullptr) {
+            if (const TMultiPlayer* player = MatchSettings->LocalPlayer(localIndex); player != nullptr) {
+                slot = static_cast<int32_t>(player - MatchSettings->Players.data());
+            }
+        }
+        return PlayerCharacter(CurrentLevel, slot);
+    };
+}
+
+TWobbix* TGameMan::PlayerCharacter(TLevel* level, int32_t n) const {
+    Trace(TraceGameMan + 42);
+    if (level == nullptr || level->Characters.empty()) {
+        return nullptr;
+    }
+    const std::vector<TWobbix*>& characters = level->Characters;
+    const auto inRoster = [&characters](int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < characters.size();
+    };
+    const TGameSettings* settings = MatchSettings;
+    const int32_t players = settings != nullptr ? settings->PlayerCount : 0;
+    if (n > 0 && n < players) {
+        const int32_t index = settings->Players[static_cast<size_t>(n)].CharacterIndex;
+        if (inRoster(index)) {
+            return characters[static_cast<size_t>(index)];
+        }
+    } else if (n > 0 && level->Wobbixs != nullptr && n < level->Wobbixs->PlayerCount()) {
+        if (TWobbix* participant = level->Wobbixs->Player(n); participant != nullptr) {
+            return participant;
+        }
+    }
+    const TMultiPlayer* local = settings != nullptr ? settings->LocalSlot : nullptr;
+    if ((InMatch || level->ReplayMode) && local != nullptr && inRoster(local->CharacterIndex)) {
+        return characters[static_cast<size_t>(local->CharacterIndex)];
+    }
+    if (!InMatch) {
+        return local != nullptr && inRoster(local->CharacterIndex)
+                   ? characters[static_cast<size_t>(local->CharacterIndex)]
+                   : characters.front();
+    }
+    // The main player's slot as the lobby last named it.
+    const int32_t main = settings != nullptr ? settings->LocalIndex : -1;
+    if (main >= 0 && main < players && inRoster(settings->Players[static_cast<size_t>(main)].CharacterIndex)) {
+        return characters[static_cast<size_t>(settings->Players[static_cast<size_t>(main)].CharacterIndex)];
+    }
+    if (level->Wobbixs != nullptr) {
+        if (TWobbix* leader = level->Wobbixs->FindLeader(); leader != nullptr) {
+            return leader;
+        }
+    }
+    return characters.front();
 }
 
 void TGameMan::RefreshTextures() {

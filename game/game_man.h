@@ -98,6 +98,11 @@ public:
 
     // Hands the textures of both level slots to the texture registry.
     void RefreshTextures();
+    // The character a camera follows for player slot n of the level: a slot's own character for n above 0
+    // (the n-th participant beyond the slots), else the local player's character (in a match and in a
+    // replay), else in free play the local player's or the first character, else in a match the main
+    // player's, the leader's or the first one. nullptr for a level without characters.
+    TWobbix* PlayerCharacter(TLevel* level, int32_t n) const;
 
 private:
     // Lets the levels ask the game manager what they need of it; removed by the destructor.

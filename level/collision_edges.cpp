@@ -12,9 +12,14 @@
 namespace wx {
 namespace {
 
-// The first mesh of an object that makes edges, nullptr when the object makes none.
-TMesh* EdgeMesh(const TSplineObj* object) {
-    if (object == nullptr || !object->Solid || object->Layer != CollisionLayer || object->Meshes == nullptr) {
+// The first mesh of an object that makes edges, nullptr when the object makes none. The main plane is the
+// layer drawn without parallax: a level may number its layers so that the main one is not layer 0.
+TMesh* EdgeMesh(const TSplineObj* object, const TLayerDepth& layerDepth) {
+    if (object == nullptr || !object->Solid || object->Meshes == nullptr) {
+        return nullptr;
+    }
+    const float depth = layerDepth ? layerDepth(object->Layer) : (object->Layer == CollisionLayer ? 1.0f : 0.0f);
+    if (depth != MainLayerDepth) {
         return nullptr;
     }
     return object->Meshes->Item(0);
@@ -140,7 +145,8 @@ void ForEachGroupMate(std::span<TCollisionBody* const> characters, const TCollis
 
 void BuildCollisionEdges(std::span<TSplineObj* const> objects, std::span<TCollisionBody* const> characters,
                          std::span<TWindShape* const> winds, std::span<TWaterShape* const> waters, TLevel* level,
-                         std::vector<TCollisionEdge>& edges, std::unique_ptr<TFragments>& grid) {
+                         std::vector<TCollisionEdge>& edges, std::unique_ptr<TFragments>& grid,
+                         const TLayerDepth& layerDepth) {
     // A rebuild can take a while; the frame timer must not catch that time up.
     ForceOneStep = true;
     for (TCollisionBody* character : characters) {
@@ -154,7 +160,7 @@ void BuildCollisionEdges(std::span<TSplineObj* const> objects, std::span<TCollis
 
     size_t total = 0;
     for (TSplineObj* object : objects) {
-        if (TMesh* mesh = EdgeMesh(object)) {
+        if (TMesh* mesh = EdgeMesh(object, layerDepth)) {
             mesh->UpdateEdgeParams();
             total += mesh->EdgeRing.size();
         }
@@ -164,7 +170,7 @@ void BuildCollisionEdges(std::span<TSplineObj* const> objects, std::span<TCollis
     edges.reserve(total);
 
     for (TSplineObj* object : objects) {
-        const TMesh* mesh = EdgeMesh(object);
+        const TMesh* mesh = EdgeMesh(object, layerDepth);
         if (mesh == nullptr || mesh->EdgeRing.empty()) {
             continue;
         }

@@ -15,6 +15,7 @@
 #include "world/collision_edge.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -27,12 +28,16 @@ class TSplineObj;
 class TWaterShape;
 class TWindShape;
 
-// Only the solid objects of this layer (the main plane) make collision edges.
+// Only the solid objects of the main plane make collision edges: the layers whose depth factor is exactly
+// this. Without a depth lookup the main plane is layer CollisionLayer.
+constexpr float MainLayerDepth = 1.0f;
 constexpr int32_t CollisionLayer = 0;
+// The depth factor of a layer index.
+using TLayerDepth = std::function<float(int32_t layer)>;
 
 // Rebuilds edges and grid from the objects (in list order) and hands the winds and waters to the new grid.
-// An object makes edges when it is solid, lies on CollisionLayer and has a first mesh with a non-empty
-// edge ring. The points come from the mesh's working outline in texture mode and from its deformed
+// An object makes edges when it is solid, lies on a layer of depth MainLayerDepth and has a first mesh with
+// a non-empty edge ring. The points come from the mesh's working outline in texture mode and from its deformed
 // vertices (the shape that is drawn; the source vertices while it has none) in object mode. A ring walk
 // stops at a link outside the ring, and an entry whose point lies outside the point list makes no edge;
 // the edges made still form a closed ring. Every character forgets its edge first, the old grid goes
@@ -40,7 +45,8 @@ constexpr int32_t CollisionLayer = 0;
 // level is only handed to the new grid.
 void BuildCollisionEdges(std::span<TSplineObj* const> objects, std::span<TCollisionBody* const> characters,
                          std::span<TWindShape* const> winds, std::span<TWaterShape* const> waters, TLevel* level,
-                         std::vector<TCollisionEdge>& edges, std::unique_ptr<TFragments>& grid);
+                         std::vector<TCollisionEdge>& edges, std::unique_ptr<TFragments>& grid,
+                         const TLayerDepth& layerDepth = {});
 
 // The nearest hit of the segment start to end against the edges that characters do not pass through and
 // against every other character of the moving character's group that is not non-colliding (roster order).

@@ -10,6 +10,7 @@
 #include "level/ai.h"
 #include "level/game_settings.h"
 #include "level/multi_sel.h"
+#include "level/story_script.h"
 #include "media/ase.h"
 #include "media/frm_anim.h"
 #include "media/level_sounds.h"
@@ -60,6 +61,7 @@ TLevel::TLevel() {
     Title = "Enter level name!";
     DustOn = true;
     Navigation = std::make_unique<TAI>(this);
+    StoryScript = std::make_unique<TStoryScript>(*this);
 
     RestartArmed = false;
     RestartTicks = 0;
@@ -71,6 +73,9 @@ TLevel::TLevel() {
     LevelSoundIdCounter = 1;
     DetailScale = 1.0f;
     SetupDetail = 1.0f;
+    // The zoom at rest, as every restart sets it: the objects of a level drawn before its first restart
+    // read it for their texture detail.
+    TweenInit(Zoom, 1.0f);
 
     const float width = Setup != nullptr ? static_cast<float>(Setup->ResolutionX) : 0.0f;
     const float height = Setup != nullptr ? static_cast<float>(Setup->ResolutionY) : 0.0f;
@@ -134,6 +139,7 @@ TLevel::TLevel() {
     Fog = std::make_unique<TMFog>(this);
     Fog->View = &EffectsView;
     CameraEffects = std::make_unique<TCameraEffects>();
+    FigureCreator = std::make_unique<TWobFigureCreator>();
     Brush = std::make_unique<TMyBrush>(this);
     Layers = std::make_unique<TLayers>(this);
     Layers->Host = this;
@@ -185,6 +191,7 @@ TLevel::~TLevel() {
     Characters.clear();
     Wobbixs.reset();
     RosterHost.reset();
+    FigureCreator.reset();
     SplineAnims.reset();
     SelectedSplineObj = nullptr;
     while (!SplineObjs.empty()) {
@@ -242,6 +249,7 @@ TLevel::~TLevel() {
     MaterialMan.reset();
     Layers.reset();
     Navigation.reset();
+    StoryScript.reset();
     Modus.reset();
     DefaultWater.reset();
     if (WobFont == Font.get()) {

@@ -55,12 +55,14 @@ class TMyBrush;
 class TParticleSystem;
 class TParticleSystem_Manager;
 class TSplineAnimMan;
+class TStoryScript;
 class TQuests;
 class TWater;
 class TWind;
 class TWobbix;
 class TWobbixsHost;
 class TWobbixsMan;
+class TWobFigureCreator;
 class TWobFont;
 class TMassFileStream;
 
@@ -139,6 +141,11 @@ struct TLevelHooks {
     // The levels of the game manager's two slots (either may be nullptr), whose samples a loaded level
     // preloads. Empty: a level preloads only its own.
     std::function<std::array<TLevel*, 2>()> LevelSlots;
+    // A character's recorded check byte disagreed with its own position: the game manager raises its
+    // desynchronisation flag.
+    std::function<void()> Desynchronise;
+    // The story script's end: the in-game menu shows with its "tour" button focused.
+    std::function<void()> ShowTourMenu;
 };
 
 inline TLevelHooks LevelHooks;
@@ -154,8 +161,9 @@ struct TLevelCamera {
 
 // The level as its characters see it (TWobbix::Level points here). The level keeps its header values in
 // plain fields named like the character interface's queries, so it answers through this member rather than
-// deriving from TWobbixWorld. Values the level does not hold yet keep the interface's neutral defaults: no
-// control freeze, no rain, no input record, no tutorial, free play (MatchMode -1), no team flags.
+// deriving from TWobbixWorld. It answers every query: the match questions from the match settings, the
+// rain from its rain system, the input from its record, its story script and its freeze and block, the
+// mouse aim from its camera (level_world.cpp holds the answers beyond the header values).
 class TLevelWorld final : public TWobbixWorld {
 public:
     explicit TLevelWorld(TLevel& level) : Level(level) {}
@@ -186,7 +194,7 @@ public:
     // the characters' outline test does not read.
     TWobbix* RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) override;
     TWater* FindWaterAt(TMyPoint point) override;
-    // Only the acid switch is a property of the level's waters so far; the rest are the neutral values.
+    // The water record's acid, friction, gravity and splash values and its level line.
     TWaterInfo WaterProperties(const TWater* water) const override;
     uint8_t NavAreaAt(TMyPoint point) const override;
     void CountJump(bool sticky) override;
@@ -199,6 +207,29 @@ public:
     TInputSituation InputSituation() const override;
     TControlOwner ControlOwner(const TWobbix& body) const override;
     const TSetup* Settings() const override;
+
+    // level_world.cpp.
+    int32_t ControlFreeze() const override;
+    // From the rain system: its intensity, slipperiness and drop colour.
+    float RainWetness() const override;
+    float RainSlipperiness() const override;
+    uint32_t RainColour() const override;
+    TTutorialKeys* Tutorial() override;
+    // Raises the game manager's desynchronisation flag (LevelHooks.Desynchronise).
+    void ReportDesync() override;
+    // The catch-up rule of the match settings.
+    float RollHandicap(const TWobbix& body) const override;
+    int32_t MatchMode() const override;
+    // The carriable flag of the body's team, when its spline object has a mesh.
+    bool TeamFlagCentre(const TWobbix& body, TMyPoint& centre) override;
+    // The match settings' level while a match or a replay runs.
+    int32_t MatchLevelNumber() const override;
+    // The split-screen viewport of the body's player and the main plane's view of it; the level's camera is
+    // placed on the body.
+    bool MouseAimView(const TWobbix& body, TViewportRect& viewport, TMyRect& viewRect) override;
+    TMyPoint MousePoint() const override;
+    std::u16string JumpHintText() const override;
+    std::u16string BrakeHintText() const override;
 
     TLevel& Level;
 
@@ -255,6 +286,11 @@ public:
     void UpdateSounds(int32_t flickerStep);
     // Every character becomes computer-controlled.
     void SetAllBots();
+    // The pointer moved to (x, y), relative to the level's viewport origin: every local player's character
+    // aims at it (resume lets a mouse that keys had stopped aim again), or, while the menu is shown, every
+    // character stops aiming. True while a match runs without the menu and a local human steers with the
+    // mouse or the combined device.
+    bool MouseControlCharacters(int32_t x, int32_t y, bool resume);
 
     // Reads an object-group file through the scratch group.
     bool LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) override;
@@ -350,6 +386,14 @@ public:
     bool IsLoading() const override { return Loading; }
     float LayerDepth(int32_t layer) const override;
     void DetachFromQuests(TSplineObj* object) override;
+    // level_world.cpp: the zoom tween's current value (the objects scale it for their texture detail);
+    // the on-screen display's pass; the followed character's race progress; the match's teams.
+    float LevelZoom() const override;
+    bool InOverlayPass() const override { return HudPass; }
+    bool PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const override;
+    int32_t TeamCount() const override;
+    int32_t TeamColourIndex(int32_t team) const override;
+    uint32_t TeamColour(int32_t colourIndex) const override;
 
     // The play step ends here while false.
     bool Running = true;
@@ -384,6 +428,16 @@ public:
     int32_t RestartTicks = 0;
     bool RestartArmed = false;
     bool RestartKeepCheckpoint = false;
+
+    // While above 0 the characters' controls are cleared; the play step counts it down.
+    int32_t InputFreeze = 0;
+    // Not 0: the players' input is blocked (and Magic Gates take nobody).
+    int32_t InputBlock = 0;
+    // Set while the view's on-screen display is drawn: the emitters that belong to it draw only then.
+    bool HudPass = false;
+    // The match cues and the narrator keep silent (the tutorial's instructor speaks); every restart
+    // clears it.
+    bool CuesMuted = false;
 
     std::string FileName;
     std::string Title = "Enter level name!";
@@ -494,6 +548,10 @@ public:
     // The roster's characters in roster order, participants first. Borrowed: the roster owns them.
     std::vector<TWobbix*> Characters;
     std::unique_ptr<TAI> Navigation;
+    // The tutorial's script; every level has one, only the level "TUTORIAL" starts it.
+    std::unique_ptr<TStoryScript> StoryScript;
+    // An editor helper the level makes and frees and uses for nothing else.
+    std::unique_ptr<TWobFigureCreator> FigureCreator;
     std::unique_ptr<TParticleSystem_Manager> ParticleManager;
     std::unique_ptr<TSplineAnimMan> SplineAnims;
     // Made in the material manager with the level.
@@ -593,7 +651,8 @@ public:
 
     // ---- The play step, restart and level sounds (level_play.cpp) ----
     // Logo timeline (level_logo.cpp): on the logo level, the music starts and the fade to the menu level runs
-    // at fixed steps; SkipLogo starts that fade at once.
+    // at fixed steps; SkipLogo starts that fade at once (after the logo's first 20 steps, unless a fade runs)
+    // and starts the music when it is not playing yet.
     void UpdateLogo();
     void SkipLogo();
     // Covers the view with the fade colour (or the whole colour while a level swap is queued).

@@ -21,6 +21,8 @@ constexpr const char* LogoKey = "LOGO";
 constexpr int32_t LogoMusicStep = 640;
 constexpr int32_t LogoFadeStep = 830;
 constexpr int32_t LogoFadeLength = 70;
+// The logo can be skipped once it has run this many steps.
+constexpr int32_t LogoSkipSteps = 20;
 constexpr uint32_t TransparentBlack = 0x00000000u;
 constexpr uint32_t OpaqueBlack = 0xFF000000u;
 // The fade covers a little more than the visible rectangle so that no edge shows while the camera moves.
@@ -52,7 +54,9 @@ void TLevel::UpdateLogo() {
 
 void TLevel::SkipLogo() {
     Trace(TraceLevelPlay + 41);
-    if (Fade.Active) {
+    // Only the logo level can be skipped, and not in its first steps: a key still held from the start-up
+    // must not skip what the player has not seen yet (the main form asks the same before it calls).
+    if (Key != LogoKey || Tick <= LogoSkipSteps || Fade.Active) {
         return;
     }
     StartFade(TransparentBlack, OpaqueBlack, LogoFadeLength, FadeSwapLevels);

@@ -424,7 +424,16 @@ void TLevel::BuildCollisionEdges() {
         waters.push_back(water.get());
     }
     const std::vector<TCollisionBody*>& bodies = CollisionBodies();
-    wx::BuildCollisionEdges(objects, bodies, winds, waters, this, Edges, Grid);
+    // A layer the level does not hold has no depth factor; only layer 0 counts as the main plane then, so
+    // that a level without layer records still has its ground.
+    const TLayerDepth layerDepth = [this](int32_t layer) {
+        const TLayer* found = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
+        if (found == nullptr) {
+            return layer == CollisionLayer ? MainLayerDepth : 0.0f;
+        }
+        return found->Depth;
+    };
+    wx::BuildCollisionEdges(objects, bodies, winds, waters, this, Edges, Grid, layerDepth);
 }
 
 bool TLevel::RayCast(float& hitX, float& hitY, float startX, float startY, float endX, float endY,
@@ -646,7 +655,7 @@ void TLevel::CreateMenuSparkle() {
     emitter.ReservedSingle = 0.0f;
     emitter.FadeInStep = 15;
     emitter.RandomDirectionStart = true;
-    emitter.Collide = true;
+    emitter.Collide = false;
     emitter.SizeChange = -2.0f;
     emitter.SpawnDistanceLimit = 0.0f;
     emitter.AlwaysSpawn = true;
@@ -849,6 +858,14 @@ TWaterInfo TLevelWorld::WaterProperties(const TWater* water) const {
     TWaterInfo info;
     if (water != nullptr) {
         info.Acid = water->Acid;
+        info.AcidStrength = water->AcidStrength;
+        info.FrictionFactor = water->FrictionFactor;
+        info.GravityFactor = water->GravityFactor;
+        // The calm surface: the level line through the seed point.
+        info.SurfaceLevel = water->SeedPoint.Y;
+        info.SplashStrength = water->SplashStrengthFactor;
+        info.SplashDropSpeed = water->SplashDropSpeedFactor;
+        info.SplashDropSize = water->SplashDropSizeFactor;
     }
     return info;
 }

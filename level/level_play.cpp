@@ -9,7 +9,7 @@
 // check value before each owned object's reset, twice over, so that each reset starts from a fixed random
 // state.
 //
-// Calls into parts that are not built yet (the story script, transitions, score and text hints, the
+// Calls into parts that are not built yet (transitions, score and text hints, the
 // narrator's queue advance, the leader announcement, the checkpoint return, the boosts' and quests' steps,
 // the particle manager's tick, the waters' and winds' steps) are marked "first cut" at their exact place.
 //
@@ -27,6 +27,7 @@
 #include "core/trace.h"
 #include "level/game_settings.h"
 #include "level/replay.h"
+#include "level/story_script.h"
 #include "media/effects.h"
 #include "media/frm_anim.h"
 #include "media/layers.h"
@@ -83,6 +84,8 @@ constexpr const char* NarrationTimeRace = "Dubb\\FinishX.ogg";
 constexpr const char* NarrationTouchLast = "Dubb\\TouchLast_Chase_Start.ogg";
 constexpr const char* NarrationDiamonds = "Dubb\\CollectDiamonds.ogg";
 constexpr const char* NarrationFlags = "Dubb\\CTF_CaptureTheFlag.ogg";
+// The one level whose story script runs.
+constexpr const char* TutorialKey = "TUTORIAL";
 
 bool Ask(const std::function<bool()>& hook) {
     return hook ? hook() : false;
@@ -199,8 +202,11 @@ void TLevel::PlayStep() {
         return;
     }
 
-    // First cut: the story script steps here, and the first character's activity tick follows Tick unless it
-    // is in a guided move.
+    StoryScript->Step();
+    if (InputFreeze > 0) {
+        InputFreeze -= 1;
+    }
+    // First cut: the first character's activity tick follows Tick unless it is in a guided move.
     TweenStep(Zoom);
     if (Zoom.Hold && Zoom.HoldCount == 1) {
         ChangeZoom(false, Zoom.TotalSteps, 1.0f, 0);
@@ -364,6 +370,9 @@ void TLevel::PlayVoice(const std::string& file) {
 
 void TLevel::QueueNarration(const std::string& file) {
     Trace(TraceLevelPlay + 4);
+    if (CuesMuted) {
+        return;
+    }
     NarrationQueue.push_back(file);
 }
 
@@ -467,6 +476,7 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
     // First cut of the narrator's reset: the queue empties; the leader score, lap counter, current narration
     // and pause follow with it.
     NarrationQueue.clear();
+    CuesMuted = false;
     if (!keepCheckpoint) {
         RestartKeepCheckpoint = false;
     }
@@ -547,7 +557,9 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
         Fog->Reset();
         Modus->Reset();
     }
-    // First cut: on the level "TUTORIAL" the story script starts here.
+    if (Key == TutorialKey) {
+        StoryScript->Start();
+    }
 }
 
 void TLevel::CheckRestartTimer() {
@@ -709,6 +721,8 @@ TInputSituation TLevelWorld::InputSituation() const {
     situation.ReplayOrFollower = Level.ReplayMode || Ask(LevelHooks.NetworkSlave);
     situation.DedicatedServerGame = Ask(LevelHooks.ServerMode);
     situation.NoInputOption = Level.ControlsOff;
+    situation.InputFreeze = Level.InputFreeze;
+    situation.InputBlock = Level.InputBlock;
     situation.Step = Level.Tick;
     situation.MenuVisible = Ask(LevelHooks.MenuVisible);
     return situation;

@@ -129,7 +129,8 @@ void TLevel::RenderFrame(bool drawMenu) {
     // lights put on the device.
     DrawnPrimitives = 0;
     LightList->LightSwitches = 0;
-    // The on-screen display's pass flag is cleared here once the display exists.
+    // The world draws first; the on-screen display sets the flag while it draws.
+    HudPass = false;
     TMaterial& base = MaterialMan->FixedMaterials[0];
     base.Apply();
     MDX.SetLighting(false);

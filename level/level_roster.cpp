@@ -9,6 +9,7 @@
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "media/layers.h"
+#include "media/sounds.h"
 #include "world/fragments.h"
 #include "world/particle_system.h"
 #include "world/wobbixs_man.h"
@@ -184,10 +185,16 @@ public:
         static_cast<void>(character);
         static_cast<void>(face);
     }
-    // First cut: the roster's death sounds join with the character's voice.
+    // The sound starts at the character's centre and follows it (the roster has just set the point).
     void PlayDeathSound(TWobbix& character, const std::string& file) override {
-        static_cast<void>(character);
-        static_cast<void>(file);
+        if (SoundMan == nullptr) {
+            return;
+        }
+        if (TMySound* sound = SoundMan->NewSoundByName(file); sound != nullptr) {
+            sound->Position = character.SoundCentre;
+            sound->TrackedPosition = &character.SoundCentre;
+            sound->Play();
+        }
     }
 
     void BeginSplash(float spread) override {
@@ -210,8 +217,23 @@ public:
         static_cast<void>(velocity);
     }
 
-    // First cut: the boost list's pickups and the characters' boost lists are not built yet.
+    // First cut: the boost list's pickups and the characters' boost lists are not built yet, so nothing is
+    // picked up, no character carries a level boost or an objective, and none is in a shape blend (the
+    // blend starts with an item exchange).
     void CheckBoostPickups(TWobbix& character) override { static_cast<void>(character); }
+    bool InShapeBlend(const TWobbix& character) const override {
+        static_cast<void>(character);
+        return false;
+    }
+    bool CarriesBoost(const TWobbix& character, const TBoost* boost) const override {
+        static_cast<void>(character);
+        static_cast<void>(boost);
+        return false;
+    }
+    bool CarriesObjective(const TWobbix& character) const override {
+        static_cast<void>(character);
+        return false;
+    }
 
     // ---- Drawing ----
 

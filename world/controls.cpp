@@ -2,6 +2,7 @@
 
 #include "core/declars.h"
 #include "core/det_math.h"
+#include "core/trace.h"
 
 #include <array>
 #include <cmath>
@@ -418,14 +419,26 @@ void ReadLocalKeys(TControlFlags& flags, const TControlKeys& keys, const TBodyCo
 }
 
 uint8_t ReadLocalControls(TControlFlags& flags, const TControlKeys& keys) {
+    Trace(TraceControls + 0);
     // The roll derived from direction keys never reaches the byte (direction mode leaves it out, and
     // without a direction key it is none), so the sticky roll of the simulation stays untouched.
     TControlFlags reading = flags;
     ReadKeysBeforeRoll(reading, keys);
     ApplyRollKeys(reading, keys);
+    uint8_t control = reading.PackControlByte();
+    if (keys.RollControlMode() == RollControlType) {
+        // The rolling keys take over from the mouse as the direction keys do.
+        if (reading.RollLeft || reading.RollRight) {
+            reading.ClearMouseAim();
+        }
+    } else {
+        // A direction-steered player sends its mode even with no key down; the receiver decodes it into no
+        // direction and no roll, as it would a roll-mode 0.
+        control |= ControlDirectionModeBit;
+    }
     flags.AimVector = reading.AimVector;
     flags.MouseAimSuspended = reading.MouseAimSuspended;
-    return reading.PackControlByte();
+    return control;
 }
 
 int32_t CheckValue(float centreX) {
@@ -459,7 +472,7 @@ TInputStageResult RunInputStage(TControlFlags& flags, const TInputCharacter& cha
         return recordByte(TInputSource::RemoteLive, control);
     }
 
-    if (tutorial != nullptr && tutorial->InjectKeys(flags)) {
+    if (tutorial != nullptr && tutorial->InjectKeys(flags, character.PlayerCharacter)) {
         result.Source = TInputSource::TutorialScript;
         return result;
     }

@@ -209,7 +209,9 @@ void ReadLocalKeys(TControlFlags& flags, const TControlKeys& keys, const TBodyCo
 
 // The control byte that the local player's keys make now, for sending a network client's own input. The
 // character's steering flags are left as they are; only the mouse aim stops when keys were used, as it
-// does when the character reads its keys. The byte equals what ReadLocalKeys would pack.
+// does when the character reads its keys, and in roll mode also when a roll key is down. The byte is what
+// ReadLocalKeys would pack, except that in direction mode it always carries the direction bit (0x80 with
+// no key down), which every receiver decodes exactly as the packed byte.
 uint8_t ReadLocalControls(TControlFlags& flags, const TControlKeys& keys);
 
 // The low byte of the truncated centre X, recorded beside the control byte: peers that compute the same
@@ -232,8 +234,9 @@ public:
 class TTutorialKeys {
 public:
     virtual ~TTutorialKeys() = default;
-    // True while the script steers the character (it has then set the flags itself).
-    virtual bool InjectKeys(TControlFlags& flags) = 0;
+    // True while the script steers the characters (it has then set the flags itself); playerCharacter is
+    // true for the roster's first character, the one the script moves.
+    virtual bool InjectKeys(TControlFlags& flags, bool playerCharacter) = 0;
 };
 
 // The state of the match and the level that decides where a character's input comes from in a step.
@@ -259,6 +262,8 @@ struct TInputCharacter {
     bool LocalSlot = false;
     // The index under which its control byte is recorded.
     int32_t PlayerIndex = 0;
+    // The roster's first character, the player's in single-player levels.
+    bool PlayerCharacter = false;
     float CentreX = 0.0f;
     TBodyContact Contact;
 };

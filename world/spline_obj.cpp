@@ -603,7 +603,7 @@ void TSplineObj::DrawSideWalks(int32_t& triangleCounter) {
 void TSplineObj::UpdateTextureLOD() {
     Trace(TraceSplineObj + 32);
     const TSplineObjHost& level = HostOrDefault();
-    const float zoom = level.Zoom() * 0.46f;
+    const float zoom = level.LevelZoom() * 0.46f;
     const float depth = level.LayerDepth(Layer);
     for (const auto& mesh : Meshes->Meshes) {
         RestoreBaseTexture(*mesh);

@@ -128,11 +128,13 @@ protected:
     ~TSplineObjWind() = default;
 };
 
-// What the object needs of its level beyond TLevelMedia; the level implements it. The defaults are a
-// level without the feature (no match, no player, main-plane layers, zoom 1).
+// What the object needs of its level beyond TLevelMedia; the level (TLevel) answers every question. The
+// defaults are a level without the feature (no match, no player, main-plane layers, zoom 1), which is what
+// an object outside a level sees.
 class TSplineObjHost {
 public:
-    virtual float Zoom() const { return 1.0f; }
+    // The level's zoom (1 normally); the objects scale it by 0.46 for their texture detail.
+    virtual float LevelZoom() const { return 1.0f; }
     // The parallax depth of a layer (1 for the main plane).
     virtual float LayerDepth(int32_t layer) const {
         static_cast<void>(layer);
@@ -140,7 +142,7 @@ public:
     }
     // The level file is being read.
     virtual bool IsLoading() const { return false; }
-    // The level draws its overlays now.
+    // The level draws the on-screen display of a view now (the emitters that belong to it draw only then).
     virtual bool InOverlayPass() const { return false; }
     // The followed character's next checkpoint and whether it has finished its laps; false without one.
     virtual bool PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const {

@@ -1,11 +1,14 @@
 #include "world/water.h"
 
 #include "core/declars.h"
+#include "core/det_math.h"
 #include "core/trace.h"
 #include "media/level_media.h"
 #include "media/mesh.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <numbers>
 
 namespace wx {
 
@@ -265,6 +268,14 @@ int32_t TWater::DrawInLayer(TLayer& layer) {
     Trace(TraceWater + 4);
     static_cast<void>(layer);
     return 0;
+}
+
+void InitBubbleWobble() {
+    Trace(TraceWater + 8);
+    for (int32_t i = 0; i < BubbleWobbleCount; ++i) {
+        const double angle = static_cast<double>(i) * std::numbers::pi / 16.0;
+        BubbleWobble[static_cast<size_t>(i)] = static_cast<float>(0.3 * DetSin(angle));
+    }
 }
 
 } // namespace wx

@@ -22,6 +22,13 @@ namespace wx {
 class TLevelMedia;
 class TMesh;
 
+// The sideways wobble of a rising bubble by its phase (0 .. 31): entry i is 0.3 x sin(i x pi / 16), one
+// full turn over the table. Made once at program start by InitBubbleWobble, with the simulation's own sine
+// so that every machine has the same table.
+constexpr int32_t BubbleWobbleCount = 32;
+inline std::array<float, BubbleWobbleCount> BubbleWobble{};
+void InitBubbleWobble();
+
 // One column of the surface: a spring on the level line at one outline point.
 struct TWaterColumn {
     // Index of the surface point in the outline and of its vertex in the mesh.

@@ -1,5 +1,6 @@
 #include "world/wind.h"
 
+#include "core/declars.h"
 #include "core/det_math.h"
 #include "core/trace.h"
 
@@ -247,6 +248,17 @@ void TWind::UpdateGeometry() {
         if (IsBetween(angle, StartAngle, EndAngle)) {
             reach(angle);
         }
+    }
+}
+
+void InitWindGusts() {
+    Trace(TraceWind + 16);
+    TRandomState gusts;
+    gusts.RandSeed = 100;
+    const TRandomScope scope(gusts);
+    for (float& gust : WindGusts) {
+        const int32_t draw = Random(3000);
+        gust = static_cast<float>(draw) * 0.015f;
     }
 }
 

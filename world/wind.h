@@ -12,6 +12,7 @@
 #include "world/fragments.h"
 #include "world/spline_obj.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,14 @@ class TLevelMedia;
 
 // The spacing of a copy made by Assign.
 constexpr float WindCopyOffset = 100.0f;
+
+// The gust strengths that winds following a carrier cycle through as they push particles, one table shared
+// by every wind. Made once at program start by InitWindGusts.
+constexpr int32_t WindGustCount = 64;
+inline std::array<float, WindGustCount> WindGusts{};
+// Fills WindGusts: entry i is Random(3000) x 0.015 (0 .. 44.985), the i-th draw of the run-time generator
+// seeded with 100. The draws come from a generator of their own, so the program's generator is not moved.
+void InitWindGusts();
 
 // Everything the wind record and the switch rules set, kept apart so that a record is read into a copy and
 // taken over only when it was read whole.

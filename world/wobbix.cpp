@@ -657,11 +657,24 @@ bool TWobbix::HiccupOn() const {
     return false;
 }
 
+bool TWobbix::FacePlaying(int32_t face) const {
+    // The body keeps no current face animation yet: none plays, as when its file cannot be loaded.
+    static_cast<void>(face);
+    return false;
+}
+
 void TWobbix::TickBoosts() {}
 
 void TWobbix::StepMessage() {}
 
-void TWobbix::StepVoiceTimers() {}
+void TWobbix::StepVoiceTimers() {
+    Trace(TraceWobbix + 21);
+    // The pain voice waits out the hurt timer that acid sets; once it has run out, the next acid tick
+    // hurts again (and draws its new length).
+    if (HurtTimer > 0) {
+        HurtTimer -= 1;
+    }
+}
 
 void TWobbix::PlayFace(int32_t face) {
     static_cast<void>(face);

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace wx {
@@ -71,7 +72,8 @@ struct TWaterInfo {
 };
 
 // The level as the characters see it. Every query has a neutral default, so that a test world overrides
-// only what it needs. The level owns the bodies, the grid and the waters.
+// only what it needs; the level (level/level.h, TLevelWorld) answers every one of them. The level owns the
+// bodies, the grid and the waters.
 class TWobbixWorld {
 public:
     TWobbixWorld() = default;
@@ -97,6 +99,8 @@ public:
     virtual int32_t Tick() const { return 0; }
     virtual bool ReplayMode() const { return false; }
     virtual int32_t ReplayLastStep() const { return 0; }
+    // While above 0 every character's controls are cleared (the input stage reads it through
+    // InputSituation).
     virtual int32_t ControlFreeze() const { return 0; }
     // The stage trace: has no effect in play; the caller's random draw is what matters.
     virtual void TraceStage(int32_t stage, double value) {
@@ -104,7 +108,7 @@ public:
         static_cast<void>(value);
     }
 
-    // Rain: its wetness (intensity, 0 when dry), slipperiness and colour.
+    // Rain: its wetness (intensity 0 .. 1, 0 when dry), slipperiness and the colour of its drops.
     virtual float RainWetness() const { return 0.0f; }
     virtual float RainSlipperiness() const { return 0.0f; }
     virtual uint32_t RainColour() const { return 0xFFFFFFFFu; }
@@ -146,7 +150,11 @@ public:
     // The control input of the characters: the record, the situation and the tutorial script.
     virtual TInputRecord* InputRecord() { return nullptr; }
     virtual TInputSituation InputSituation() const { return {}; }
+    // The level's story script; nullptr for none.
     virtual TTutorialKeys* Tutorial() { return nullptr; }
+    // The input stage found the recorded check byte differing from the body's own: the game manager
+    // raises its desynchronisation flag. Nobody to tell by default.
+    virtual void ReportDesync() {}
     // Who steers the body; by default {a player slot is set, Bot, not local, human 0} (wobbix.cpp).
     virtual TControlOwner ControlOwner(const TWobbix& body) const;
     // The settings with the key bindings; nullptr for none.
@@ -157,7 +165,8 @@ public:
         return 1.0f;
     }
 
-    // The match: -1 none (free play), 0 touch-last, 1 diamonds, 2 race, 3 capture the flag.
+    // The game mode of the match settings: 0 touch-last, 1 diamonds, 2 race, 3 capture the flag; -1 without
+    // match settings.
     virtual int32_t MatchMode() const { return -1; }
     // The level's start points 0 .. 8; (0, 0) out of range.
     virtual TMyPoint StartPoint(int32_t index) const {
@@ -172,8 +181,21 @@ public:
     }
     // The body the camera follows (the level's player); nullptr for none.
     virtual const TWobbix* CameraBody() const { return nullptr; }
-    // The index of the match's level in the built-in level table; -1 for none.
+    // The index of the match's level in the built-in level table; -1 for none (free play).
     virtual int32_t MatchLevelNumber() const { return -1; }
+    // The mouse aim of a local player's character: its player's viewport in screen pixels, and the main
+    // layer's view rectangle with the level's camera placed on the body. False (no aim) without a viewport.
+    virtual bool MouseAimView(const TWobbix& body, TViewportRect& viewport, TMyRect& viewRect) {
+        static_cast<void>(body);
+        static_cast<void>(viewport);
+        static_cast<void>(viewRect);
+        return false;
+    }
+    // The pointer of the shared mouse state, relative to the level's viewport origin.
+    virtual TMyPoint MousePoint() const { return {0.0f, 0.0f}; }
+    // The control hint texts of the language table; empty without one.
+    virtual std::u16string JumpHintText() const { return {}; }
+    virtual std::u16string BrakeHintText() const { return {}; }
     // The first level sound with the id; nullptr for id 0 or none.
     virtual TLevelSound* FindLevelSound(int32_t id) {
         static_cast<void>(id);
@@ -377,6 +399,8 @@ public:
     float EffectStick() const;
     // "Hiccup" (kind 23) is on.
     bool HiccupOn() const;
+    // The face animation with that number is playing.
+    bool FacePlaying(int32_t face) const;
     void TickBoosts();
     // Faces and voice.
     void StepMessage();
@@ -563,6 +587,9 @@ public:
     uint32_t BodyColor = 0xFFFFFFFFu;
     uint32_t SecondColor = 0xFFFFFFFFu;
     int32_t RenderLayer = 0;
+    // Race progress: the checkpoint to take next in the current lap, and the laps completed.
+    int32_t NextCheckpoint = 0;
+    int32_t Laps = 0;
 
     // ---- Life ----
     bool Participant = false;

@@ -201,7 +201,15 @@ void TWobbix::Reset() {
     TweenInit(RollFactor, 1.0f);
     LaunchPending = false;
     ReversedControls = false;
-    Controls.ClearControls();
+    // Every steering flag starts as on a freshly loaded level (the sticky roll, the jump latch, the mouse aim
+    // and the control hint too), so that a restart with a key held plays as the first run did. The byte last
+    // received from a remote player stays: its machine sends again only when the byte changes.
+    const uint8_t remoteControl = Controls.RemoteControlByte;
+    Controls = TControlFlags{};
+    Controls.RemoteControlByte = remoteControl;
+    PopRequest = false;
+    NextCheckpoint = 0;
+    Laps = 0;
     InWaterCount = 0;
     AllInWater = false;
     HalfInWater = false;

@@ -184,11 +184,6 @@ void HookPlaceCarriedItems(TWobbix& body) {
     static_cast<void>(body);
 }
 
-// The mouse aim refreshed from the shared mouse state and the control hint of a local player.
-void HookMouseAimAndHint(TWobbix& body) {
-    static_cast<void>(body);
-}
-
 // The stage trace: the draw is part of the simulation whatever the level does with the value.
 void DrawStage(TWobbix& body, int32_t stage) {
     const double value = Random();
@@ -731,10 +726,14 @@ void StepControls(TWobbix& body) {
         character.PlayerIndex = body.PlayerIndex();
         character.CentreX = body.CenterX;
         character.Contact = ContactOf(body);
+        character.PlayerCharacter = world->Body(0) == &body;
         TNoInputRecord noRecord;
         TInputRecord* record = world->InputRecord();
-        RunInputStage(body.Controls, character, keys, world->InputSituation(), record != nullptr ? *record : noRecord,
-                      world->Tutorial());
+        const TInputStageResult result = RunInputStage(body.Controls, character, keys, world->InputSituation(),
+                                                       record != nullptr ? *record : noRecord, world->Tutorial());
+        if (result.Desync) {
+            world->ReportDesync();
+        }
         if (world->ReplayMode() && world->Tick() > world->ReplayLastStep()) {
             body.Controls.RollLeft = false;
             body.Controls.RollRight = false;
@@ -743,6 +742,27 @@ void StepControls(TWobbix& body) {
         }
     }
     StepRollingPush(body);
+}
+
+// Step 40, the end: a local player's mouse aims again from where the pointer is now, unless keys have
+// stopped it, and the control hint moves on. Only this machine's players aim, and the aim reaches the other
+// machines only through the control byte that it makes next step.
+void StepMouseAimAndHint(TWobbix& body) {
+    Trace(TraceWobbixStep + 34);
+    TWobbixWorld* world = body.Level;
+    if (world == nullptr || !body.Participant || body.PlayerSlot == nullptr ||
+        !world->ControlOwner(body).LocalHuman()) {
+        return;
+    }
+    if (!body.Controls.MouseAimSuspended) {
+        TViewportRect viewport;
+        TMyRect view{0.0f, 0.0f, 0.0f, 0.0f};
+        if (world->MouseAimView(body, viewport, view)) {
+            const TMyPoint pointer = world->MousePoint();
+            SetMouseAim(body.Controls, viewport, view, {body.CenterX, body.CenterY}, false, pointer.X, pointer.Y);
+        }
+    }
+    UpdateControlHint(body.Controls, world->JumpHintText(), world->BrakeHintText());
 }
 
 // Step 39 (Jump, trigger).
@@ -909,7 +929,7 @@ void TWobbix::Update() {
     DrawStage(*this, FirstStage + 9);
     UpdateMesh();
     UpdateCamera();
-    HookMouseAimAndHint(*this);
+    StepMouseAimAndHint(*this);
 }
 
 // ---- Vertex moves ----

@@ -4,6 +4,9 @@
 #include "game/level_table.h"
 #include "game/menu.h"
 #include "level/game_settings.h"
+#include "support/character_scene.h"
+#include "world/controls.h"
+#include "world/wobbix.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,76 @@ TEST_F(GameManTest, TheNetworkObjectIsCreatedOnceAndFreedWithTheManager) {
         EXPECT_EQ(Network, first);
     }
     EXPECT_EQ(Network, nullptr);
+}
+
+TEST_F(GameManTest, ACharacterOutOfStepWithItsRecordRaisesTheDesynchronisationFlag) {
+    TGameMan manager;
+    test::TCharacterScene scene;
+    TWobbix& body = scene.AddComputerPlayer(500.0f, 700.0f);
+    TLevel& level = *scene.Level;
+    level.ReplayMode = true;
+    // The record says the character stood elsewhere in every step.
+    const int32_t wrong = CheckValue(body.CenterX) + 7;
+    for (int32_t tick = 0; tick < 4; ++tick) {
+        level.InputRecord.RecordControl(0, body.PlayerIndex(), wrong, tick);
+    }
+    manager.DesyncSteps = 5;
+    scene.Step();
+    EXPECT_TRUE(manager.DesynchFlag);
+    // The counter starts when the flag is first raised and runs on after that.
+    EXPECT_EQ(manager.DesyncSteps, 0);
+    manager.DesyncSteps = 3;
+    scene.Step();
+    EXPECT_TRUE(manager.DesynchFlag);
+    EXPECT_EQ(manager.DesyncSteps, 3);
+    scene.RemoveCharacters();
+    CurrentLevel = nullptr;
+}
+
+TEST_F(GameManTest, TheCameraFollowsTheCharacterOfTheLocalPlayerOfEachView) {
+    TGameMan manager;
+    test::TCharacterScene scene;
+    for (int32_t i = 0; i < 3; ++i) {
+        scene.AddComputerPlayer(300.0f + 200.0f * static_cast<float>(i), 700.0f);
+    }
+    TLevel& level = *scene.Level;
+    ASSERT_NE(MatchSettings->LocalSlot, nullptr);
+    MatchSettings->LocalSlot->CharacterIndex = 1;
+    level.FollowPlayer(0);
+    EXPECT_EQ(level.Player, level.Characters[1]);
+    // A second local player in split screen sees its own character.
+    TMultiPlayer* second = MatchSettings->AddPlayer(u"second", false, 0, true);
+    ASSERT_NE(second, nullptr);
+    second->CharacterIndex = 2;
+    ASSERT_EQ(MatchSettings->LocalPlayer(1), second);
+    level.FollowPlayer(1);
+    EXPECT_EQ(level.Player, level.Characters[2]);
+    // A local player without a character in the roster: the first character.
+    MatchSettings->LocalSlot->CharacterIndex = 9;
+    level.FollowPlayer(0);
+    EXPECT_EQ(level.Player, level.Characters[0]);
+    // In a match the lobby's main player.
+    manager.InMatch = true;
+    MatchSettings->LocalIndex = 0;
+    MatchSettings->Players[0].CharacterIndex = 2;
+    EXPECT_EQ(manager.PlayerCharacter(&level, 0), level.Characters[2]);
+    scene.RemoveCharacters();
+    CurrentLevel = nullptr;
+}
+
+TEST_F(GameManTest, TheTutorialsLastCommandShowsTheMenuOnItsTourButton) {
+    TGameMan manager;
+    TWizMenu menu;
+    TWizMenuList page;
+    page.ButtonNames = {"back", "tour", "play"};
+    menu.Pages.push_back(page);
+    menu.CurrentPage = &menu.Pages.front();
+    WizMenu = &menu;
+    ASSERT_TRUE(LevelHooks.ShowTourMenu);
+    LevelHooks.ShowTourMenu();
+    EXPECT_TRUE(menu.Visible);
+    EXPECT_EQ(menu.CurrentPage->FocusedButton, 1);
+    WizMenu = nullptr;
 }
 
 } // namespace

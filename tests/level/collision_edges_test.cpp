@@ -105,6 +105,8 @@ struct TEdgeWorld {
     std::vector<TWaterShape*> Waters;
     std::vector<TCollisionEdge> Edges;
     std::unique_ptr<TFragments> Grid;
+    // The layers' depth factors; empty: layer 0 is the main plane.
+    TLayerDepth Depths;
 
     // A build asks the main loop for a single step; other tests expect the flag clear.
     ~TEdgeWorld() { ForceOneStep = false; }
@@ -118,7 +120,7 @@ struct TEdgeWorld {
         for (const auto& object : Objects) {
             list.push_back(object.get());
         }
-        BuildCollisionEdges(list, Characters, {}, Waters, nullptr, Edges, Grid);
+        BuildCollisionEdges(list, Characters, {}, Waters, nullptr, Edges, Grid, Depths);
     }
 };
 
@@ -192,20 +194,37 @@ TEST(CollisionEdgesTest, ASquareOutlineBecomesFourLinkedEdgesWithOutwardNormals)
     EXPECT_FALSE(world.Edges[3].EndFlag);
 }
 
-TEST(CollisionEdgesTest, OnlySolidObjectsOfTheMainLayerWithAMeshMakeEdges) {
+TEST(CollisionEdgesTest, OnlySolidObjectsOfTheMainPlaneWithAMeshMakeEdges) {
+    // The main plane is the layer of depth factor 1.0, whatever its index.
+    const TLayerDepth depths = [](int32_t layer) {
+        switch (layer) {
+        case 0:
+        case 2:
+            return 1.0f;
+        case 3:
+            return 1.0001f;
+        default:
+            return 0.5f;
+        }
+    };
     struct TCase {
         const char* Name;
         bool Solid;
         int32_t Layer;
         bool WithMesh;
+        bool WithDepths;
         size_t Edges;
     };
     const TCase cases[] = {
-        {"solid on the main layer", true, CollisionLayer, true, 4},
-        {"background layer", true, 1, true, 0},
-        {"foreground layer", true, -1, true, 0},
-        {"not solid", false, CollisionLayer, true, 0},
-        {"no mesh", true, CollisionLayer, false, 0},
+        {"solid on the main layer", true, CollisionLayer, true, false, 4},
+        {"background layer", true, 1, true, false, 0},
+        {"foreground layer", true, -1, true, false, 0},
+        {"not solid", false, CollisionLayer, true, false, 0},
+        {"no mesh", true, CollisionLayer, false, false, 0},
+        {"layer 0 at depth 1", true, 0, true, true, 4},
+        {"another layer at depth 1", true, 2, true, true, 4},
+        {"a layer at depth 0.5", true, 1, true, true, 0},
+        {"a layer just off depth 1", true, 3, true, true, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -215,6 +234,9 @@ TEST(CollisionEdgesTest, OnlySolidObjectsOfTheMainLayerWithAMeshMakeEdges) {
         object.Layer = c.Layer;
         if (!c.WithMesh) {
             object.Meshes->Clear();
+        }
+        if (c.WithDepths) {
+            world.Depths = depths;
         }
         world.Build();
         EXPECT_EQ(world.Edges.size(), c.Edges);

@@ -474,6 +474,10 @@ TEST_F(LevelObjectTest, ANewLevelOwnsItsEffectSystemsWithTheirSettings) {
     EXPECT_EQ(Level->MenuSparkle->Emiter->StartColour, 0x00FFFFFFu);
     EXPECT_EQ(Level->MenuSparkle->Emiter->Drag, 0.97f);
     EXPECT_TRUE(Level->MenuSparkle->Emiter->AlwaysSpawn);
+    // The menu's sparkles fly over the level's ground, not into it.
+    EXPECT_FALSE(Level->MenuSparkle->Emiter->Collide);
+    Level->MenuSparkle->Restart(RestartByLevel);
+    EXPECT_FALSE(Level->MenuSparkle->Emiter->CollideNow);
     EXPECT_EQ(Level->Lights, Level->LightList.get());
     EXPECT_EQ(Level->Materials, Level->MaterialMan.get());
     EXPECT_EQ(Level->DefaultSplineObj->Meshes->Count(), 1);

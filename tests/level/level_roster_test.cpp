@@ -4,6 +4,10 @@
 #include "core/mass_file.h"
 #include "datagen/archive_writer.h"
 #include "datagen/demo_figures.h"
+#include "datagen/ogg_writer.h"
+#include "datagen/sample_lib_writer.h"
+#include "media/sounds.h"
+#include "platform/audio.h"
 #include "tests/support/temp_folder.h"
 #include "tools/obj_lib.h"
 #include "world/particle_system.h"
@@ -13,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wx {
 namespace {
@@ -126,6 +131,77 @@ TEST_F(LevelRosterTest, AMatchGivesEverySlotACharacterAtItsStartPoint) {
             EXPECT_EQ(body.Bot, player.IsBot);
         }
     }
+}
+
+TEST_F(LevelRosterTest, EveryCharacterOfAMatchJoinsTheTeamOfItsPlayersSlot) {
+    LevelHooks.InMatch = [] { return true; };
+    Match.ClearPlayers();
+    const int32_t teamIds[] = {4, 2, 4, 2};
+    for (const int32_t id : teamIds) {
+        TMultiPlayer* player = Match.AddPlayer(id == 4 ? u"blue" : u"green", Match.PlayerCount > 0, 0, true);
+        ASSERT_NE(player, nullptr);
+        player->TeamId = id;
+    }
+    Match.RebuildTeams();
+    ASSERT_EQ(Match.TeamCount, 2);
+    Level->Wobbixs->AddLevelBody();
+    Level->Wobbixs->CreatePlayers();
+    ASSERT_EQ(Level->Wobbixs->Count(), 4);
+    for (int32_t t = 0; t < Match.TeamCount; t++) {
+        const TMultiTeam& team = Match.Teams[static_cast<size_t>(t)];
+        ASSERT_EQ(team.MemberCount, 2) << t;
+        for (int32_t m = 0; m < team.MemberCount; m++) {
+            const TMultiPlayer& player = Match.Players[static_cast<size_t>(team.Members[static_cast<size_t>(m)])];
+            const TWobbix& body = *Level->Wobbixs->At(player.CharacterIndex);
+            EXPECT_EQ(body.Team, t) << player.CharacterIndex;
+            EXPECT_EQ(body.ColorIndex, player.TeamId) << player.CharacterIndex;
+        }
+    }
+}
+
+// The level's roster with a sample library holding the fall-out sound.
+class LevelRosterSoundTest : public LevelRosterTest {
+protected:
+    void SetUp() override {
+        const std::vector<uint8_t> tone =
+            datagen::WriteOggVorbis(datagen::SinePcm(ToneRate / 4, 1, ToneRate, 441.0, 12000.0), 1, ToneRate);
+        datagen::SampleLibRecord record;
+        record.Path = FallOutSound;
+        ASSERT_TRUE(Archive.AddFile(std::string("Sounds\\") + FallOutSound, tone));
+        ASSERT_TRUE(Archive.AddFile("Sounds\\Wobbix.SoundLib", datagen::WriteSampleLib({record})));
+        LevelRosterTest::SetUp();
+        Sounds = std::make_unique<TSoundMan>(Folder.Path().string() + "/",
+                                             std::make_unique<TAudioDevice>(TAudioDevice::Offline()));
+        SoundMan = Sounds.get();
+    }
+    void TearDown() override {
+        // The characters let go of the sounds that follow them while the manager is still there.
+        Level.reset();
+        SoundMan = nullptr;
+        Sounds.reset();
+        LevelRosterTest::TearDown();
+    }
+
+    static constexpr int32_t ToneRate = 22050;
+    static constexpr const char* FallOutSound = "FX\\Pad 4.ogg";
+    std::unique_ptr<TSoundMan> Sounds;
+};
+
+TEST_F(LevelRosterSoundTest, AKilledCharactersSoundStartsAtItsCentreAndFollowsIt) {
+    Level->Key = "MENU";
+    Level->Wobbixs->AddLevelBody();
+    Level->Wobbixs->Restart();
+    TWobbix* character = Level->Wobbixs->At(0);
+    ASSERT_NE(character, nullptr);
+    Level->Wobbixs->Kill(character, FallOutSound);
+    ASSERT_EQ(Sounds->OneShots.size(), 1u);
+    const TMySound& sound = *Sounds->OneShots.front();
+    EXPECT_EQ(sound.TrackedPosition, &character->SoundCentre);
+    EXPECT_EQ(sound.CurrentPosition().X, character->CenterX);
+    EXPECT_EQ(sound.CurrentPosition().Y, character->CenterY);
+    // Killed again it is already dead: no second sound.
+    Level->Wobbixs->Kill(character, FallOutSound);
+    EXPECT_EQ(Sounds->OneShots.size(), 1u);
 }
 
 } // namespace

@@ -6,10 +6,15 @@
 
 #include "core/declars.h"
 #include "core/main_form.h"
+#include "core/mass_file_stream.h"
+#include "datagen/scenery_writer.h"
+#include "datagen/typed_writer.h"
 #include "level/game_settings.h"
+#include "media/layers.h"
 #include "media/level_media.h"
 #include "support/character_scene.h"
 #include "world/collision_edge.h"
+#include "world/fragments.h"
 #include "world/wobbix.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +191,37 @@ TEST_F(LevelWorldTest, ACharacterDroppedOntoTheFloorComesToRestAboveIt) {
     // Squashed a little, it still stands about its own size above the floor.
     EXPECT_LT(highest, FloorTop - 22.0f);
     EXPECT_GT(lowest, FloorTop - 32.0f);
+}
+
+TEST_F(LevelWorldTest, TheFloorIsSolidOnTheLayerOfDepthOneWhateverItsIndex) {
+    // Layers -1 to 1; the main plane (depth 1) is layer 1, layer 0 lies behind it.
+    datagen::TypedWriter writer;
+    datagen::LayerRecord front;
+    front.Depth = 1.2f;
+    datagen::LayerRecord behind;
+    behind.Depth = 0.5f;
+    datagen::WriteLayerSection(writer, {-1, {front, behind, datagen::LayerRecord{}}});
+    TMassFileStream layers("layers", writer.Take());
+    ASSERT_TRUE(Level->Layers->LoadFromStream(layers));
+    struct TCase {
+        int32_t Layer;
+        bool Solid;
+    };
+    for (const TCase c : {TCase{1, true}, TCase{0, false}, TCase{-1, false}}) {
+        SCOPED_TRACE(c.Layer);
+        Level->SplineObjs.clear();
+        AddFloor();
+        Level->SplineObjs[0]->Layer = c.Layer;
+        Level->BuildCollisionEdges();
+        ForceOneStep = false;
+        EXPECT_EQ(Level->Edges.empty(), !c.Solid);
+        float hitX = 0.0f;
+        float hitY = 0.0f;
+        TCollisionEdge* edge = nullptr;
+        ASSERT_NE(Level->Grid, nullptr);
+        EXPECT_EQ(Level->Grid->FindNearestHitXY(hitX, hitY, 820.0f, 700.0f, 820.0f, 850.0f, edge, true, false),
+                  c.Solid);
+    }
 }
 
 } // namespace

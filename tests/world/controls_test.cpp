@@ -627,11 +627,27 @@ TEST_F(ControlKeysTest, EachDeviceSteersWithItsKeys) {
         EXPECT_EQ(flags.RollLeft, c.RollLeft);
         EXPECT_EQ(flags.RollRight, c.RollRight);
         EXPECT_EQ(flags.MouseAimSuspended, c.AimCleared);
-        // The byte a network client sends is the byte the keys pack, and the aim stops the same way.
-        EXPECT_EQ(sent, c.Control);
-        EXPECT_EQ(sending.MouseAimSuspended, c.AimCleared);
-        EXPECT_FLOAT_EQ(sending.AimVector.X, flags.AimVector.X);
+        // The byte a network client sends carries what the keys pack; in direction mode it always has the
+        // direction bit, and in roll mode the roll keys stop the mouse aim as well.
+        const bool rollMode = keys.RollControlMode() == RollControlType;
+        EXPECT_EQ(sent, rollMode ? c.Control : static_cast<uint8_t>(c.Control | ControlDirectionModeBit));
+        EXPECT_EQ(sending.MouseAimSuspended, c.AimCleared || (rollMode && (c.RollLeft || c.RollRight)));
     }
+}
+
+TEST_F(ControlKeysTest, ANetworkClientSendsTheDirectionBitWithNoKeyAndStopsTheAimWithRollKeys) {
+    ResetKeys();
+    TControlFlags idle;
+    EXPECT_EQ(ReadLocalControls(idle, KeysOn(0)), 0x80);
+    EXPECT_EQ(ReadLocalControls(idle, KeysOn(0, RollControlType)), 0x00);
+    EXPECT_FALSE(idle.MouseAimSuspended);
+
+    Hold({VkRightArrow});
+    TControlFlags aiming;
+    aiming.AimVector = {40.0f, 0.0f};
+    EXPECT_EQ(ReadLocalControls(aiming, KeysOn(0, RollControlType)), 0x02);
+    EXPECT_TRUE(aiming.MouseAimSuspended);
+    EXPECT_EQ(aiming.AimVector.X, 0.0f);
 }
 
 TEST_F(ControlKeysTest, SendingTheKeysLeavesTheSimulatedSteeringAlone) {
@@ -728,7 +744,8 @@ public:
 // A script that runs a key command: the character gets the command's keys.
 class FakeTutorial : public TTutorialKeys {
 public:
-    bool InjectKeys(TControlFlags& flags) override {
+    bool InjectKeys(TControlFlags& flags, bool playerCharacter) override {
+        static_cast<void>(playerCharacter);
         ++Calls;
         if (Running) {
             flags.SetControlByte(Keys);

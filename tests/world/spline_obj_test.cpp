@@ -526,7 +526,7 @@ TEST_F(SplineObjTest, RotateTurnsTheRingAboutTheCentreAndGetRotationReportsIt) {
 // ---- Texture detail ----
 
 struct TDepthHost final : TSplineObjHost {
-    float Zoom() const override { return ZoomValue; }
+    float LevelZoom() const override { return ZoomValue; }
     float LayerDepth(int32_t layer) const override {
         static_cast<void>(layer);
         return Depth;

@@ -250,5 +250,23 @@ TEST_F(WaterRecordTest, ResetCalmsTheSurfaceOnTheLevelLine) {
     EXPECT_EQ(water.WaveSources[4].Countdown, 0);
 }
 
+// A bubble wobbles through one full sine turn over the 32 phases, 0.3 at its widest.
+TEST(BubbleWobbleTable, IsOneSineTurnOfAmplitudeThreeTenths) {
+    InitBubbleWobble();
+    struct TEntry {
+        size_t Phase;
+        float Value;
+    };
+    for (const TEntry entry :
+         {TEntry{0, 0.0f}, TEntry{4, 0.21213203f}, TEntry{8, 0.3f}, TEntry{12, 0.21213203f}, TEntry{16, 0.0f},
+          TEntry{20, -0.21213203f}, TEntry{24, -0.3f}, TEntry{31, -0.05852709f}}) {
+        EXPECT_NEAR(BubbleWobble[entry.Phase], entry.Value, 1e-7f) << entry.Phase;
+    }
+    // Each half of the turn mirrors the other.
+    for (size_t i = 1; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(BubbleWobble[i], -BubbleWobble[i + 16]) << i;
+    }
+}
+
 } // namespace
 } // namespace wx

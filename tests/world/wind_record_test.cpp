@@ -1,5 +1,6 @@
 #include "world/wind.h"
 
+#include "core/declars.h"
 #include "core/mass_file_stream.h"
 #include "datagen/wind_writer.h"
 #include "support/record_stream.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -234,6 +237,29 @@ TEST_F(WindRecordTest, AssignCopiesTheSettingsButNotTheObject) {
     EXPECT_FLOAT_EQ(copy.Damping, 0.25f);
     EXPECT_EQ(copy.Object, nullptr);
     EXPECT_EQ(Objects[1]->Wind, static_cast<const TSplineObjWind*>(&source));
+}
+
+// The gust table is the same on every machine: the 64 draws Random(3000) of a generator seeded with 100,
+// scaled by 0.015, made without moving the program's own generator.
+TEST(WindGustTable, HoldsTheDrawsOfSeedOneHundredScaledToGustStrengths) {
+    CurrentRandom().RandSeed = 12345;
+    InitWindGusts();
+    EXPECT_EQ(CurrentRandom().RandSeed, 12345u);
+    struct TEntry {
+        size_t Index;
+        int32_t Draw;
+    };
+    for (const TEntry entry : {TEntry{0, 413}, TEntry{1, 2994}, TEntry{2, 42}, TEntry{63, 2129}}) {
+        EXPECT_EQ(WindGusts[entry.Index], static_cast<float>(entry.Draw) * 0.015f) << entry.Index;
+    }
+    for (const float gust : WindGusts) {
+        EXPECT_GE(gust, 0.0f);
+        EXPECT_LE(gust, 44.985f);
+    }
+    // Made again, the table is the same.
+    const std::array<float, WindGustCount> first = WindGusts;
+    InitWindGusts();
+    EXPECT_EQ(WindGusts, first);
 }
 
 } // namespace

@@ -375,6 +375,60 @@ TEST(Reset, RestoresTheStartStateOfARun) {
     EXPECT_NEAR(body->CameraPoint.X, 50.0f, Near);
 }
 
+TEST(Reset, ARestartWithAKeyHeldSteersAsAFreshBody) {
+    std::unique_ptr<TWobbix> fresh = RingBody(12, 20.0f, 50.0f, 60.0f);
+    std::unique_ptr<TWobbix> body = RingBody(12, 20.0f, 50.0f, 60.0f);
+    // The steering a run leaves behind: a direction held round a corner, a jump still down, the mouse aim
+    // stopped by the keys, a hint on screen, a burst asked for, race progress.
+    TControlFlags& left = body->Controls;
+    left.DirLeft = true;
+    left.StickyRollRight = true;
+    left.RollRight = true;
+    left.JumpHeld = true;
+    left.JumpHeldBefore = true;
+    left.InfoPressed = true;
+    left.AimVector = {30.0f, -4.0f};
+    left.AimFraction = {0.7f, 0.2f};
+    left.ViewFraction = {0.4f, 0.6f};
+    left.MouseAimSuspended = true;
+    left.HintTimer = 40;
+    left.HintText = u"Jump!";
+    left.BotControlByte = 0x21;
+    left.RemoteControlByte = 0x42;
+    body->PopRequest = true;
+    body->NextCheckpoint = 3;
+    body->Laps = 2;
+
+    fresh->Reset();
+    body->Reset();
+
+    const TControlFlags& a = body->Controls;
+    const TControlFlags& b = fresh->Controls;
+    EXPECT_EQ(a.PackControlByte(), b.PackControlByte());
+    EXPECT_EQ(a.DirLeft, b.DirLeft);
+    EXPECT_EQ(a.RollRight, b.RollRight);
+    EXPECT_EQ(a.StickyRollRight, b.StickyRollRight);
+    EXPECT_EQ(a.JumpHeldBefore, b.JumpHeldBefore);
+    EXPECT_EQ(a.InfoPressed, b.InfoPressed);
+    EXPECT_EQ(a.AimVector.X, b.AimVector.X);
+    EXPECT_EQ(a.AimFraction.X, b.AimFraction.X);
+    EXPECT_EQ(a.ViewFraction.Y, b.ViewFraction.Y);
+    EXPECT_EQ(a.MouseAimSuspended, b.MouseAimSuspended);
+    EXPECT_EQ(a.HintTimer, b.HintTimer);
+    EXPECT_EQ(a.HintText, b.HintText);
+    EXPECT_EQ(a.BotControlByte, b.BotControlByte);
+    EXPECT_FALSE(body->PopRequest);
+    EXPECT_EQ(body->NextCheckpoint, 0);
+    EXPECT_EQ(body->Laps, 0);
+    // The remote machine sends its byte again only when it changes: the last one received stays.
+    EXPECT_EQ(a.RemoteControlByte, 0x42);
+
+    // With the jump key still down, the first step presses it anew, as in a fresh run.
+    body->Controls.LatchJumpHeld();
+    body->Controls.SetControlByte(ControlJumpBit);
+    EXPECT_TRUE(body->Controls.JumpPressed);
+}
+
 TEST(Reset, ParticipantSpawnsAtTheStartPointOfTheMatchType) {
     struct Case {
         const char* Name;

@@ -286,6 +286,27 @@ TEST(WobbixStepTest, DropsOntoTheFloorNeverCrossesItAndComesToRest) {
 }
 
 // A body dead and not visible makes no draw; every other body makes at least the first stage draw.
+TEST(WobbixStepTest, AnAcidBurnHurtsAgainOnceTheHurtTimerHasRunOut) {
+    TBoxWorld world;
+    std::unique_ptr<TWobbix> body = MakeRound(&world, 12, 20.0f, 400.0f, FloorY(400.0f) - 30.0f);
+    body->Participant = true;
+    world.Bodies.push_back(body.get());
+    body->ShrinkVertex(0, 0.99f);
+    const int32_t hurt = body->HurtTimer;
+    ASSERT_GE(hurt, 70);
+    ASSERT_LT(hurt, 170);
+    // A burn while the timer runs does not hurt anew.
+    world.StepAll();
+    body->ShrinkVertex(1, 0.99f);
+    EXPECT_EQ(body->HurtTimer, hurt - 1);
+    for (int32_t step = 1; step < hurt + 5; ++step) {
+        world.StepAll();
+    }
+    EXPECT_EQ(body->HurtTimer, 0);
+    body->ShrinkVertex(2, 0.99f);
+    EXPECT_GE(body->HurtTimer, 70);
+}
+
 TEST(WobbixStepTest, OnlyAHiddenDeadBodySkipsTheRandomDraws) {
     auto body = MakeRound(nullptr, 8, 20.0f, 0.0f, 0.0f);
     wx::TRandomState state;
@@ -414,7 +435,8 @@ TEST(WobbixTeleportTest, FadeWithoutAHalfKeepsTheBodyShown) {
 // The tutorial script steers: the simplest source of the input stage to hold a key with.
 class TScriptedKeys : public wx::TTutorialKeys {
 public:
-    bool InjectKeys(wx::TControlFlags& flags) override {
+    bool InjectKeys(wx::TControlFlags& flags, bool playerCharacter) override {
+        static_cast<void>(playerCharacter);
         flags.ClearControls();
         flags.RollLeft = Left;
         flags.RollRight = Right;
