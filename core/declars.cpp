@@ -769,7 +769,7 @@ TCursorDrawing TGameMouse::DrawCursor() const {
         return drawing;
     }
     const TCursorFacts facts = Parts->LevelCursorFacts();
-    if (facts.HideCursor && Parts->LevelTitle() != "tutorial done...") {
+    if (facts.HideCursor && Parts->LevelKey() != "tutorial done...") {
         drawing.Action = TCursorAction::HideSystemCursor;
         return drawing;
     }

@@ -181,8 +181,11 @@ public:
     // Input. The key, mouse and datagram handlers ask for these; the defaults answer as a level without
     // text entry, logo or font would, so that a part that does not care about input need not say so.
 
-    // The level's title and the logo level.
+    // The level's title as its file gives it, the name the program tells levels apart by (its key: the
+    // upper-case file name, or the name a script gave it), and whether the level is only watched (a
+    // presentation such as the logo, which shows no menu).
     virtual std::string LevelTitle() const { return {}; }
+    virtual std::string LevelKey() const { return {}; }
     virtual bool LevelNoMenu() const { return false; }
     virtual void LevelSkipLogo() {}
     virtual bool LevelFadeActive() const { return false; }

@@ -1062,7 +1062,7 @@ void TForm1::HandleInputEvent(const AppEvent& event) {
 
 bool TForm1::OnLogoLevelAfterStart() const {
     Trace(TraceMainForm + 48);
-    return Parts.LevelNoMenu() && Parts.LevelTitle() == LogoTitle && Parts.LevelTick() > LogoSkipSteps;
+    return Parts.LevelNoMenu() && Parts.LevelKey() == LogoTitle && Parts.LevelTick() > LogoSkipSteps;
 }
 
 void TForm1::FormKeyDown(int32_t key, TShiftState shift) {
@@ -1071,7 +1071,8 @@ void TForm1::FormKeyDown(int32_t key, TShiftState shift) {
     if (!Parts.HasLevel()) {
         return;
     }
-    const std::string title = Parts.LevelTitle();
+    // Levels are told apart by the name the program gives them (their key), not by the title their file shows.
+    const std::string title = Parts.LevelKey();
     if (key == VkEscape && title == TutorialTitle) {
         MainLoopCommand = CommandTournamentMenu;
     }

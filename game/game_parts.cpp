@@ -850,9 +850,14 @@ std::string TWobbixParts::LevelTitle() const {
     return CurrentLevel != nullptr ? CurrentLevel->Title : std::string();
 }
 
+std::string TWobbixParts::LevelKey() const {
+    Trace(TraceGameParts + 149);
+    return CurrentLevel != nullptr ? CurrentLevel->Key : std::string();
+}
+
 bool TWobbixParts::LevelNoMenu() const {
     Trace(TraceGameParts + 104);
-    return CurrentLevel != nullptr && CurrentLevel->NoMenu;
+    return CurrentLevel != nullptr && CurrentLevel->Presentation;
 }
 
 void TWobbixParts::LevelSkipLogo() {
@@ -1016,6 +1021,13 @@ TMyRect TWobbixParts::LevelMainLayerView() const {
     Trace(TraceGameParts + 146);
     const TLayer* layer = CurrentLevel != nullptr ? CurrentLevel->MainLayer() : nullptr;
     return layer != nullptr ? layer->ViewRect : TMyRect{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void TWobbixParts::LevelMouseControlCharacters(int32_t x, int32_t y, bool moved) {
+    Trace(TraceGameParts + 147);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->MouseControlCharacters(x, y, moved);
+    }
 }
 
 TCursorFacts TWobbixParts::LevelCursorFacts() const {

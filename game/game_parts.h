@@ -178,6 +178,7 @@ public:
     // Input: the current level's title, logo, text entry, typing sounds and mouse, the level font (WobFont),
     // and the menu's navigation and mouse.
     std::string LevelTitle() const override;
+    std::string LevelKey() const override;
     bool LevelNoMenu() const override;
     void LevelSkipLogo() override;
     bool LevelFadeActive() const override;
@@ -201,6 +202,7 @@ public:
     void MenuMouseMove(uint32_t shift, int32_t x, int32_t y) override;
     TLevelViewport LevelViewport() const override;
     TMyRect LevelMainLayerView() const override;
+    void LevelMouseControlCharacters(int32_t x, int32_t y, bool moved) override;
     TCursorFacts LevelCursorFacts() const override;
     bool LanDiscoveryActive() const override;
     void LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,

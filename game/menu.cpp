@@ -42,8 +42,7 @@ TWizMenu::TWizMenu() {
 void TWizMenu::Show() {
     Trace(TraceMenu + 2);
     // The tutorial and levels without a menu keep the screen to themselves.
-    if (CurrentLevel != nullptr &&
-        (CurrentLevel->NoMenu || CurrentLevel->Title == "TUTORIAL" || CurrentLevel->Key == "TUTORIAL")) {
+    if (CurrentLevel != nullptr && (CurrentLevel->Presentation || CurrentLevel->Key == "TUTORIAL")) {
         Visible = false;
         return;
     }

@@ -25,6 +25,8 @@
 #include "tools/editor_tools.h"
 #include "tools/obj_lib.h"
 #include "tools/status.h"
+#include "world/water.h"
+#include "world/wind.h"
 
 #include <charconv>
 #include <chrono>
@@ -105,8 +107,10 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     SetErrorLogPath(UserFolderPath + std::string(GameErrorLogFileName));
     InstallCrashHandlers();
     ResetFloatingPointMode();
-    // The clock seed and the easing table.
+    // The tables made at start-up: the clock seed and the easing table, the winds' gusts and the bubbles' wobble.
     InitDeclars(ClockReading());
+    InitWindGusts();
+    InitBubbleWobble();
     OwnGlobalSys = std::make_unique<CGlobalSys>();
     GlobalSys = OwnGlobalSys.get();
 

@@ -444,8 +444,6 @@ public:
     // The upper-case file name without folder and extension, which the program compares with fixed names.
     std::string Key;
     bool Loading = false;
-    // The level shows no menu.
-    bool NoMenu = false;
     // The colour the frame is cleared with (packed ARGB).
     uint32_t ClearColor = 0xFF000000u;
 

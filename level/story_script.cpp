@@ -220,10 +220,12 @@ bool TStoryScript::Continues(TScriptCommand& command) {
         return false;
     }
     if (command.Name == Menu) {
+        // The key changes first: the menu refuses to show on the tutorial's own key, so the tour's menu would
+        // never appear.
+        Level.Key = TutorialDoneKey;
         if (LevelHooks.ShowTourMenu) {
             LevelHooks.ShowTourMenu();
         }
-        Level.Key = TutorialDoneKey;
         return false;
     }
     return false;

@@ -166,6 +166,8 @@ public:
     bool HasLevel() const override { return Level; }
     int32_t LevelTick() const override { return Tick; }
     std::string LevelTitle() const override { return Title; }
+    // The fake's levels go by one name: the title their file shows is the name the program compares.
+    std::string LevelKey() const override { return Title; }
     bool LevelNoMenu() const override { return NoMenu; }
     void LevelSkipLogo() override { Calls.push_back("SkipLogo"); }
     bool LevelFadeActive() const override { return FadeActive; }

@@ -202,22 +202,22 @@ TEST_F(GamePartsTest, ClosingTheFirewallNoticeStartsTheMainTimerAgain) {
     EXPECT_TRUE(TheApp.TickEnabled());
 }
 
-TEST_F(GamePartsTest, TheMenuStaysHiddenOnTheTutorialAndOnLevelsWithoutAMenu) {
+TEST_F(GamePartsTest, TheMenuStaysHiddenOnTheTutorialAndOnLevelsThatAreOnlyWatched) {
     TWobbixParts parts(TheApp);
     parts.CreateWizMenu();
     struct Case {
-        const char* Title;
-        bool NoMenu;
+        const char* Key;
+        bool Presentation;
         bool Visible;
     };
-    const Case cases[] = {{"KOS1_Granon", false, true}, {"TUTORIAL", false, false}, {"Logo", true, false}};
+    const Case cases[] = {{"KOS1_GRANON", false, true}, {"TUTORIAL", false, false}, {"LOGO", true, false}};
     for (const Case& c : cases) {
         TLevel level;
-        level.Title = c.Title;
-        level.NoMenu = c.NoMenu;
+        level.Key = c.Key;
+        level.Presentation = c.Presentation;
         parts.HideMenu();
         parts.ShowMenu();
-        EXPECT_EQ(parts.MenuVisible(), c.Visible) << c.Title;
+        EXPECT_EQ(parts.MenuVisible(), c.Visible) << c.Key;
     }
 }
 
