@@ -90,6 +90,7 @@ enum TraceUnit : int32_t {
     TraceNavigation = 70000,
     TraceLevelPlay = 71000,
     TraceWobbixSim = 72000,
+    TraceGameUsage = 73000,
 };
 
 constexpr int32_t TraceRingSize = 101;

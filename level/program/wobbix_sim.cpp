@@ -1,4 +1,5 @@
 // wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
+// wobbix-sim --help
 //
 // Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
 // end, so that two builds (compilers, optimisation levels, machines) can be compared by one line. The level
@@ -10,8 +11,12 @@
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; at the end "hash <16 hex digits>".
 //
+// A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
+// bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
+//
 // Exit status: 0 after the run; 1 when the level is not in the archives, or the replay is missing or
-// damaged (a damaged level plays what it could read); 2 on a usage error.
+// damaged (a damaged level plays what it could read); 2 on a usage error. --help prints the usage and
+// exits 0.
 
 #include "core/declars.h"
 #include "core/mass_file.h"
@@ -21,6 +26,7 @@
 #include "level/level.h"
 #include "level/replay.h"
 #include "level/world_hash.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 #include "world/controls.h"
 #include "world/wobbix.h"
@@ -42,10 +48,17 @@ using namespace wx;
 
 constexpr int ExitDone = 0;
 constexpr int ExitMissing = 1;
-constexpr int ExitUsage = 2;
 
-constexpr const char* Usage = "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N "
-                              "[--input \"slot:tick:byte,...\"] [--every K]\n";
+constexpr const char* Usage =
+    "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input \"slot:tick:byte,...\"] "
+    "[--every K]\n"
+    "  --data DIR      the data root with the archives (default: the program's folder)\n"
+    "  --level NAME    the level to play (Levels\\X.map, X.map or X)\n"
+    "  --replay NAME   play this replay's input (Wzvs\\X.wzv, X.wzv or X)\n"
+    "  --steps N       the steps to play\n"
+    "  --input SCRIPT  from each tick on, the slot presses the control byte (decimal or 0x hex); by default\n"
+    "                  every slot rolls right and jumps\n"
+    "  --every K       print every character's centre each K steps\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 
@@ -58,6 +71,7 @@ struct TScriptEntry {
 
 struct TSimOptions {
     std::optional<std::string> DataRoot;
+    // The archive paths below the data root.
     std::string LevelName;
     std::optional<std::string> ReplayName;
     int32_t Steps = -1;
@@ -123,20 +137,19 @@ bool ParseScript(std::string_view text, std::vector<TScriptEntry>& script) {
 
 std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixSim + 12);
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    if (!pairs) {
+        return std::nullopt;
+    }
     TSimOptions options;
     bool scripted = false;
-    for (int index = 1; index < argc; index++) {
-        const std::string_view name = argv[index];
-        if (index + 1 >= argc) {
-            return std::nullopt;
-        }
-        const std::string_view value = argv[++index];
+    for (const auto& [name, value] : *pairs) {
         if (name == "--data" && !value.empty()) {
             options.DataRoot = std::string(value);
         } else if (name == "--level" && !value.empty()) {
-            options.LevelName = std::string(value);
+            options.LevelName = LevelArchivePath(value);
         } else if (name == "--replay" && !value.empty()) {
-            options.ReplayName = std::string(value);
+            options.ReplayName = ReplayArchivePath(value);
         } else if (name == "--steps") {
             if (!ParseNumber(value, 0, MaxSteps, options.Steps)) {
                 return std::nullopt;
@@ -199,16 +212,6 @@ void PrintTrajectories(const TLevel& level) {
     std::printf("\n");
 }
 
-// The level file's path below the data root: ".map" is added to a name without it.
-std::string LevelPath(const TMassFile& archives, const std::string& name) {
-    std::string path = archives.DataRoot() + "Levels\\" + name;
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('\\', dot) != std::string::npos) {
-        path += ".map";
-    }
-    return path;
-}
-
 int Simulate(const TSimOptions& options) {
     Trace(TraceWobbixSim + 16);
     TMassFile archives(options.DataRoot.value_or(ProgramFolder()));
@@ -222,8 +225,7 @@ int Simulate(const TSimOptions& options) {
     int result = ExitDone;
     {
         auto level = std::make_unique<TLevel>();
-        const std::string path = LevelPath(archives, options.LevelName);
-        if (!level->LoadFromFile(path, 0)) {
+        if (!level->LoadFromFile(archives.DataRoot() + options.LevelName, 0)) {
             result = Fail("the level " + options.LevelName + " is not in the archives of " + archives.DataRoot());
         } else if (options.ReplayName) {
             const TReplayLoad load = level->LoadReplay(*options.ReplayName);
@@ -259,10 +261,12 @@ int Simulate(const TSimOptions& options) {
 
 int main(int argc, char** argv) {
     Trace(TraceWobbixSim + 17);
+    if (AsksForHelp(argc, argv)) {
+        return ShowUsage(Usage);
+    }
     const std::optional<TSimOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitUsage;
+        return UsageError(Usage);
     }
     // Nothing is shown or heard; should a library still open a device, it gets the null ones.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

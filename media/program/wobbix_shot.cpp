@@ -1,16 +1,18 @@
 // wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]
+// wobbix-shot --help
 //
 // Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
 // renderer's main paths (split viewports, a textured batch, lit batches under a directional and a spot
 // light), or the frame of a level of the archive set after it has been loaded (which plays the replay the
-// level names, if it plays one on loading) and stepped N times.
+// level names, if it plays one on loading) and stepped N times. The level is named by its archive path
+// ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its bare name ("MED1_BacBac").
 //
 // The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
 // one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
 // so no edge and no texel boundary passes through a pixel centre, where drivers may round either way.
 //
 // Exit status: 0 when the picture was written; 1 when no OpenGL context can be made, the level is not in
-// the archives or the picture cannot be written; 2 on a usage error.
+// the archives or the picture cannot be written; 2 on a usage error. --help prints the usage and exits 0.
 
 #include "core/declars.h"
 #include "core/mass_file.h"
@@ -21,6 +23,7 @@
 #include "media/mdx.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 #include "platform/gfx.h"
 #include "platform/png_write.h"
@@ -42,10 +45,14 @@ using namespace wx;
 
 constexpr int ExitWritten = 0;
 constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 
 constexpr const char* Usage =
-    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n";
+    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n"
+    "  --out FILE.png  the picture to write\n"
+    "  --size WxH      the frame's size in pixels (default 640x480)\n"
+    "  --data DIR      the data root with the archives (default: the program's folder)\n"
+    "  --level NAME    draw this level (Levels\\X.map, X.map or X) instead of the test scene\n"
+    "  --steps N       play the level N steps before drawing (default 0)\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 
@@ -54,6 +61,7 @@ struct TShotOptions {
     int32_t Width = 640;
     int32_t Height = 480;
     std::optional<std::string> DataRoot;
+    // The level's archive path below the data root.
     std::optional<std::string> LevelName;
     int32_t Steps = 0;
 };
@@ -82,13 +90,12 @@ bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
 
 std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixShot + 2);
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    if (!pairs) {
+        return std::nullopt;
+    }
     TShotOptions options;
-    for (int index = 1; index < argc; index++) {
-        const std::string_view name = argv[index];
-        if (index + 1 >= argc) {
-            return std::nullopt;
-        }
-        const std::string_view value = argv[++index];
+    for (const auto& [name, value] : *pairs) {
         if (name == "--out" && !value.empty()) {
             options.OutFile = value;
         } else if (name == "--size") {
@@ -98,7 +105,7 @@ std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
         } else if (name == "--data" && !value.empty()) {
             options.DataRoot = std::string(value);
         } else if (name == "--level" && !value.empty()) {
-            options.LevelName = std::string(value);
+            options.LevelName = LevelArchivePath(value);
         } else if (name == "--steps") {
             if (!ParseCount(value, 0, MaxSteps, options.Steps)) {
                 return std::nullopt;
@@ -357,7 +364,7 @@ int WriteFrame(const std::string& outFile) {
 std::unique_ptr<TLevel> LoadLevel(const TMassFile& archives, const std::string& name, int32_t steps) {
     Trace(TraceWobbixShot + 14);
     auto level = std::make_unique<TLevel>();
-    if (!level->LoadFromFile(archives.DataRoot() + "Levels\\" + name, 0)) {
+    if (!level->LoadFromFile(archives.DataRoot() + name, 0)) {
         return nullptr;
     }
     for (int32_t step = 0; step < steps; step++) {
@@ -373,7 +380,7 @@ int Shoot(const TShotOptions& options) {
     if (options.LevelName) {
         archives = std::make_unique<TMassFile>(options.DataRoot.value_or(ProgramFolder()));
         MassFile = archives.get();
-        if (!DataFileExists(archives->DataRoot() + "Levels\\" + *options.LevelName)) {
+        if (!DataFileExists(archives->DataRoot() + *options.LevelName)) {
             MassFile = nullptr;
             return Fail("the level " + *options.LevelName + " is not in the archives of " + archives->DataRoot());
         }
@@ -430,10 +437,12 @@ int Shoot(const TShotOptions& options) {
 
 int main(int argc, char** argv) {
     Trace(TraceWobbixShot + 13);
+    if (AsksForHelp(argc, argv)) {
+        return ShowUsage(Usage);
+    }
     const std::optional<TShotOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitUsage;
+        return UsageError(Usage);
     }
     // Headless unless the caller chose a video driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
