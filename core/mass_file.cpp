@@ -534,4 +534,38 @@ bool DataFileExists(const std::string& path) {
     return MassFile != nullptr && MassFile->Exists(path);
 }
 
+namespace {
+
+// folder ends with its backslash; extension starts with its dot.
+std::string NamedFileArchivePath(std::string_view name, std::string_view folder, std::string_view extension) {
+    Trace(TraceMassFile + 36);
+    auto sameLetter = [](char a, char b) {
+        auto fold = [](char c) {
+            return c == '/' ? '\\' : c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        };
+        return fold(a) == fold(b);
+    };
+    const bool inFolder =
+        name.size() >= folder.size() && std::equal(folder.begin(), folder.end(), name.begin(), sameLetter);
+    std::string path = inFolder ? std::string(name) : std::string(folder) + std::string(name);
+    const size_t slash = path.find_last_of("\\/");
+    const size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('.', fileStart) == std::string::npos) {
+        path += extension;
+    }
+    return path;
+}
+
+} // namespace
+
+std::string LevelArchivePath(std::string_view name) {
+    Trace(TraceMassFile + 37);
+    return NamedFileArchivePath(name, "Levels\\", ".map");
+}
+
+std::string ReplayArchivePath(std::string_view name) {
+    Trace(TraceMassFile + 38);
+    return NamedFileArchivePath(name, "Wzvs\\", ".wzv");
+}
+
 } // namespace wx

@@ -124,4 +124,10 @@ inline TMassFile* MassFile = nullptr;
 // Whether the archive set holds the file at path; false when there is no archive set.
 bool DataFileExists(const std::string& path);
 
+// The path below the data root of a level or a replay that a user names in any of three ways: by its
+// archive path ("Levels\Race.map", "Wzvs\Race.wzv"; the folder in any case, "/" taken for "\"), by its
+// file name ("Race.map") or by its bare name ("Race"), which gets the kind's extension.
+std::string LevelArchivePath(std::string_view name);
+std::string ReplayArchivePath(std::string_view name);
+
 } // namespace wx

@@ -11,6 +11,7 @@
 // an earlier run would otherwise pass for the log of this failure whenever this one cannot be written.
 
 #include "platform/crash_handler.h"
+#include "platform/message_box.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 
@@ -55,15 +56,26 @@ constexpr std::array<char, MaxTitleLength> AsciiTitle(std::u16string_view title)
 std::array<char, MaxTitleLength> LogTitle = AsciiTitle(GameErrorLogTitle);
 size_t LogTitleLength = GameErrorLogTitle.size();
 
-class StderrErrorDialog : public ErrorDialog {
+std::string_view Title() {
+    return {LogTitle.data(), LogTitleLength};
+}
+
+// The program's own message box, titled like the log. It is shown at once rather than queued: the program
+// ends right after it, so there is no later pass of the loop to show it in, and whatever waits in the
+// queue is never answered.
+class MessageBoxErrorDialog : public ErrorDialog {
 public:
     void ShowError(std::u16string_view message) override {
-        std::string text = Utf16ToUtf8(message);
-        std::fprintf(stderr, "%s\n", text.c_str());
+        MessageRequest request;
+        request.Title = std::string(Title());
+        request.Text = Utf16ToUtf8(message);
+        request.Buttons = {"OK", "", ""};
+        request.Kind = MessageKind::Error;
+        ShowMessageNow(request);
     }
 };
 
-StderrErrorDialog DefaultErrorDialog;
+MessageBoxErrorDialog DefaultErrorDialog;
 ErrorDialog* CurrentErrorDialog = &DefaultErrorDialog;
 
 void EndProcess(int status) {
@@ -93,10 +105,6 @@ private:
     std::array<char, 11> Digits{};
     size_t Start;
 };
-
-std::string_view Title() {
-    return {LogTitle.data(), LogTitleLength};
-}
 
 // The title line, the message line, the position line, then the ring newest first. The walk runs
 // backwards from the write index on a copy of it: the trace goes on recording afterwards as before.

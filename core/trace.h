@@ -91,6 +91,7 @@ enum TraceUnit : int32_t {
     TraceLevelPlay = 71000,
     TraceWobbixSim = 72000,
     TraceWobbixProgram = 73000,
+    TraceGameUsage = 74000,
 };
 
 constexpr int32_t TraceRingSize = 101;
@@ -160,7 +161,9 @@ public:
     virtual void ShowError(std::u16string_view message) = 0;
 };
 
-// The dialog must outlive its use; nullptr restores the default, which prints the message to stderr.
+// The dialog must outlive its use; nullptr restores the default: the message box of the platform layer,
+// titled like the log, with one OK button (without a display the message goes to stderr, and under
+// scripted answers to stdout as a scripted message).
 void SetErrorDialog(ErrorDialog* dialog);
 
 // Ends the program with status. The default flushes stdio and ends the process at once, without running

@@ -1,6 +1,7 @@
 #include "game/wobbix_program.h"
 
 #include "core/declars.h"
+#include "core/game_usage.h"
 #include "core/global_sys.h"
 #include "core/joystick.h"
 #include "core/main_form.h"
@@ -98,7 +99,8 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     DataRootFolder = ChosenDataRoot(Options, ProgramFolderPath);
 
     // The lock takes the place of the search for a window with the game's caption; it lies in the folder of
-    // the settings it guards. The start-up goes on either way: the first tick tells the player and ends.
+    // the settings it guards, so every copy that would write them finds it. The start-up goes on either way: the first
+    // tick tells the player and ends.
     InstanceLock = std::make_unique<SingleInstanceLock>();
     if (InstanceLock->Acquire(TForm1::Caption, UserFolderPath) == InstanceStatus::HeldByOther) {
         OtherInstanceFound = true;
@@ -332,6 +334,9 @@ private:
 
 int RunWobbixProgram(int argc, char** argv) {
     Trace(TraceWobbixProgram + 14);
+    if (ShowGameUsageIfAsked(argc, argv)) {
+        return 0;
+    }
     TProgramOptions options;
     for (int i = 1; i < argc; ++i) {
         options.Arguments.emplace_back(argv[i]);

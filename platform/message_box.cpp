@@ -146,7 +146,8 @@ bool SystemBoxAnswer(const MessageRequest& request, MessageAnswer& answer) {
         buttons.push_back(button);
     }
     SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.flags = (request.Kind == MessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+                 SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.title = request.Title.c_str();
     data.message = request.Text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
@@ -178,6 +179,7 @@ void RequestMessage(MessageRequest16 request) {
     }
     converted.CheckBoxText = Utf16ToUtf8(request.CheckBoxText);
     converted.CheckBoxChecked = request.CheckBoxChecked;
+    converted.Kind = request.Kind;
     converted.OnAnswer = std::move(request.OnAnswer);
     RequestMessage(std::move(converted));
 }
@@ -193,6 +195,14 @@ bool ShowPendingMessage() {
     // Taken off the queue first: the handler may well request the next message.
     MessageRequest request = std::move(PendingRequests().front());
     PendingRequests().pop_front();
+    const MessageAnswer answer = ShowMessageNow(request);
+    if (request.OnAnswer) {
+        request.OnAnswer(answer);
+    }
+    return true;
+}
+
+MessageAnswer ShowMessageNow(const MessageRequest& request) {
     MessageAnswer answer;
     if (const char* script = std::getenv(ScriptVariable); script != nullptr) {
         answer = ScriptedAnswer(request, script);
@@ -201,10 +211,7 @@ bool ShowPendingMessage() {
         std::fflush(stderr);
         answer = DefaultAnswer(request);
     }
-    if (request.OnAnswer) {
-        request.OnAnswer(answer);
-    }
-    return true;
+    return answer;
 }
 
 } // namespace wx

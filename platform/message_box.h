@@ -28,6 +28,9 @@ struct MessageAnswer {
 
 using MessageAnswerHandler = std::function<void(const MessageAnswer&)>;
 
+// What the system box shows beside the text.
+enum class MessageKind { Information, Error };
+
 constexpr size_t MaxMessageButtons = 3;
 
 // Texts are UTF-8. Empty button texts are absent buttons; a message with none shows "OK". An empty check
@@ -38,6 +41,7 @@ struct MessageRequest {
     std::array<std::string, MaxMessageButtons> Buttons;
     std::string CheckBoxText;
     bool CheckBoxChecked = false;
+    MessageKind Kind = MessageKind::Information;
     MessageAnswerHandler OnAnswer;
 };
 
@@ -47,6 +51,7 @@ struct MessageRequest16 {
     std::array<std::u16string, MaxMessageButtons> Buttons;
     std::u16string CheckBoxText;
     bool CheckBoxChecked = false;
+    MessageKind Kind = MessageKind::Information;
     MessageAnswerHandler OnAnswer;
 };
 
@@ -57,5 +62,11 @@ bool MessagePending();
 
 // Shows the oldest waiting request, then calls its handler. Returns false when none was waiting.
 bool ShowPendingMessage();
+
+// Shows a request at once, ahead of the waiting ones and in the same ways (system box, script, stderr),
+// and returns the answer; its handler is not called. Only for a message after which the caller never
+// returns to the loop, such as the error that ends the program: anywhere else it would enter the game's
+// state again from inside a tick.
+MessageAnswer ShowMessageNow(const MessageRequest& request);
 
 } // namespace wx

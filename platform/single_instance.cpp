@@ -1,7 +1,6 @@
 #include "platform/single_instance.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -62,26 +61,20 @@ std::string SingleInstanceLock::LockFileName(std::string_view key) {
     return name + ".lock";
 }
 
-InstanceStatus SingleInstanceLock::Acquire(std::string_view key, const std::string& fallbackFolder) {
+InstanceStatus SingleInstanceLock::Acquire(std::string_view key, const std::string& userFolder) {
     Release();
     const std::string name = LockFileName(key);
-    if (name.empty()) {
+    // Only an absolute folder: a relative one would depend on where the program was started from.
+    if (name.empty() || userFolder.empty() || userFolder.front() != '/') {
         return InstanceStatus::Unknown;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    for (const std::string& folder : {std::string(runtime != nullptr ? runtime : ""), fallbackFolder}) {
-        // Only an absolute folder: a relative one would depend on where the program was started from.
-        if (folder.empty() || folder.front() != '/') {
-            continue;
-        }
-        switch (TryLock(FolderWithSlash(folder) + name, Handle)) {
-        case LockResult::Locked:
-            return InstanceStatus::Acquired;
-        case LockResult::Busy:
-            return InstanceStatus::HeldByOther;
-        case LockResult::NoFile:
-            break;
-        }
+    switch (TryLock(FolderWithSlash(userFolder) + name, Handle)) {
+    case LockResult::Locked:
+        return InstanceStatus::Acquired;
+    case LockResult::Busy:
+        return InstanceStatus::HeldByOther;
+    case LockResult::NoFile:
+        break;
     }
     return InstanceStatus::Unknown;
 }

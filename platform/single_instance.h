@@ -27,9 +27,11 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // The lock file lies in $XDG_RUNTIME_DIR, or in fallbackFolder when that is not set or not usable. Its
-    // name is derived from every byte of the key, so keys that differ only in blanks are different locks.
-    InstanceStatus Acquire(std::string_view key, const std::string& fallbackFolder);
+    // The lock file lies in userFolder, the folder the program writes its settings to (an absolute path):
+    // every copy that would write those settings finds the same file, whatever else its environment
+    // says, and copies with folders of their own run side by side. Its name is derived from every byte
+    // of the key, so keys that differ only in blanks are different locks.
+    InstanceStatus Acquire(std::string_view key, const std::string& userFolder);
     void Release();
     bool Held() const { return Handle >= 0; }
 

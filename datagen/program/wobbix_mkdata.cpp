@@ -1,5 +1,8 @@
 // wobbix-mkdata DATAROOT: writes the demo data set into DATAROOT. Each part of the data set has its own
 // function that adds its files to the base archive.
+//
+// Exit status: 0 when the data set was written; 1 when the folder cannot be made or a part of the data set
+// cannot be built or written; 2 on a usage error. --help prints the usage and exits 0.
 
 #include "datagen/archive_writer.h"
 #include "datagen/demo_figures.h"
@@ -11,6 +14,7 @@
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
 #include "datagen/language_writer.h"
+#include "platform/command_line.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +26,10 @@
 namespace {
 
 using wx::datagen::ArchiveWriter;
+
+constexpr const char* Usage = "usage: wobbix-mkdata DATAROOT\n"
+                              "  writes the demo data set (the archive Wobbix.msf) into the folder DATAROOT,\n"
+                              "  which is made when it does not exist\n";
 
 bool AddLanguageFiles(ArchiveWriter& archive) {
     const std::vector<wx::datagen::LanguageEntry> english = wx::datagen::EnglishTexts();
@@ -49,9 +57,12 @@ bool AddFont(ArchiveWriter& archive) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wobbix-mkdata DATAROOT\n");
-        return 1;
+    if (wx::AsksForHelp(argc, argv)) {
+        return wx::ShowUsage(Usage);
+    }
+    // A flag is never taken for a folder: "--verbose" would otherwise become one.
+    if (argc != 2 || wx::IsFlag(argv[1])) {
+        return wx::UsageError(Usage);
     }
     const std::filesystem::path dataRoot(argv[1]);
     std::error_code error;

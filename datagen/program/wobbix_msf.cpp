@@ -1,8 +1,12 @@
 // wobbix-msf: packs a folder into an archive, lists an archive and writes one of its files to stdout.
 // Listing and extracting go through the game's own archive reader, so the tool shows what the game sees.
+//
+// Exit status: 0 when it did what was asked; 1 when a folder or an archive cannot be read or written, or
+// the archive holds no such file; 2 on a usage error. --help prints the usage and exits 0.
 
 #include "core/mass_file.h"
 #include "datagen/archive_writer.h"
+#include "platform/command_line.h"
 
 #include <cstdio>
 #include <string>
@@ -11,15 +15,13 @@
 namespace {
 
 constexpr int FailureStatus = 1;
-constexpr int UsageStatus = 2;
 
-int Usage() {
-    std::fputs("usage: wobbix-msf pack DIR ARCHIVE\n"
-               "       wobbix-msf list ARCHIVE\n"
-               "       wobbix-msf cat ARCHIVE NAME\n",
-               stderr);
-    return UsageStatus;
-}
+constexpr const char* Usage = "usage: wobbix-msf pack DIR ARCHIVE\n"
+                              "       wobbix-msf list ARCHIVE\n"
+                              "       wobbix-msf cat ARCHIVE NAME\n"
+                              "  pack  writes the files below DIR into ARCHIVE, each under its path below DIR\n"
+                              "  list  prints every folder of ARCHIVE and, below it, each file's size and name\n"
+                              "  cat   writes the file NAME (folder and name, as in Levels\\Logo.map) to stdout\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "wobbix-msf: %s\n", message.c_str());
@@ -94,7 +96,15 @@ int Cat(const std::string& path, const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (wx::AsksForHelp(argc, argv)) {
+        return wx::ShowUsage(Usage);
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (wx::IsFlag(arg)) {
+            return wx::UsageError(Usage);
+        }
+    }
     if (args.size() == 3 && args[0] == "pack") {
         return Pack(args[1], args[2]);
     }
@@ -104,5 +114,5 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "cat") {
         return Cat(args[1], args[2]);
     }
-    return Usage();
+    return wx::UsageError(Usage);
 }

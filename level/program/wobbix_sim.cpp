@@ -1,4 +1,5 @@
 // wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
+// wobbix-sim --help
 //
 // Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
 // end, so that two builds (compilers, optimisation levels, machines) can be compared by one line. The level
@@ -10,8 +11,12 @@
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; at the end "hash <16 hex digits>".
 //
+// A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
+// bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
+//
 // Exit status: 0 after the run; 1 when the level is not in the archives, or the replay is missing or
-// damaged (a damaged level plays what it could read); 2 on a usage error.
+// damaged (a damaged level plays what it could read); 2 on a usage error. --help prints the usage and
+// exits 0.
 
 #include "core/declars.h"
 #include "core/main_form.h"
@@ -27,6 +32,7 @@
 #include "level/replay.h"
 #include "level/world_hash.h"
 #include "platform/app.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 #include "world/controls.h"
 #include "world/wobbix.h"
@@ -49,10 +55,17 @@ using namespace wx;
 
 constexpr int ExitDone = 0;
 constexpr int ExitMissing = 1;
-constexpr int ExitUsage = 2;
 
-constexpr const char* Usage = "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N "
-                              "[--input \"slot:tick:byte,...\"] [--every K]\n";
+constexpr const char* Usage =
+    "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input \"slot:tick:byte,...\"] "
+    "[--every K]\n"
+    "  --data DIR      the data root with the archives (default: the program's folder)\n"
+    "  --level NAME    the level to play (Levels\\X.map, X.map or X)\n"
+    "  --replay NAME   play this replay's input (Wzvs\\X.wzv, X.wzv or X)\n"
+    "  --steps N       the steps to play\n"
+    "  --input SCRIPT  from each tick on, the slot presses the control byte (decimal or 0x hex); by default\n"
+    "                  every slot rolls right and jumps\n"
+    "  --every K       print every character's centre each K steps\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -68,6 +81,7 @@ struct TScriptEntry {
 
 struct TSimOptions {
     std::optional<std::string> DataRoot;
+    // The archive paths below the data root.
     std::string LevelName;
     std::optional<std::string> ReplayName;
     int32_t Steps = -1;
@@ -133,20 +147,19 @@ bool ParseScript(std::string_view text, std::vector<TScriptEntry>& script) {
 
 std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixSim + 12);
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    if (!pairs) {
+        return std::nullopt;
+    }
     TSimOptions options;
     bool scripted = false;
-    for (int index = 1; index < argc; index++) {
-        const std::string_view name = argv[index];
-        if (index + 1 >= argc) {
-            return std::nullopt;
-        }
-        const std::string_view value = argv[++index];
+    for (const auto& [name, value] : *pairs) {
         if (name == "--data" && !value.empty()) {
             options.DataRoot = std::string(value);
         } else if (name == "--level" && !value.empty()) {
-            options.LevelName = std::string(value);
+            options.LevelName = LevelArchivePath(value);
         } else if (name == "--replay" && !value.empty()) {
-            options.ReplayName = std::string(value);
+            options.ReplayName = ReplayArchivePath(value);
         } else if (name == "--steps") {
             if (!ParseNumber(value, 0, MaxSteps, options.Steps)) {
                 return std::nullopt;
@@ -209,16 +222,6 @@ void PrintTrajectories(const TLevel& level) {
     std::printf("\n");
 }
 
-// The level file's path below the data root: ".map" is added to a name without it.
-std::string LevelPath(const std::string& name) {
-    std::string path = "Levels\\" + name;
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('\\', dot) != std::string::npos) {
-        path += ".map";
-    }
-    return path;
-}
-
 // A settings folder of the tool's own, so that a run never changes the player's settings; removed afterwards.
 class TSimUserFolder {
 public:
@@ -257,7 +260,7 @@ int Simulate(const TSimOptions& options) {
     programOptions.UserFolder = userFolder.Folder();
     programOptions.MainClock = &clock;
     TWobbixProgram program(programOptions);
-    const std::string path = program.DataRoot() + LevelPath(options.LevelName);
+    const std::string path = program.DataRoot() + options.LevelName;
     if (!DataFileExists(path)) {
         return Fail("the level " + options.LevelName + " is not in the archives of " + program.DataRoot());
     }
@@ -304,10 +307,12 @@ int Simulate(const TSimOptions& options) {
 
 int main(int argc, char** argv) {
     Trace(TraceWobbixSim + 17);
+    if (AsksForHelp(argc, argv)) {
+        return ShowUsage(Usage);
+    }
     const std::optional<TSimOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitUsage;
+        return UsageError(Usage);
     }
     // Nothing is shown or heard: no video driver is named that exists, so the game runs headless, and sound
     // goes to the silent driver.

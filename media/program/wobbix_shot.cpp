@@ -1,4 +1,5 @@
 // wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]
+// wobbix-shot --help
 //
 // Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
 // renderer's main paths (split viewports, a textured batch, lit batches under a directional and a spot
@@ -7,13 +8,15 @@
 // level are shown on the start-up's own timeline (the logo from the start, the background from the hand-over
 // after the logo); any other level as the game loads a level to watch (with the replay it names, if it plays
 // one on loading). The window is 800 x 600, as the game's, and --size resizes it as a player would.
+// The level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
+// bare name ("MED1_BacBac").
 //
 // The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
 // one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
 // so no edge and no texel boundary passes through a pixel centre, where drivers may round either way.
 //
 // Exit status: 0 when the picture was written; 1 when no OpenGL context can be made, the level is not in
-// the archives or the picture cannot be written; 2 on a usage error.
+// the archives or the picture cannot be written; 2 on a usage error. --help prints the usage and exits 0.
 
 #include "core/declars.h"
 #include "core/main_form.h"
@@ -26,6 +29,7 @@
 #include "level/level.h"
 #include "media/mdx.h"
 #include "platform/app.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 #include "platform/gfx.h"
 #include "platform/png_write.h"
@@ -49,7 +53,6 @@ using namespace wx;
 
 constexpr int ExitWritten = 0;
 constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 
 // The game runs on a clock of its own that moves one step's time a pass; a shot that never reaches its frame
 // (a level the game cannot show) gives up after this many passes rather than running for ever.
@@ -57,7 +60,12 @@ constexpr int64_t PassMs = 10;
 constexpr int64_t MaxPasses = 2000000;
 
 constexpr const char* Usage =
-    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n";
+    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n"
+    "  --out FILE.png  the picture to write\n"
+    "  --size WxH      the frame's size in pixels (default 640x480)\n"
+    "  --data DIR      the data root with the archives (default: the program's folder)\n"
+    "  --level NAME    draw this level (Levels\\X.map, X.map or X) instead of the test scene\n"
+    "  --steps N       play the level N steps before drawing (default 0)\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 
@@ -66,6 +74,7 @@ struct TShotOptions {
     int32_t Width = 640;
     int32_t Height = 480;
     std::optional<std::string> DataRoot;
+    // The level's archive path below the data root.
     std::optional<std::string> LevelName;
     int32_t Steps = 0;
 };
@@ -94,13 +103,12 @@ bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
 
 std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixShot + 2);
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    if (!pairs) {
+        return std::nullopt;
+    }
     TShotOptions options;
-    for (int index = 1; index < argc; index++) {
-        const std::string_view name = argv[index];
-        if (index + 1 >= argc) {
-            return std::nullopt;
-        }
-        const std::string_view value = argv[++index];
+    for (const auto& [name, value] : *pairs) {
         if (name == "--out" && !value.empty()) {
             options.OutFile = value;
         } else if (name == "--size") {
@@ -110,7 +118,7 @@ std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
         } else if (name == "--data" && !value.empty()) {
             options.DataRoot = std::string(value);
         } else if (name == "--level" && !value.empty()) {
-            options.LevelName = std::string(value);
+            options.LevelName = LevelArchivePath(value);
         } else if (name == "--steps") {
             if (!ParseCount(value, 0, MaxSteps, options.Steps)) {
                 return std::nullopt;
@@ -385,7 +393,7 @@ int ShootLevel(const TShotOptions& options) {
     if (userFolder.Folder().empty()) {
         return Fail("cannot make a folder for the settings");
     }
-    const std::string archivePath = "Levels\\" + *options.LevelName;
+    const std::string archivePath = *options.LevelName;
     const std::string wantedKey = LevelKeyOf(archivePath);
 
     VirtualClock clock;
@@ -482,10 +490,12 @@ int Shoot(const TShotOptions& options) {
 
 int main(int argc, char** argv) {
     Trace(TraceWobbixShot + 13);
+    if (AsksForHelp(argc, argv)) {
+        return ShowUsage(Usage);
+    }
     const std::optional<TShotOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitUsage;
+        return UsageError(Usage);
     }
     // Headless unless the caller chose a video driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

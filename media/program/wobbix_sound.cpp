@@ -1,4 +1,5 @@
 // wobbix-sound [--data DIR] [--seconds S]
+// wobbix-sound --help
 //
 // Plays sounds of an archive set through the sound manager, for listening to the mixer and the positional
 // sound: a looping sound moves past the listener from far left to far right, then the menu music plays and
@@ -6,7 +7,7 @@
 //
 // Exit status: 0 when both parts ran, also on a machine without an audio device (the sound manager then
 // runs silently, as the game does); 1 when the archives hold no sample library or not the sample it plays;
-// 2 on a usage error.
+// 2 on a usage error. --help prints the usage and exits 0.
 
 #include "core/declars.h"
 #include "core/mass_file.h"
@@ -14,6 +15,7 @@
 #include "media/music.h"
 #include "media/sounds.h"
 #include "platform/audio.h"
+#include "platform/command_line.h"
 #include "platform/folders.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,9 +35,10 @@ using namespace wx;
 
 constexpr int ExitPlayed = 0;
 constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 
-constexpr const char* Usage = "usage: wobbix-sound [--data DIR] [--seconds S]\n";
+constexpr const char* Usage = "usage: wobbix-sound [--data DIR] [--seconds S]\n"
+                              "  --data DIR   the data root with the archives (default: the program's folder)\n"
+                              "  --seconds S  the length of the pass and of the music (default 3, at most 60)\n";
 constexpr const char* PassingSample = "Boosts\\Turbo.ogg";
 // The sound passes from this far left of the listener to as far right: beyond the outer radius of the demo
 // sample, so it fades in, pans across and fades out.
@@ -50,19 +54,20 @@ struct TSoundOptions {
 
 std::optional<TSoundOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceMusic + 900);
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    if (!pairs) {
+        return std::nullopt;
+    }
     TSoundOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc) {
-            return std::nullopt;
-        }
-        const char* value = argv[++i];
-        if (arg == "--data") {
+    for (const auto& [name, value] : *pairs) {
+        if (name == "--data") {
             options.DataRoot = std::string(value);
-        } else if (arg == "--seconds") {
+        } else if (name == "--seconds") {
+            // The arguments end with a null character, and the value runs to the end of its argument.
+            const char* text = value.data();
             char* end = nullptr;
-            const double seconds = std::strtod(value, &end);
-            if (end == value || *end != '\0' || !(seconds > 0.0) || seconds > MaxSeconds) {
+            const double seconds = std::strtod(text, &end);
+            if (end == text || *end != '\0' || !(seconds > 0.0) || seconds > MaxSeconds) {
                 return std::nullopt;
             }
             options.Seconds = seconds;
@@ -167,10 +172,12 @@ int PlaySounds(const TSoundOptions& options) {
 
 int main(int argc, char** argv) {
     Trace(TraceMusic + 904);
+    if (AsksForHelp(argc, argv)) {
+        return ShowUsage(Usage);
+    }
     const std::optional<TSoundOptions> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitUsage;
+        return UsageError(Usage);
     }
     wx::InitDeclars(0);
     return PlaySounds(*options);

@@ -136,6 +136,44 @@ TEST_F(ArchiveSetTest, LookupsIgnoreCaseAndTakeEitherSeparator) {
     EXPECT_EQ(archive.Directories()[1].Name, "OBJECTS\\ANIMATIONS\\");
 }
 
+TEST_F(ArchiveSetTest, ALevelOrReplayNamedByItsArchivePathItsFileNameOrItsBareNameIsOneFile) {
+    datagen::ArchiveWriter base;
+    base.AddFile("Levels\\MED1_BacBac.map", Text("level"));
+    base.AddFile("Levels\\v1.2\\Race.map", Text("older"));
+    base.AddFile("Wzvs\\Menu.wzv", Text("replay"));
+    Write(1, base);
+    TMassFile set(Root);
+    MassFile = &set;
+
+    struct Case {
+        std::string (*Resolve)(std::string_view);
+        std::string Name;
+        std::string Path;
+    };
+    const std::vector<Case> cases = {
+        {LevelArchivePath, "Levels\\MED1_BacBac.map", "Levels\\MED1_BacBac.map"},
+        {LevelArchivePath, "MED1_BacBac.map", "Levels\\MED1_BacBac.map"},
+        {LevelArchivePath, "MED1_BacBac", "Levels\\MED1_BacBac.map"},
+        {LevelArchivePath, "levels/med1_bacbac", "levels/med1_bacbac.map"},
+        {LevelArchivePath, "LEVELS\\MED1_BacBac.MAP", "LEVELS\\MED1_BacBac.MAP"},
+        // A dot in a folder is no extension.
+        {LevelArchivePath, "Levels\\v1.2\\Race", "Levels\\v1.2\\Race.map"},
+        {LevelArchivePath, "v1.2/Race", "Levels\\v1.2/Race.map"},
+        {ReplayArchivePath, "Wzvs\\Menu.wzv", "Wzvs\\Menu.wzv"},
+        {ReplayArchivePath, "Menu.wzv", "Wzvs\\Menu.wzv"},
+        {ReplayArchivePath, "Menu", "Wzvs\\Menu.wzv"},
+        {ReplayArchivePath, "wzvs/menu", "wzvs/menu.wzv"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.Resolve(c.Name);
+        EXPECT_EQ(path, c.Path) << c.Name;
+        EXPECT_TRUE(DataFileExists(Root + path)) << c.Name;
+    }
+    // Another extension is kept, so such a name is not the level.
+    EXPECT_EQ(LevelArchivePath("MED1_BacBac.wzv"), "Levels\\MED1_BacBac.wzv");
+    EXPECT_EQ(ReplayArchivePath("Levels\\Menu"), "Wzvs\\Levels\\Menu.wzv");
+}
+
 TEST_F(ArchiveSetTest, ListingAFolderNamesEachFileOnceAcrossArchives) {
     datagen::ArchiveWriter base;
     base.AddFile("Objects\\Animations\\Walk.gms", Text("old walk"));

@@ -1,10 +1,15 @@
 #include "core/trace.h"
 
+#include "platform/message_box.h"
+#include "support/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -312,16 +317,47 @@ TEST_F(CrashLogDeathTest, CrashAfterAnErrorKeepsTheLogOfTheFirstError) {
     EXPECT_EQ(ReadFile(LogPath), first);
 }
 
-TEST_F(CrashLogDeathTest, TenthErrorWithTheDefaultsPrintsTheMessageAndExitsWithStatusOne) {
-    auto tenErrors = [] {
-        SetErrorDialog(nullptr);
-        SetExitFunction(nullptr);
-        for (int error = 1; error <= 10; ++error) {
-            ReportError("Error number " + std::to_string(error));
-        }
-        std::_Exit(4);
+struct TenthErrorCase {
+    const char* Name;
+    // WOBBIX_MESSAGE_ANSWERS; nullptr leaves it unset.
+    const char* Script;
+    std::string Stdout;
+    std::string StderrPattern;
+};
+
+TEST_F(CrashLogDeathTest, TenthErrorShowsItsMessageInTheMessageBoxAheadOfAWaitingOneAndExitsWithStatusOne) {
+    // No display in either case, so that no box waits for a click.
+    test::ScopedEnv display("DISPLAY", nullptr);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const std::vector<TenthErrorCase> cases = {
+        {"without a display", nullptr, "", "Wobbix Tournament 1\\.8: Error number 10"},
+        {"with scripted answers", "", "message \"Wobbix Tournament 1.8\" \"Error number 10\" buttons \"OK\" answer 1\n",
+         ""},
     };
-    EXPECT_EXIT(tenErrors(), ::testing::ExitedWithCode(1), "Error number 10");
+    const std::filesystem::path printed = Folder / "stdout.txt";
+    for (const TenthErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::ScopedEnv script("WOBBIX_MESSAGE_ANSWERS", c.Script);
+        auto tenErrors = [&printed] {
+            const int out = ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) {
+                std::_Exit(3);
+            }
+            SetErrorDialog(nullptr);
+            SetExitFunction(nullptr);
+            // The notice of a start-up check, waiting for the loop that the error never returns to.
+            MessageRequest waiting;
+            waiting.Text = "Another copy is running";
+            waiting.OnAnswer = [](const MessageAnswer&) { std::printf("answered\n"); };
+            RequestMessage(waiting);
+            for (int error = 1; error <= 10; ++error) {
+                ReportError("Error number " + std::to_string(error));
+            }
+            std::_Exit(4);
+        };
+        EXPECT_EXIT(tenErrors(), ::testing::ExitedWithCode(1), c.StderrPattern);
+        EXPECT_EQ(ReadFile(printed), c.Stdout);
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wx {
@@ -99,6 +100,11 @@ public:
     // The exit status after SIGTERM, or nothing when the program did not exit by itself.
     std::optional<int> Terminate() {
         kill(Child, SIGTERM);
+        return WaitForExit();
+    }
+
+    // The exit status once the program has ended, or nothing when patience ran out first.
+    std::optional<int> WaitForExit() {
         const auto limit = std::chrono::steady_clock::now() + PatienceLimit;
         while (!Exited() && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -195,13 +201,28 @@ TEST_F(WobbixProgramTest, ASecondCopyTellsThePlayerAndEndsWithAFailureStatus) {
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(first.WaitForOutput(EnglishText(1884).substr(0, 20))) << ReadText(Root.Path() / "err1");
 
-    const fs::path secondErr = Root.Path() / "err2";
-    const int secondStatus = test::RunProgram({WOBBIX_PATH}, Root.Path() / "out2", secondErr);
-    EXPECT_NE(secondStatus, 0);
-    EXPECT_NE(secondStatus, -1);
     const std::string expected = EnglishText(1442);
     ASSERT_FALSE(expected.empty());
-    EXPECT_NE(ReadText(secondErr).find(expected), std::string::npos) << ReadText(secondErr);
+    // The second copy writes the same settings, so it must see the first whatever runtime folder its
+    // session gave it.
+    const fs::path otherRuntime = Root.Path() / "other-runtime";
+    fs::create_directories(otherRuntime);
+    const std::vector<std::pair<const char*, const char*>> runtimes = {
+        {"the same runtime folder", Runtime.c_str()},
+        {"another runtime folder", otherRuntime.c_str()},
+        {"no runtime folder", nullptr},
+    };
+    for (const auto& [name, runtime] : runtimes) {
+        ScopedEnv secondRuntime("XDG_RUNTIME_DIR", runtime);
+        const fs::path secondErr = Root.Path() / "err2";
+        // A second copy that missed the first would play on, so it runs only as long as patience lasts.
+        RunningGame second(Root.Path() / "out2", secondErr);
+        ASSERT_TRUE(second.Started());
+        const std::optional<int> secondStatus = second.WaitForExit();
+        ASSERT_TRUE(secondStatus.has_value()) << name << ": the second copy did not stop";
+        EXPECT_NE(*secondStatus, 0) << name;
+        EXPECT_NE(ReadText(secondErr).find(expected), std::string::npos) << name << ": " << ReadText(secondErr);
+    }
 
     EXPECT_EQ(first.Terminate(), std::optional<int>(0)) << "the first copy is not disturbed";
 }

@@ -171,14 +171,15 @@ TEST_F(Mkdata, WritesTheBaseArchiveWithTheEnglishLanguageFileIntoANewFolder) {
 
 TEST_F(Mkdata, FailsWithAMessageWhenItCannotWriteTheDataRoot) {
     std::ofstream(Root / "plain") << "not a folder";
-    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"no data root", {}},
-        {"two data roots", {(Root / "a").string(), (Root / "b").string()}},
-        {"data root is a file", {(Root / "plain").string()}},
-        {"data root below a file", {(Root / "plain" / "data").string()}},
+    // A usage error has a status of its own.
+    const std::vector<std::tuple<std::string, std::vector<std::string>, int>> cases = {
+        {"no data root", {}, 2},
+        {"two data roots", {(Root / "a").string(), (Root / "b").string()}, 2},
+        {"data root is a file", {(Root / "plain").string()}, 1},
+        {"data root below a file", {(Root / "plain" / "data").string()}, 1},
     };
-    for (const auto& [name, arguments] : cases) {
-        EXPECT_EQ(RunMkdata(arguments, Root / "errors"), 1) << name;
+    for (const auto& [name, arguments, status] : cases) {
+        EXPECT_EQ(RunMkdata(arguments, Root / "errors"), status) << name;
         EXPECT_GT(fs::file_size(Root / "errors"), 0u) << name;
     }
     EXPECT_FALSE(fs::exists(Root / "a"));

@@ -1,12 +1,16 @@
 // Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
 // streams (each behind the script of reads that its fields call for) into DIR/stream, a few archives
 // into DIR/archive and a few level files into DIR/level.
+//
+// Exit status: 0 when every seed was written; 1 when a writer made nothing or a seed cannot be written; 2
+// on a usage error. --help prints the usage and exits 0.
 
 #include "datagen/archive_writer.h"
 #include "datagen/level_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
 #include "fuzz/stream_ops.h"
+#include "platform/command_line.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,9 @@ using wx::datagen::TypedWriter;
 using wx::fuzz::StreamOp;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
+
+constexpr const char* Usage = "usage: make_seeds DIR\n"
+                              "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive and DIR/level\n";
 
 bool WriteSeed(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -174,9 +181,11 @@ std::vector<Bytes> LevelSeeds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds DIR\n");
-        return 2;
+    if (wx::AsksForHelp(argc, argv)) {
+        return wx::ShowUsage(Usage);
+    }
+    if (argc != 2 || wx::IsFlag(argv[1])) {
+        return wx::UsageError(Usage);
     }
     const fs::path root = argv[1];
     bool ok = true;

@@ -203,6 +203,20 @@ TEST_F(WobbixShotTest, LevelOfTheDemoDataIsSteppedAndWrittenAtTheRequestedSize) 
     EXPECT_EQ(first[3], 255);
 }
 
+TEST_F(WobbixShotTest, ALevelNamedByItsArchivePathItsFileNameOrItsBareNameIsFound) {
+    const fs::path root = DemoDataRoot();
+    for (const char* name : {"Levels\\Logo.map", "Logo", "levels/logo.MAP"}) {
+        const ShotResult result =
+            Shoot({"--out", OutFile().string(), "--size", "16x16", "--data", root.string(), "--level", name});
+        EXPECT_EQ(result.Errors.find("is not in the archives"), std::string::npos) << name << ": " << result.Errors;
+        if (!result.NoOpenGl()) {
+            EXPECT_EQ(result.Status, ExitWritten) << name << ": " << result.Errors;
+            EXPECT_TRUE(fs::exists(OutFile())) << name;
+        }
+        fs::remove(OutFile());
+    }
+}
+
 TEST_F(WobbixShotTest, PictureThatCannotBeWrittenExitsOne) {
     const fs::path out = Folder.Path() / "no such folder" / "frame.png";
     const ShotResult result = Shoot({"--out", out.string(), "--size", "32x32"});
