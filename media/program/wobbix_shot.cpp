@@ -65,7 +65,8 @@ constexpr const char* Usage =
     "  --size WxH      the frame's size in pixels (default 640x480)\n"
     "  --data DIR      the data root with the archives (default: the program's folder)\n"
     "  --level NAME    draw this level (Levels\\X.map, X.map or X) instead of the test scene\n"
-    "  --steps N       play the level N steps before drawing (default 0)\n";
+    "  --steps N       draw the level's frame of step N, 1 or more (default 1): the game draws a frame\n"
+    "                  only after a step\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 
@@ -76,7 +77,7 @@ struct TShotOptions {
     std::optional<std::string> DataRoot;
     // The level's archive path below the data root.
     std::optional<std::string> LevelName;
-    int32_t Steps = 0;
+    int32_t Steps = 1;
 };
 
 bool ParseCount(std::string_view text, int32_t low, int32_t high, int32_t& value) {
@@ -120,7 +121,7 @@ std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
         } else if (name == "--level" && !value.empty()) {
             options.LevelName = LevelArchivePath(value);
         } else if (name == "--steps") {
-            if (!ParseCount(value, 0, MaxSteps, options.Steps)) {
+            if (!ParseCount(value, 1, MaxSteps, options.Steps)) {
                 return std::nullopt;
             }
         } else {
@@ -423,6 +424,7 @@ int ShootLevel(const TShotOptions& options) {
 
     bool resized = false;
     bool loaded = false;
+    bool seen = false;
     for (int64_t pass = 0; pass < MaxPasses && !captured && !program.Closed(); pass++) {
         if (!StartupPending && GameMan != nullptr) {
             if (!resized) {
@@ -442,13 +444,12 @@ int ShootLevel(const TShotOptions& options) {
                 program.Parts().LoadLevel(program.DataRoot() + archivePath);
                 ForceOneStep = true;
             }
-            if (options.Steps == 0 && CurrentLevel != nullptr && CurrentLevel->Key == wantedKey &&
-                CurrentLevel->Tick == 0) {
-                // No step runs before this frame: it is drawn as the main loop draws every frame.
-                CurrentRandom().RandSeed = 100;
-                program.Parts().RenderFrame();
-                continue;
+            // The level has handed over to another before it reached the step (the logo after its fade).
+            const bool shown = CurrentLevel != nullptr && CurrentLevel->Key == wantedKey;
+            if (seen && !shown) {
+                break;
             }
+            seen = seen || shown;
         }
         clock.Advance(PassMs);
         program.RunPass(0);
@@ -499,6 +500,8 @@ int main(int argc, char** argv) {
     }
     // Headless unless the caller chose a video driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The game it runs makes its sounds, which nobody is to hear.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     wx::InitDeclars(0);
     return Shoot(*options);
 }
