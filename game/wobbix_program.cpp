@@ -32,6 +32,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -63,8 +64,15 @@ std::string ChosenDataRoot(const TProgramOptions& options, const std::string& pr
     return WithSeparator(chosen);
 }
 
-std::string ChosenUserFolder(const TProgramOptions& options) {
+std::string ChosenUserFolder(const TProgramOptions& options, std::string& ownFolder) {
     Trace(TraceWobbixProgram + 2);
+    if (options.TemporaryUserFolder) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            ownFolder = pattern;
+            return WithSeparator(pattern);
+        }
+    }
     if (options.UserFolder.empty()) {
         return UserFolder(UserFolderName);
     }
@@ -95,7 +103,7 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     DisplaySwitching = false;
     // NetDataLock (core/net_data_lock.h) is a static object, so it exists before anything here runs.
     ProgramFolderPath = ProgramFolder();
-    UserFolderPath = ChosenUserFolder(Options);
+    UserFolderPath = ChosenUserFolder(Options, OwnUserFolder);
     DataRootFolder = ChosenDataRoot(Options, ProgramFolderPath);
 
     // The lock takes the place of the search for a window with the game's caption; it lies in the folder of
@@ -121,6 +129,11 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     Displays = std::make_unique<SdlDisplayEnumerator>();
     OwnSetup = std::make_unique<TSetup>(UserFolderPath, *Displays);
     Setup = OwnSetup.get();
+    if (Options.FirstStartDone) {
+        Setup->UnblockMessage = false;
+        Setup->ShowFullscreenDialog = false;
+        Setup->FullScreen = false;
+    }
     OwnMassFile = std::make_unique<TMassFile>(DataRootFolder);
     MassFile = OwnMassFile.get();
 
@@ -198,6 +211,10 @@ TWobbixProgram::~TWobbixProgram() {
     GlobalSys = nullptr;
     OwnGlobalSys.reset();
     InstanceLock.reset();
+    if (!OwnUserFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(OwnUserFolder, ignored);
+    }
 }
 
 void TWobbixProgram::ConnectRenderer() {

@@ -53,6 +53,11 @@ struct TProgramOptions {
     // files" in the player's Documents folder. Tools give a folder of their own, so that they never change
     // the player's settings or take the player's single-instance lock.
     std::string UserFolder;
+    // Tools: the user folder is a new temporary folder of the program's own, removed when it goes.
+    bool TemporaryUserFolder = false;
+    // Tools and tests: the settings are those a player's first start leaves behind (the firewall notice seen,
+    // the game in a window), so that no question is asked.
+    bool FirstStartDone = false;
     // The clock of the main timer and the frame timer; nullptr: the monotonic clock.
     Clock* MainClock = nullptr;
     // Called after every frame the main loop has presented, while the frame can still be read back.
@@ -91,6 +96,8 @@ private:
 
     TProgramOptions Options;
     std::string ProgramFolderPath;
+    // The temporary user folder to remove; empty when the folder is not the program's own.
+    std::string OwnUserFolder;
     std::string UserFolderPath;
     std::string DataRootFolder;
 

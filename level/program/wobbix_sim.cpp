@@ -21,7 +21,6 @@
 #include "core/declars.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
-#include "core/setup.h"
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/game_parts.h"
@@ -42,7 +41,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,52 +220,22 @@ void PrintTrajectories(const TLevel& level) {
     std::printf("\n");
 }
 
-// A settings folder of the tool's own, so that a run never changes the player's settings; removed afterwards.
-class TSimUserFolder {
-public:
-    TSimUserFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-sim-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            Path = pattern;
-        }
-    }
-    ~TSimUserFolder() {
-        if (!Path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(Path, ignored);
-        }
-    }
-    TSimUserFolder(const TSimUserFolder&) = delete;
-    TSimUserFolder& operator=(const TSimUserFolder&) = delete;
-    const std::string& Folder() const { return Path; }
-
-private:
-    std::string Path;
-};
-
 // The game is built by its composition root without a display, on a clock that moves one step's time a pass,
 // so that every pass of its main loop runs exactly one step. Once the start-up has run, the game manager loads
 // the level into the current slot; its record is the replay's or the script's, and the main loop plays it.
 int Simulate(const TSimOptions& options) {
     Trace(TraceWobbixSim + 16);
-    TSimUserFolder userFolder;
-    if (userFolder.Folder().empty()) {
-        return Fail("cannot make a folder for the settings");
-    }
     VirtualClock clock;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
-    programOptions.UserFolder = userFolder.Folder();
+    programOptions.TemporaryUserFolder = true;
+    programOptions.FirstStartDone = true;
     programOptions.MainClock = &clock;
     TWobbixProgram program(programOptions);
     const std::string path = program.DataRoot() + options.LevelName;
     if (!DataFileExists(path)) {
         return Fail("the level " + options.LevelName + " is not in the archives of " + program.DataRoot());
     }
-    // The state a player's first start leaves behind: the firewall notice seen, the game in a window.
-    Setup->UnblockMessage = false;
-    Setup->ShowFullscreenDialog = false;
-    Setup->FullScreen = false;
     program.Show();
     const auto pass = [&] {
         clock.Advance(StepMs);

@@ -21,7 +21,6 @@
 #include "core/declars.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
-#include "core/setup.h"
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/game_parts.h"
@@ -40,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,29 +343,6 @@ int WriteFrame(const std::string& outFile) {
 
 // ---- The level ----
 
-// A settings folder of the tool's own, so that a shot never changes the player's settings; removed afterwards.
-class TShotUserFolder {
-public:
-    TShotUserFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wobbix-shot-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            Path = pattern;
-        }
-    }
-    ~TShotUserFolder() {
-        if (!Path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(Path, ignored);
-        }
-    }
-    TShotUserFolder(const TShotUserFolder&) = delete;
-    TShotUserFolder& operator=(const TShotUserFolder&) = delete;
-    const std::string& Folder() const { return Path; }
-
-private:
-    std::string Path;
-};
-
 // The upper-case file name without folder and extension, as the level keeps it in its key.
 std::string LevelKeyOf(const std::string& archivePath) {
     Trace(TraceWobbixShot + 14);
@@ -390,10 +365,6 @@ std::string LevelKeyOf(const std::string& archivePath) {
 // level to watch. The frame of the requested step is read back as the main loop presents it.
 int ShootLevel(const TShotOptions& options) {
     Trace(TraceWobbixShot + 12);
-    TShotUserFolder userFolder;
-    if (userFolder.Folder().empty()) {
-        return Fail("cannot make a folder for the settings");
-    }
     const std::string archivePath = *options.LevelName;
     const std::string wantedKey = LevelKeyOf(archivePath);
 
@@ -404,7 +375,8 @@ int ShootLevel(const TShotOptions& options) {
     bool captured = false;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
-    programOptions.UserFolder = userFolder.Folder();
+    programOptions.TemporaryUserFolder = true;
+    programOptions.FirstStartDone = true;
     programOptions.MainClock = &clock;
     programOptions.FramePresented = [&] {
         if (!captured && CurrentLevel != nullptr && CurrentLevel->Key == wantedKey &&
@@ -416,10 +388,6 @@ int ShootLevel(const TShotOptions& options) {
     if (!DataFileExists(program.DataRoot() + archivePath)) {
         return Fail("the level " + *options.LevelName + " is not in the archives of " + program.DataRoot());
     }
-    // The state a player's first start leaves behind: the firewall notice seen, the game in a window.
-    Setup->UnblockMessage = false;
-    Setup->ShowFullscreenDialog = false;
-    Setup->FullScreen = false;
     program.Show();
 
     bool resized = false;
