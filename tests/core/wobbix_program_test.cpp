@@ -40,13 +40,6 @@ using test::ScopedEnv;
 // stalling the run; nothing is measured.
 constexpr auto PatienceLimit = std::chrono::seconds(60);
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string EnglishText(int32_t entry) {
     for (const datagen::LanguageEntry& line : datagen::EnglishTexts()) {
         if (line.Number == entry) {
@@ -56,78 +49,15 @@ std::string EnglishText(int32_t entry) {
     return {};
 }
 
+using test::ReadText;
+
 // One running copy of the game with its output in files.
-class RunningGame {
+class RunningGame : public test::RunningProgram {
 public:
-    RunningGame(const fs::path& outFile, const fs::path& errFile) : ErrFile(errFile) {
-        std::string path = WOBBIX_PATH;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&Child, path.c_str(), &actions, nullptr, argv, environ) != 0) {
-            Child = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~RunningGame() {
-        if (Child > 0 && !Status) {
-            kill(Child, SIGKILL);
-            waitpid(Child, nullptr, 0);
-        }
-    }
-    RunningGame(const RunningGame&) = delete;
-    RunningGame& operator=(const RunningGame&) = delete;
-
-    bool Started() const { return Child > 0; }
-
-    // Whether the error output came to hold text before the program ended or patience ran out.
-    bool WaitForOutput(const std::string& text) {
-        const auto limit = std::chrono::steady_clock::now() + PatienceLimit;
-        while (std::chrono::steady_clock::now() < limit) {
-            if (ReadText(ErrFile).find(text) != std::string::npos) {
-                return true;
-            }
-            if (Exited()) {
-                return ReadText(ErrFile).find(text) != std::string::npos;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // The exit status after SIGTERM, or nothing when the program did not exit by itself.
-    std::optional<int> Terminate() {
-        kill(Child, SIGTERM);
-        return WaitForExit();
-    }
-
-    // The exit status once the program has ended, or nothing when patience ran out first.
-    std::optional<int> WaitForExit() {
-        const auto limit = std::chrono::steady_clock::now() + PatienceLimit;
-        while (!Exited() && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return Status;
-    }
-
-private:
-    bool Exited() {
-        if (Status) {
-            return true;
-        }
-        int status = 0;
-        if (waitpid(Child, &status, WNOHANG) == Child) {
-            Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        return false;
-    }
-
-    pid_t Child = -1;
-    fs::path ErrFile;
-    std::optional<int> Status;
+    RunningGame(const fs::path& outFile, const fs::path& errFile) : RunningProgram(WOBBIX_PATH, outFile, errFile) {}
+    bool WaitForOutput(const std::string& text) { return RunningProgram::WaitForOutput(text, PatienceLimit); }
+    std::optional<int> Terminate() { return RunningProgram::Terminate(PatienceLimit); }
+    std::optional<int> WaitForExit() { return RunningProgram::WaitForExit(PatienceLimit); }
 };
 
 // A temporary home, runtime folder and data root, and the environment of a headless start pointing at them.

@@ -6,8 +6,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -48,5 +56,92 @@ inline int RunProgram(std::vector<std::string> argv, const std::filesystem::path
     }
     return WEXITSTATUS(status);
 }
+
+// The whole text of a file; empty when it cannot be read.
+inline std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One running copy of a program with its output in files, killed when the object goes unless it has ended.
+// Waiting is bounded so that a hang fails the test instead of stalling the run; nothing is measured.
+class RunningProgram {
+public:
+    RunningProgram(std::string path, const std::filesystem::path& outFile, const std::filesystem::path& errFile)
+        : ErrFile(errFile) {
+        char* argv[] = {path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&Child, path.c_str(), &actions, nullptr, argv, environ) != 0) {
+            Child = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningProgram() {
+        if (Child > 0 && !Status) {
+            kill(Child, SIGKILL);
+            waitpid(Child, nullptr, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool Started() const { return Child > 0; }
+
+    // Whether the condition came to hold before the program ended or the patience ran out.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds patience) {
+        const auto limit = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (condition()) {
+                return true;
+            }
+            if (Exited()) {
+                return condition();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Whether the error output came to hold the text.
+    bool WaitForOutput(const std::string& text, std::chrono::seconds patience) {
+        return WaitFor([&] { return ReadText(ErrFile).find(text) != std::string::npos; }, patience);
+    }
+
+    // The exit status after SIGTERM, or nothing when the program did not exit by itself.
+    std::optional<int> Terminate(std::chrono::seconds patience) {
+        if (!Exited()) {
+            kill(Child, SIGTERM);
+        }
+        return WaitForExit(patience);
+    }
+
+    // The exit status once the program has ended, or nothing when patience ran out first.
+    std::optional<int> WaitForExit(std::chrono::seconds patience) {
+        WaitFor([] { return false; }, patience);
+        return Status;
+    }
+
+    bool Exited() {
+        if (Status) {
+            return true;
+        }
+        int status = 0;
+        if (waitpid(Child, &status, WNOHANG) == Child) {
+            Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    pid_t Child = -1;
+    std::filesystem::path ErrFile;
+    std::optional<int> Status;
+};
 
 } // namespace wx::test
