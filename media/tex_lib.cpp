@@ -11,6 +11,7 @@
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
+#include "media/mesh.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,9 +115,10 @@ bool TMyTexture::LoadPicture() {
 
 bool TMyTexture::Load() {
     Trace(TraceTexLib + 10);
-    if (D3DTexture != nullptr) {
+    if (IsLoaded()) {
         return true;
     }
+    D3DTexture.reset();
     if (Base != nullptr) {
         return LoadScaled();
     }
@@ -731,15 +733,31 @@ void TTexLib::MarkScreenTexturesInUse() {
 void TTexLib::ApplyUsage() {
     Trace(TraceTexLib + 37);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
-        if (texture->Permanent || texture->InUse) {
-            texture->Load();
-            for (std::unique_ptr<TMyTexture>& copy : texture->Copies) {
-                if (copy != nullptr && copy->InUse) {
-                    copy->Load();
-                }
-            }
-        } else {
+        const bool kept = texture->Permanent || texture->InUse;
+        const bool copyInUse =
+            std::any_of(texture->Copies.begin(), texture->Copies.end(),
+                        [](const std::unique_ptr<TMyTexture>& copy) { return copy != nullptr && copy->InUse; });
+        if (!kept && !copyInUse) {
             texture->Release();
+            continue;
+        }
+        // Marking a copy marks its base, so in a usage pass both go together. Before a device reset
+        // only what was loaded is marked, and a copy may have been loaded without its base: it comes
+        // back on its own (a copy needs only the base's picture) while the base stays released.
+        if (kept) {
+            texture->Load();
+        } else {
+            texture->D3DTexture.reset();
+        }
+        for (std::unique_ptr<TMyTexture>& copy : texture->Copies) {
+            if (copy == nullptr) {
+                continue;
+            }
+            if (copy->InUse) {
+                copy->Load();
+            } else if (!kept) {
+                copy->Release();
+            }
         }
     }
 }
@@ -878,6 +896,32 @@ void TTexLib::LoadFixedTextures() {
                             "keySpace", "keyUni", "keyUniWide"}) {
         permanent(std::string("TourMenu\\ControllerKeys GFX\\") + key + ".png");
     }
+}
+
+// ---- The device reset ----
+
+TMediaResourceUsers::TMediaResourceUsers(TTexLib& textures, TAll_Meshes& meshes) : Textures(textures), Meshes(meshes) {
+    Trace(TraceTexLib + 44);
+}
+
+void TMediaResourceUsers::MarkLoadedTexturesInUse() {
+    Trace(TraceTexLib + 45);
+    Textures.MarkLoadedInUse();
+}
+
+void TMediaResourceUsers::ReleaseTextures() {
+    Trace(TraceTexLib + 46);
+    Textures.ReleaseAll();
+}
+
+void TMediaResourceUsers::ApplyTextureUsage() {
+    Trace(TraceTexLib + 47);
+    Textures.ApplyUsage();
+}
+
+void TMediaResourceUsers::RebuildMeshes() {
+    Trace(TraceTexLib + 48);
+    Meshes.RebuildAll();
 }
 
 } // namespace wx

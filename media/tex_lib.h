@@ -24,6 +24,7 @@
 
 namespace wx {
 
+class TAll_Meshes;
 class TTexLib;
 
 // Inclusive pixel coordinates in the uncropped picture; Right = 0 means not set.
@@ -77,7 +78,8 @@ public:
     bool Load();
     // Makes sure the picture is in memory (for a copy: its base's).
     bool LoadPicture();
-    bool IsLoaded() const { return D3DTexture != nullptr; }
+    // A device texture that a released or reset device cut off counts as not loaded: Load makes it again.
+    bool IsLoaded() const { return D3DTexture != nullptr && !D3DTexture->Lost(); }
     // The device texture goes, with those of every copy; the picture stays.
     void Release();
     // Level 8 (and above) is the texture itself; 0..7 the copy at Level / 8 of the size (0: 1/16).
@@ -100,7 +102,8 @@ public:
     // The smallest power of two from 1 to 1024 that is not below size; 0 above 1024.
     static int32_t NextPowerOfTwo(int32_t size);
 
-    const GfxTexture* DeviceTexture() const override { return D3DTexture.get(); }
+    // nullptr while not loaded, so that a flush never binds a texture the device has cut off.
+    const GfxTexture* DeviceTexture() const override { return IsLoaded() ? D3DTexture.get() : nullptr; }
     bool Wraps() const override { return IsWrapping(); }
 
     TTexLib* Lib = nullptr;
@@ -214,6 +217,22 @@ private:
 
 // The registry of the program, created by the start-up with the other forms.
 inline TTexLib* TexLib = nullptr;
+
+// The registry's textures and the live meshes as a device reset releases and rebuilds them: the renderer
+// holds it (TMDX::SetResourceUsers) for as long as both exist.
+class TMediaResourceUsers final : public TDeviceResourceUsers {
+public:
+    TMediaResourceUsers(TTexLib& textures, TAll_Meshes& meshes);
+
+    void MarkLoadedTexturesInUse() override;
+    void ReleaseTextures() override;
+    void ApplyTextureUsage() override;
+    void RebuildMeshes() override;
+
+private:
+    TTexLib& Textures;
+    TAll_Meshes& Meshes;
+};
 
 // One entry of the texture library file.
 struct TTexLibEntry {
