@@ -8,6 +8,10 @@
 #include "level/level.h"
 #include "media/tex_lib.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace wx {
 
 namespace {
@@ -97,16 +101,18 @@ void TGameMan::InstallLevelHooks() {
 
 void TGameMan::RefreshTextures() {
     Trace(TraceGameMan + 41);
-    // The levels' textures load when they are first drawn; this pass keeps them and what the screen always
-    // needs, and makes the device textures of the permanent ones. Releasing what neither slot uses waits for
-    // the walk over the levels' objects.
     if (TexLib == nullptr) {
         return;
     }
-    TexLib->ClearUsage();
-    TexLib->MarkScreenTexturesInUse();
-    TexLib->MarkLoadedInUse();
-    TexLib->ApplyUsage();
+    // The setup screens show the built-in levels' previews by level number; they load them when shown.
+    std::vector<std::string> previews;
+    for (const TNetGame_Level& level : NetGameLevels()) {
+        previews.push_back(level.Preview);
+    }
+    TexLib->SetLevelPreviews(previews);
+    // What the screens and the levels of both slots draw stays on the device; what neither uses goes.
+    const std::array<TLevelMedia*, 2> levels{SlotA.get(), SlotB.get()};
+    TexLib->PrepareLevels(levels);
 }
 
 bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {

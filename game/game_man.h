@@ -94,7 +94,8 @@ public:
     // Steps run while the desynchronisation flag was set.
     int32_t DesyncSteps = 0;
 
-    // Hands the textures of both level slots to the texture registry.
+    // The texture registry's usage pass over the screens and the levels of both slots, with the previews
+    // of the built-in levels in their slot.
     void RefreshTextures();
 
 private:

@@ -11,6 +11,7 @@
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
+#include "media/level_media.h"
 #include "media/mesh.h"
 
 #include <algorithm>
@@ -728,6 +729,53 @@ void TTexLib::MarkScreenTexturesInUse() {
     MarkByName("Menu\\BoostBar1.png");
     MarkByName("Menu\\BoostBar2.png");
     MarkByName("Levels\\water.png");
+}
+
+void TTexLib::MarkBeanFigures() {
+    Trace(TraceTexLib + 49);
+    // The first of the three beans in use decides; a bean that is missing ends the search.
+    TMyTexture* bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole1.png");
+    if (bean != nullptr && !bean->InUse) {
+        bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole2.png");
+        if (bean != nullptr && !bean->InUse) {
+            bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole3.png");
+        }
+    }
+    if (bean == nullptr || !bean->InUse) {
+        return;
+    }
+    for (int32_t i = 1; i <= 3; ++i) {
+        for (int32_t j = 1; j <= 5; ++j) {
+            MarkByName(Numbered("Wobbixs\\Fazulky\\skritek_fazole_%d_%d.png", i, j));
+        }
+    }
+}
+
+void TTexLib::PrepareLevels(std::span<TLevelMedia* const> levels) {
+    Trace(TraceTexLib + 50);
+    // The pass running now marks what the levels hold once it is done with them.
+    if (PreparingLevels) {
+        return;
+    }
+    PreparingLevels = true;
+    ClearUsage();
+    MarkScreenTexturesInUse();
+    for (TLevelMedia* level : levels) {
+        if (level != nullptr) {
+            level->MarkTexturesInUse(*this);
+        }
+    }
+    MarkBeanFigures();
+    ApplyUsage();
+    PreparingLevels = false;
+}
+
+void TTexLib::SetLevelPreviews(std::span<const std::string> names) {
+    Trace(TraceTexLib + 51);
+    LevelPreviewTextures.clear();
+    for (const std::string& name : names) {
+        LevelPreviewTextures.push_back(GetTexture(name));
+    }
 }
 
 void TTexLib::ApplyUsage() {

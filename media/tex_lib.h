@@ -25,6 +25,7 @@
 namespace wx {
 
 class TAll_Meshes;
+class TLevelMedia;
 class TTexLib;
 
 // Inclusive pixel coordinates in the uncropped picture; Right = 0 means not set.
@@ -183,6 +184,14 @@ public:
     void ClearUsage();
     // Marks what the on-screen display always needs: the font glyphs, the boost icons and bars, the water.
     void MarkScreenTexturesInUse();
+    // The texture of the name (GetTexture), when there is one, is in use.
+    void MarkByName(const std::string& name);
+    // The usage pass before each level: only what the screens and the given levels (nullptr entries
+    // skipped) draw with stays on the device, with the permanent textures; the rest is released.
+    void PrepareLevels(std::span<TLevelMedia* const> levels);
+    // Fills the level-preview slot with the pictures of the names, in their order (nullptr where a file is
+    // missing). They are loaded by the screens that show them.
+    void SetLevelPreviews(std::span<const std::string> names);
     // Loads what is permanent or in use and releases the rest.
     void ApplyUsage();
     // Before a device reset, so that ApplyUsage brings back the same set afterwards.
@@ -208,11 +217,14 @@ private:
     void LoadLibraryFile();
     void AddBuiltInWhite();
     void LoadFixedTextures();
-    void MarkByName(const std::string& name);
+    // The bean figures' pictures, when the first of their textures in use asks for them.
+    void MarkBeanFigures();
 
     TMDX& Mdx;
     std::string Folder;
     std::vector<std::unique_ptr<TMyTexture>> Textures;
+    // A level's marking may load object files, and deleting a damaged one's objects asks for a new pass.
+    bool PreparingLevels = false;
 };
 
 // The registry of the program, created by the start-up with the other forms.
