@@ -3,6 +3,7 @@
 // level had, through the texture registry and the mesh registry. Skipped when no OpenGL context can be
 // made here.
 
+#include "core/main_form.h"
 #include "core/mass_file.h"
 #include "level/game_settings.h"
 #include "level/level.h"
@@ -70,6 +71,8 @@ protected:
         MassFile = Archives.get();
         LobbySettings = &Lobby;
         MatchSettings = &Match;
+        // A swap of levels still queued would cover the frame.
+        MainLoopCommand = 0;
         if (const std::string why = test::OpenGlFrame(Window, MDX, Width, Height, "device reset"); !why.empty()) {
             GTEST_SKIP() << why;
         }
@@ -91,6 +94,7 @@ protected:
         LobbySettings = nullptr;
         MatchSettings = nullptr;
         MassFile = nullptr;
+        MainLoopCommand = 0;
     }
 
     std::vector<uint8_t> DrawFrame() {
