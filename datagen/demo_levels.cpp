@@ -5,6 +5,7 @@
 #include "datagen/demo_textures.h"
 #include "datagen/material_writer.h"
 #include "datagen/mesh_writer.h"
+#include "datagen/picture_writers.h"
 #include "datagen/scenery_writer.h"
 #include "datagen/sky_writer.h"
 #include "datagen/spline_obj_writer.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace wx::datagen {
@@ -20,29 +23,29 @@ namespace wx::datagen {
 namespace {
 
 constexpr std::array<BuiltInLevel, 21> LevelTable = {{
-    {"MED1_BacBac.map", u"Chamber bee"},
-    {"MED2_Swap.map", u"Swap bee"},
-    {"MED3_Tobogan.map", u"Tower bee"},
-    {"MED4_Spawn.map", u"Honey bee"},
-    {"MED5_Sepaw.map", u"Four bee"},
-    {"TUK1_TukTuk.map", u"Blower"},
-    {"TUK2_Poschodak.map", u"Leveller"},
-    {"TUK3_Poposchodak.map", u"Rover"},
-    {"TUK4_Wodnan.map", u"Aquaplaner"},
-    {"TUK5_EyeEye.map", u"Watcher"},
+    {"MED1_BacBac.map", u"Chamber bee", "LevelPreviews\\MED1.jpg"},
+    {"MED2_Swap.map", u"Swap bee", "LevelPreviews\\MED2.jpg"},
+    {"MED3_Tobogan.map", u"Tower bee", "LevelPreviews\\MED3.jpg"},
+    {"MED4_Spawn.map", u"Honey bee", "LevelPreviews\\MED4.jpg"},
+    {"MED5_Sepaw.map", u"Four bee", "LevelPreviews\\MED5.jpg"},
+    {"TUK1_TukTuk.map", u"Blower", "LevelPreviews\\TUK1.jpg"},
+    {"TUK2_Poschodak.map", u"Leveller", "LevelPreviews\\TUK2.jpg"},
+    {"TUK3_Poposchodak.map", u"Rover", "LevelPreviews\\TUK3.jpg"},
+    {"TUK4_Wodnan.map", u"Aquaplaner", "LevelPreviews\\TUK4.jpg"},
+    {"TUK5_EyeEye.map", u"Watcher", "LevelPreviews\\TUK5.jpg"},
     // The menu background level, loaded at start and on every return to the tournament menu.
-    {"KOS1_Granon.map", u"Atomic"},
-    {"KOS2_Gulatik.map", u"Ufonic"},
-    {"KOS3_Asteroider.map", u"Asteroic"},
-    {"KOS4_Atomic.map", u"Moleculic"},
-    {"KOS5_Martan.map", u"Marsoic"},
-    {"SUR1_SupSup.map", u"Soup Dream"},
-    {"SUR2_Flop.map", u"Tube Dream"},
-    {"SUR3_Cross.map", u"Desert Dream"},
-    {"SUR4_Vitahas.map", u"Elevator Dream"},
+    {"KOS1_Granon.map", u"Atomic", "LevelPreviews\\KOS1.jpg"},
+    {"KOS2_Gulatik.map", u"Ufonic", "LevelPreviews\\KOS2.jpg"},
+    {"KOS3_Asteroider.map", u"Asteroic", "LevelPreviews\\KOS3.jpg"},
+    {"KOS4_Atomic.map", u"Moleculic", "LevelPreviews\\KOS4.jpg"},
+    {"KOS5_Martan.map", u"Marsoic", "LevelPreviews\\KOS5.jpg"},
+    {"SUR1_SupSup.map", u"Soup Dream", "LevelPreviews\\SUR1.jpg"},
+    {"SUR2_Flop.map", u"Tube Dream", "LevelPreviews\\SUR2.jpg"},
+    {"SUR3_Cross.map", u"Desert Dream", "LevelPreviews\\SUR3.jpg"},
+    {"SUR4_Vitahas.map", u"Elevator Dream", "LevelPreviews\\SUR4.jpg"},
     // The space in the name is part of the file name the game looks for.
-    {"SUR5_Surreal Dream.map", u"Surreal Dream"},
-    {"Congratulations.map", u""},
+    {"SUR5_Surreal Dream.map", u"Surreal Dream", "LevelPreviews\\SUR5.jpg"},
+    {"Congratulations.map", u"", "LevelPreviews\\Congratulations.jpg"},
 }};
 
 // Textures of the demo library whose alpha is opaque at least round the picture's edge (the JPEG hints
@@ -728,6 +731,88 @@ DemoLevel MakeDemoLevel(std::string_view mapFile) {
 bool AddDemoLevels(ArchiveWriter& archive) {
     for (const std::string& file : DemoLevelFiles()) {
         if (!AddLevelFile(archive, file, MakeDemoLevel(file).File)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the point of the level's side view lies in its floor, ceiling, walls or one of its parts.
+bool SolidAt(const LevelPlan& plan, float x, float y) {
+    if (y >= FloorTop || x < WallThickness || x > plan.Width - WallThickness || (plan.Ceiling && y <= CeilingBottom)) {
+        return true;
+    }
+    for (const Part& part : plan.Parts) {
+        if (x < part.Left || x > part.Right) {
+            continue;
+        }
+        if (part.Kind == Feature::Platform) {
+            if (y >= part.TopLeft && y <= part.TopRight) {
+                return true;
+            }
+            continue;
+        }
+        const float t = (x - part.Left) / (part.Right - part.Left);
+        // Bowls and humps as the straight line between their rims and their middle, near enough at this size.
+        float top = part.TopLeft;
+        if (part.Kind == Feature::Slope) {
+            top = part.TopLeft + (part.TopRight - part.TopLeft) * t;
+        } else if (part.Kind == Feature::Bowl || part.Kind == Feature::Hump) {
+            top = part.TopLeft + (part.TopRight - part.TopLeft) * (1.0f - std::abs(2.0f * t - 1.0f));
+        }
+        if (y >= top) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint8_t Channel(uint32_t color, int32_t shift) {
+    return static_cast<uint8_t>((color >> shift) & 0xFFu);
+}
+
+} // namespace
+
+std::vector<uint8_t> DemoLevelPreview(size_t tableIndex) {
+    const std::vector<LevelPlan> plans = Plans();
+    if (tableIndex >= LevelTable.size() || tableIndex >= plans.size()) {
+        return {};
+    }
+    const LevelPlan& plan = plans[tableIndex];
+    const float worldHeight = FloorTop + FloorThickness;
+    PictureData picture{PreviewWidth, PreviewHeight, 3, {}};
+    picture.Pixels.reserve(static_cast<size_t>(PreviewWidth * PreviewHeight * 3));
+    for (int32_t py = 0; py < PreviewHeight; ++py) {
+        const float v = (static_cast<float>(py) + 0.5f) / static_cast<float>(PreviewHeight);
+        for (int32_t px = 0; px < PreviewWidth; ++px) {
+            const float u = (static_cast<float>(px) + 0.5f) / static_cast<float>(PreviewWidth);
+            std::array<uint8_t, 3> rgb{};
+            if (SolidAt(plan, u * plan.Width, v * worldHeight)) {
+                // Earth, darker towards the bottom.
+                const float shade = 1.0f - 0.4f * v;
+                rgb = {static_cast<uint8_t>(120.0f * shade), static_cast<uint8_t>(92.0f * shade),
+                       static_cast<uint8_t>(64.0f * shade)};
+            } else {
+                for (size_t c = 0; c < 3; ++c) {
+                    const int32_t shift = 16 - 8 * static_cast<int32_t>(c);
+                    const float top = Channel(plan.SkyTop, shift);
+                    const float bottom = Channel(plan.SkyBottom, shift);
+                    rgb[c] = static_cast<uint8_t>(top + (bottom - top) * v);
+                }
+            }
+            picture.Pixels.insert(picture.Pixels.end(), rgb.begin(), rgb.end());
+        }
+    }
+    return WriteJpegPicture(picture);
+}
+
+bool AddDemoLevelPreviews(ArchiveWriter& archive) {
+    for (size_t i = 0; i < LevelTable.size(); ++i) {
+        std::vector<uint8_t> picture = DemoLevelPreview(i);
+        if (picture.empty() ||
+            !archive.AddFile("Textures\\" + std::string(LevelTable[i].Preview), std::move(picture))) {
             return false;
         }
     }

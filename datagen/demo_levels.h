@@ -29,6 +29,8 @@ struct BuiltInLevel {
     std::string_view MapFile;
     // The English name the menus show; empty for the final career level, which has none.
     std::u16string_view DisplayName;
+    // The picture the setup screens show for the level, below the textures folder.
+    std::string_view Preview;
 };
 
 // The 21 entries of the built-in level table in table order: a level's position is the level number the
@@ -51,5 +53,15 @@ DemoLevel MakeDemoLevel(std::string_view mapFile);
 
 // Adds every file of DemoLevelFiles() below the level folder.
 bool AddDemoLevels(ArchiveWriter& archive);
+
+// The preview picture of a table entry: an opaque JPEG of PreviewWidth x PreviewHeight pixels that shows
+// the level's box from the side, its sky's colours behind its floor, walls and parts. Empty for an index
+// outside the table.
+inline constexpr int32_t PreviewWidth = 128;
+inline constexpr int32_t PreviewHeight = 64;
+std::vector<uint8_t> DemoLevelPreview(size_t tableIndex);
+
+// Adds the preview picture of every table entry below "Textures\".
+bool AddDemoLevelPreviews(ArchiveWriter& archive);
 
 } // namespace wx::datagen

@@ -13,6 +13,10 @@
 
 #include <array>
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace wx {
 
 namespace {
@@ -215,16 +219,18 @@ TWobbix* TGameMan::PlayerCharacter(TLevel* level, int32_t n) const {
 
 void TGameMan::RefreshTextures() {
     Trace(TraceGameMan + 41);
-    // The levels' textures load when they are first drawn; this pass keeps them and what the screen always
-    // needs, and makes the device textures of the permanent ones. Releasing what neither slot uses waits for
-    // the walk over the levels' objects.
     if (TexLib == nullptr) {
         return;
     }
-    TexLib->ClearUsage();
-    TexLib->MarkScreenTexturesInUse();
-    TexLib->MarkLoadedInUse();
-    TexLib->ApplyUsage();
+    // The setup screens show the built-in levels' previews by level number; they load them when shown.
+    std::vector<std::string> previews;
+    for (const TNetGame_Level& level : NetGameLevels()) {
+        previews.push_back(level.Preview);
+    }
+    TexLib->SetLevelPreviews(previews);
+    // What the screens and the levels of both slots draw stays on the device; what neither uses goes.
+    const std::array<TLevelMedia*, 2> levels{SlotA.get(), SlotB.get()};
+    TexLib->PrepareLevels(levels);
 }
 
 bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {

@@ -96,7 +96,8 @@ public:
     // Steps run while the desynchronisation flag was set.
     int32_t DesyncSteps = 0;
 
-    // Hands the textures of both level slots to the texture registry.
+    // The texture registry's usage pass over the screens and the levels of both slots, with the previews
+    // of the built-in levels in their slot.
     void RefreshTextures();
     // The character a camera follows for player slot n of the level: a slot's own character for n above 0
     // (the n-th participant beyond the slots), else the local player's character (in a match and in a

@@ -18,6 +18,7 @@
 #include "media/materials.h"
 #include "media/mdx.h"
 #include "media/sounds.h"
+#include "media/tex_lib.h"
 #include "media/wob_font.h"
 #include "tools/painter.h"
 #include "world/boost.h"
@@ -147,6 +148,10 @@ TLevel::TLevel() {
     LightList->Layers = Layers.get();
     DefaultWater = std::make_unique<TWater>(this);
     Font = std::make_unique<TWobFont>();
+    // Every text of the level is measured and drawn with these glyphs.
+    if (TexLib != nullptr) {
+        Font->LoadGlyphs(*TexLib);
+    }
     WobFont = Font.get();
     FrameAnimMan = std::make_unique<TFrmAnimMan>(this);
     FrameAnims = FrameAnimMan.get();

@@ -294,6 +294,10 @@ public:
 
     // Reads an object-group file through the scratch group.
     bool LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) override;
+    // The characters' and figures' textures, the spline objects' meshes and side walks, the parts of the
+    // sky and the fog that are shown, the particle systems, the waters, and the pictures of the figures
+    // and frame animations the level uses.
+    void MarkTexturesInUse(TTexLib& textures) override;
     // Appends a level sound with the next free id, selects it and fills it from the sample library (the
     // "no sample selected!" name and default parameters for an unknown sample).
     TLevelSound* AddLevelSound(const std::string& sampleName);

@@ -20,12 +20,14 @@
 #include "world/quests.h"
 #include "world/water.h"
 #include "world/wind.h"
+#include "world/wob_figure.h"
 #include "world/wobbix.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <string_view>
 
 namespace wx {
 
@@ -79,6 +81,30 @@ const char* FigureTextureName(int32_t figureType) {
         return "WaterCube";
     default:
         return nullptr;
+    }
+}
+
+// The key under which the texture pass takes each used animation from the library, and frees it again.
+constexpr int32_t TexturePassAnimationKey = 111101;
+// The frames of the ball figure's animation ("Wobbixs\WobAnims\WobBall 01.png"): every figure in use has
+// its own picture for each of them, named with the figure's texture name in place of "WobBall".
+constexpr std::string_view BallFramePrefix = "Wobbixs\\WobAnims\\WobBall ";
+constexpr size_t BallFrameNameLength = 31;
+// The most figure texture names the pass collects.
+constexpr int32_t FigureTextureCapacity = 30;
+
+void MarkTexture(TMyTexture* texture) {
+    if (texture != nullptr) {
+        texture->SetInUse(true);
+    }
+}
+
+void MarkMeshTextures(const TMultiMesh* meshes) {
+    if (meshes == nullptr) {
+        return;
+    }
+    for (const auto& mesh : meshes->Meshes) {
+        MarkTexture(mesh->Texture);
     }
 }
 
@@ -621,6 +647,89 @@ void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& cou
         if (boost->BoostKind == BoostKindMorpher) {
             add(boost->FigureId);
         }
+    }
+}
+
+void TLevel::MarkTexturesInUse(TTexLib& textures) {
+    Trace(TraceLevel + 85);
+    for (TWobbix* character : Characters) {
+        if (character != nullptr) {
+            MarkTexture(character->Texture);
+            MarkTexture(character->Figure != nullptr ? character->Figure->Texture : nullptr);
+        }
+    }
+    for (const auto& object : SplineObjs) {
+        MarkMeshTextures(object->Meshes.get());
+        for (const TSideWalk& sideWalk : object->SideWalks) {
+            MarkMeshTextures(sideWalk.Meshes.get());
+        }
+    }
+    // The sky's parts that its record shows, by registration index; the five cloud textures with the
+    // clouds.
+    if (Sky != nullptr) {
+        const TMSky& sky = *Sky;
+        if (sky.CellsShown != 0) {
+            MarkTexture(textures.GetItem(sky.CellTexture));
+        }
+        if (sky.DiscShown != 0) {
+            MarkTexture(textures.GetItem(sky.DiscTexture));
+        }
+        if (sky.QuadShown != 0) {
+            MarkTexture(textures.GetItem(sky.QuadTexture));
+        }
+        if (sky.StarsShown != 0) {
+            MarkTexture(textures.GetItem(sky.StarTexture));
+        }
+        if (sky.CloudsOn != 0) {
+            for (TMyTexture* cloud : sky.CloudTextures) {
+                MarkTexture(cloud);
+            }
+        }
+    }
+    if (Fog != nullptr && Fog->Shown != 0) {
+        MarkTexture(textures.GetItem(Fog->Texture));
+    }
+    for (TParticleSystem* system : ParticleSystems) {
+        if (system != nullptr) {
+            MarkTexture(system->Texture);
+        }
+    }
+    for (const auto& water : Waters) {
+        MarkTexture(water->Mesh != nullptr ? water->Mesh->Texture : nullptr);
+    }
+
+    CollectUsedAnimations();
+    std::vector<std::string> figures;
+    int32_t figureCount = 0;
+    CollectFigureTextures(figures, figureCount, FigureTextureCapacity);
+    figures.resize(static_cast<size_t>(figureCount));
+    for (const std::string& figure : figures) {
+        textures.MarkByName("Wobbixs\\WobAnims\\" + figure + " 01.png");
+        textures.MarkByName("Wobbixs\\Coat " + figure + ".png");
+        textures.MarkByName("Wobbixs\\Diver " + figure + ".png");
+    }
+    if (FrameAnimMan == nullptr) {
+        return;
+    }
+    // A copy: taking an animation from the library may load object files into the level.
+    const std::vector<std::string> animations = UsedAnimations;
+    for (const std::string& name : animations) {
+        TFrmAnim* animation = FrameAnimMan->GetAnim(name, TexturePassAnimationKey);
+        if (animation == nullptr) {
+            continue;
+        }
+        for (TMyTexture* frame : animation->Frames) {
+            MarkTexture(frame);
+            if (frame == nullptr || frame->Name.size() != BallFrameNameLength ||
+                !frame->Name.starts_with(BallFramePrefix)) {
+                continue;
+            }
+            const std::string number = frame->Name.substr(BallFramePrefix.size(), 2);
+            for (const std::string& figure : figures) {
+                textures.MarkByName("Wobbixs\\WobAnims\\" + figure + " " + number + ".png");
+            }
+        }
+        FrameAnimMan->RemoveAnim(animation);
     }
 }
 

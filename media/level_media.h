@@ -15,6 +15,7 @@ namespace wx {
 class TMaterialMan;
 class TLights;
 class TFrmAnimMan;
+class TTexLib;
 
 class TLevelMedia {
 public:
@@ -32,6 +33,10 @@ public:
         kind = 0;
         return false;
     }
+
+    // Marks in the registry every texture the level's objects draw with, for its usage pass
+    // (TTexLib::PrepareLevels). A level without objects of the media engine marks nothing.
+    virtual void MarkTexturesInUse(TTexLib& textures) { static_cast<void>(textures); }
 
     // Owned by the level; nullptr until the level has made them.
     TMaterialMan* Materials = nullptr;

@@ -203,15 +203,17 @@ void TMDX::ReleaseDevice() {
     ResetFloatingPointMode();
 }
 
-void TMDX::ResetDevice(int32_t width, int32_t height, SDL_Window* deviceWindow) {
+int32_t TMDX::ResetDevice(int32_t width, int32_t height, SDL_Window* deviceWindow) {
     Trace(TraceMDX + 13);
     if (!Created) {
-        return;
+        return MdxOk;
     }
     ReleaseDevice();
-    CreateDevice(width, height, deviceWindow);
+    // Without a device nothing can be restored, and nothing would ever be drawn: the caller must know.
+    const int32_t result = CreateDevice(width, height, deviceWindow);
     RestoreResources();
     ResetFloatingPointMode();
+    return result;
 }
 
 bool TMDX::BeginScene() {

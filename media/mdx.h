@@ -210,8 +210,9 @@ public:
     int32_t CreateDevice(int32_t width, int32_t height, SDL_Window* deviceWindow);
     // Releases everything; nothing when no device is created.
     void ReleaseDevice();
-    // Rebuilds a created device for a new size.
-    void ResetDevice(int32_t width, int32_t height, SDL_Window* deviceWindow);
+    // Rebuilds a created device for a new size: MdxOk, also when no device exists (nothing to rebuild);
+    // MdxFail when the device could not be created again, which leaves none.
+    int32_t ResetDevice(int32_t width, int32_t height, SDL_Window* deviceWindow);
     void ReleaseResources();
     void RestoreResources();
     bool IsCreated() const { return Created; }

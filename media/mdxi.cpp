@@ -252,8 +252,12 @@ bool TMDX::SetTextureInterface(const GfxTexture* texture) {
         return false;
     }
     const bool accepted = CheckResult(TheDevice->SetTexture(0, texture));
+    // A refused texture must not leave the one bound before for the next draw.
+    if (!accepted) {
+        TheDevice->SetTexture(0, nullptr);
+    }
     // Without a texture the stage would sample nothing, so it passes the vertex colour through instead.
-    if (texture == nullptr) {
+    if (texture == nullptr || !accepted) {
         SetColorOp(GfxTextureOp::Disable);
     } else if (CachedColorOp == static_cast<int32_t>(GfxTextureOp::Disable)) {
         SetColorOp(GfxTextureOp::Modulate);

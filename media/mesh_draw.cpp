@@ -266,7 +266,10 @@ bool TMesh::Draw(int32_t& triangleCounter, bool cull) {
         if (count < 1) {
             return;
         }
-        MDX.SetTexture(DrawTexture());
+        // A texture the device refuses draws nothing, as a refused texture drops a flush's vertices.
+        if (!MDX.SetTexture(DrawTexture())) {
+            return;
+        }
         if (Material != nullptr) {
             Material->Apply();
         }

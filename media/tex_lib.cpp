@@ -11,6 +11,8 @@
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
+#include "media/level_media.h"
+#include "media/mesh.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,9 +116,10 @@ bool TMyTexture::LoadPicture() {
 
 bool TMyTexture::Load() {
     Trace(TraceTexLib + 10);
-    if (D3DTexture != nullptr) {
+    if (IsLoaded()) {
         return true;
     }
+    D3DTexture.reset();
     if (Base != nullptr) {
         return LoadScaled();
     }
@@ -728,18 +731,81 @@ void TTexLib::MarkScreenTexturesInUse() {
     MarkByName("Levels\\water.png");
 }
 
+void TTexLib::MarkBeanFigures() {
+    Trace(TraceTexLib + 49);
+    // The first of the three beans in use decides; a bean that is missing ends the search.
+    TMyTexture* bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole1.png");
+    if (bean != nullptr && !bean->InUse) {
+        bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole2.png");
+        if (bean != nullptr && !bean->InUse) {
+            bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole3.png");
+        }
+    }
+    if (bean == nullptr || !bean->InUse) {
+        return;
+    }
+    for (int32_t i = 1; i <= 3; ++i) {
+        for (int32_t j = 1; j <= 5; ++j) {
+            MarkByName(Numbered("Wobbixs\\Fazulky\\skritek_fazole_%d_%d.png", i, j));
+        }
+    }
+}
+
+void TTexLib::PrepareLevels(std::span<TLevelMedia* const> levels) {
+    Trace(TraceTexLib + 50);
+    // The pass running now marks what the levels hold once it is done with them.
+    if (PreparingLevels) {
+        return;
+    }
+    PreparingLevels = true;
+    ClearUsage();
+    MarkScreenTexturesInUse();
+    for (TLevelMedia* level : levels) {
+        if (level != nullptr) {
+            level->MarkTexturesInUse(*this);
+        }
+    }
+    MarkBeanFigures();
+    ApplyUsage();
+    PreparingLevels = false;
+}
+
+void TTexLib::SetLevelPreviews(std::span<const std::string> names) {
+    Trace(TraceTexLib + 51);
+    LevelPreviewTextures.clear();
+    for (const std::string& name : names) {
+        LevelPreviewTextures.push_back(GetTexture(name));
+    }
+}
+
 void TTexLib::ApplyUsage() {
     Trace(TraceTexLib + 37);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
-        if (texture->Permanent || texture->InUse) {
-            texture->Load();
-            for (std::unique_ptr<TMyTexture>& copy : texture->Copies) {
-                if (copy != nullptr && copy->InUse) {
-                    copy->Load();
-                }
-            }
-        } else {
+        const bool kept = texture->Permanent || texture->InUse;
+        const bool copyInUse =
+            std::any_of(texture->Copies.begin(), texture->Copies.end(),
+                        [](const std::unique_ptr<TMyTexture>& copy) { return copy != nullptr && copy->InUse; });
+        if (!kept && !copyInUse) {
             texture->Release();
+            continue;
+        }
+        // Marking a copy marks its base, so in a usage pass both go together. Before a device reset
+        // only what was loaded is marked, and a copy may have been loaded without its base: it comes
+        // back on its own (a copy needs only the base's picture) while the base stays released.
+        if (kept) {
+            texture->Load();
+        } else {
+            texture->D3DTexture.reset();
+        }
+        for (std::unique_ptr<TMyTexture>& copy : texture->Copies) {
+            if (copy == nullptr) {
+                continue;
+            }
+            if (copy->InUse) {
+                copy->Load();
+            } else if (!kept) {
+                copy->Release();
+            }
         }
     }
 }
@@ -878,6 +944,32 @@ void TTexLib::LoadFixedTextures() {
                             "keySpace", "keyUni", "keyUniWide"}) {
         permanent(std::string("TourMenu\\ControllerKeys GFX\\") + key + ".png");
     }
+}
+
+// ---- The device reset ----
+
+TMediaResourceUsers::TMediaResourceUsers(TTexLib& textures, TAll_Meshes& meshes) : Textures(textures), Meshes(meshes) {
+    Trace(TraceTexLib + 44);
+}
+
+void TMediaResourceUsers::MarkLoadedTexturesInUse() {
+    Trace(TraceTexLib + 45);
+    Textures.MarkLoadedInUse();
+}
+
+void TMediaResourceUsers::ReleaseTextures() {
+    Trace(TraceTexLib + 46);
+    Textures.ReleaseAll();
+}
+
+void TMediaResourceUsers::ApplyTextureUsage() {
+    Trace(TraceTexLib + 47);
+    Textures.ApplyUsage();
+}
+
+void TMediaResourceUsers::RebuildMeshes() {
+    Trace(TraceTexLib + 48);
+    Meshes.RebuildAll();
 }
 
 } // namespace wx

@@ -24,6 +24,8 @@
 
 namespace wx {
 
+class TAll_Meshes;
+class TLevelMedia;
 class TTexLib;
 
 // Inclusive pixel coordinates in the uncropped picture; Right = 0 means not set.
@@ -77,7 +79,8 @@ public:
     bool Load();
     // Makes sure the picture is in memory (for a copy: its base's).
     bool LoadPicture();
-    bool IsLoaded() const { return D3DTexture != nullptr; }
+    // A device texture that a released or reset device cut off counts as not loaded: Load makes it again.
+    bool IsLoaded() const { return D3DTexture != nullptr && !D3DTexture->Lost(); }
     // The device texture goes, with those of every copy; the picture stays.
     void Release();
     // Level 8 (and above) is the texture itself; 0..7 the copy at Level / 8 of the size (0: 1/16).
@@ -100,7 +103,8 @@ public:
     // The smallest power of two from 1 to 1024 that is not below size; 0 above 1024.
     static int32_t NextPowerOfTwo(int32_t size);
 
-    const GfxTexture* DeviceTexture() const override { return D3DTexture.get(); }
+    // nullptr while not loaded, so that a flush never binds a texture the device has cut off.
+    const GfxTexture* DeviceTexture() const override { return IsLoaded() ? D3DTexture.get() : nullptr; }
     bool Wraps() const override { return IsWrapping(); }
 
     TTexLib* Lib = nullptr;
@@ -180,6 +184,14 @@ public:
     void ClearUsage();
     // Marks what the on-screen display always needs: the font glyphs, the boost icons and bars, the water.
     void MarkScreenTexturesInUse();
+    // The texture of the name (GetTexture), when there is one, is in use.
+    void MarkByName(const std::string& name);
+    // The usage pass before each level: only what the screens and the given levels (nullptr entries
+    // skipped) draw with stays on the device, with the permanent textures; the rest is released.
+    void PrepareLevels(std::span<TLevelMedia* const> levels);
+    // Fills the level-preview slot with the pictures of the names, in their order (nullptr where a file is
+    // missing). They are loaded by the screens that show them.
+    void SetLevelPreviews(std::span<const std::string> names);
     // Loads what is permanent or in use and releases the rest.
     void ApplyUsage();
     // Before a device reset, so that ApplyUsage brings back the same set afterwards.
@@ -205,15 +217,34 @@ private:
     void LoadLibraryFile();
     void AddBuiltInWhite();
     void LoadFixedTextures();
-    void MarkByName(const std::string& name);
+    // The bean figures' pictures, when the first of their textures in use asks for them.
+    void MarkBeanFigures();
 
     TMDX& Mdx;
     std::string Folder;
     std::vector<std::unique_ptr<TMyTexture>> Textures;
+    // A level's marking may load object files, and deleting a damaged one's objects asks for a new pass.
+    bool PreparingLevels = false;
 };
 
 // The registry of the program, created by the start-up with the other forms.
 inline TTexLib* TexLib = nullptr;
+
+// The registry's textures and the live meshes as a device reset releases and rebuilds them: the renderer
+// holds it (TMDX::SetResourceUsers) for as long as both exist.
+class TMediaResourceUsers final : public TDeviceResourceUsers {
+public:
+    TMediaResourceUsers(TTexLib& textures, TAll_Meshes& meshes);
+
+    void MarkLoadedTexturesInUse() override;
+    void ReleaseTextures() override;
+    void ApplyTextureUsage() override;
+    void RebuildMeshes() override;
+
+private:
+    TTexLib& Textures;
+    TAll_Meshes& Meshes;
+};
 
 // One entry of the texture library file.
 struct TTexLibEntry {

@@ -17,6 +17,7 @@
 #include "core/det_math.h"
 #include "core/trace.h"
 #include "media/picture.h"
+#include "media/tex_lib.h"
 
 #include <cmath>
 #include <cstdio>
@@ -134,36 +135,32 @@ TWobFont::TWobFont(TMDX& mdx) : Renderer(mdx), Material(mdx), CharMap(65536, sta
     }
 }
 
-int32_t TWobFont::LoadGlyphs(const std::string& dataRoot) {
+int32_t TWobFont::LoadGlyphs(TTexLib& textures) {
     Trace(TraceWobFont + 1);
     int32_t loaded = 0;
     for (int32_t k = 0; k < GlyphCount; ++k) {
-        if (LoadGlyph(k, dataRoot + "Textures\\" + GlyphTextureName(k))) {
-            ++loaded;
+        TWobGlyph& record = Glyphs[static_cast<size_t>(k)];
+        record.Width = 0.0f;
+        record.Top = 0.0f;
+        record.Bottom = 0.0f;
+        Textures[static_cast<size_t>(k)] = TGlyphTexture{};
+        TMyTexture* texture = textures.FindTexture(GlyphTextureName(k));
+        // Without a device only the picture and the texture's frame are made; the device texture follows
+        // with the registry's next usage pass.
+        texture->Load();
+        if (!texture->LoadPicture()) {
+            continue;
         }
+        const TPicture& picture = *texture->Picture;
+        // The glyph's pictures are drawn with their uncropped centre 11 units below the text position.
+        const float centre = static_cast<float>(picture.UncroppedHeight) * 0.5f;
+        record.Width = static_cast<float>(texture->UsedWidth);
+        record.Top = static_cast<float>(picture.Crop.Top) - centre + 11.0f;
+        record.Bottom = static_cast<float>(picture.Crop.Bottom) - centre + 11.0f;
+        Textures[static_cast<size_t>(k)] = TGlyphTexture{texture, texture->Frame.Extent.X, texture->Frame.Extent.Y};
+        ++loaded;
     }
     return loaded;
-}
-
-bool TWobFont::LoadGlyph(int32_t glyph, const std::string& fileName) {
-    Trace(TraceWobFont + 2);
-    if (glyph < 0 || glyph >= GlyphCount) {
-        return false;
-    }
-    TWobGlyph& record = Glyphs[static_cast<size_t>(glyph)];
-    record.Width = 0.0f;
-    record.Top = 0.0f;
-    record.Bottom = 0.0f;
-    const TPicture picture(fileName);
-    if (picture.Pixels.empty() || picture.Width <= 0) {
-        return false;
-    }
-    // The glyph's pictures are drawn with their uncropped centre 11 units below the text position.
-    const float centre = static_cast<float>(picture.UncroppedHeight) * 0.5f;
-    record.Width = static_cast<float>(picture.Width);
-    record.Top = static_cast<float>(picture.Crop.Top) - centre + 11.0f;
-    record.Bottom = static_cast<float>(picture.Crop.Bottom) - centre + 11.0f;
-    return true;
 }
 
 float TWobFont::TextWidth(std::u16string_view text) const {

@@ -17,6 +17,8 @@
 
 namespace wx {
 
+class TTexLib;
+
 struct TWobGlyph {
     // Font units.
     float Width = 0.0f;
@@ -70,11 +72,13 @@ public:
     // The displacement of the smooth random field at p (font units, before scale and amplitude).
     TMyPoint Jitter(TMyPoint p) const;
 
-    // Reads the pictures "Textures\Font\fnt001.png" .. "fnt252.png" below dataRoot from the archive set. A
-    // glyph whose picture cannot be loaded keeps width and extent 0. Returns how many glyphs loaded.
-    int32_t LoadGlyphs(const std::string& dataRoot);
-    // One glyph's picture; false (and the glyph's sizes 0) when it cannot be loaded or the index is out of range.
-    bool LoadGlyph(int32_t glyph, const std::string& fileName);
+    // Takes glyph k's texture "Font\fnt001.png" .. "fnt252.png" from the registry as level records take
+    // theirs (a name that does not resolve falls back as FindTexture does), loads it and sizes the glyph
+    // from its picture: its used width, and its crop box's top and bottom about the uncropped middle. The
+    // pictures are read without a device too, so the font measures before anything can be drawn. A glyph
+    // whose picture cannot be read keeps width and extent 0 and no texture. Returns how many glyphs got
+    // their picture.
+    int32_t LoadGlyphs(TTexLib& textures);
 
     // The unscaled width: the glyph widths plus 5 for each space.
     float TextWidth(std::u16string_view text) const;

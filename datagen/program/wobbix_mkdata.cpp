@@ -44,10 +44,10 @@ bool AddLevels(ArchiveWriter& archive) {
     return wx::datagen::AddDemoLevels(archive) && wx::datagen::AddDemoReplays(archive);
 }
 
-// The textures the menus and the on-screen display show from the first frame, and the font every text
-// is drawn with.
+// The textures the menus and the on-screen display show from the first frame, the previews of the
+// built-in levels on the setup screens, and the font every text is drawn with.
 bool AddTextures(ArchiveWriter& archive) {
-    return wx::datagen::AddDemoTextures(archive);
+    return wx::datagen::AddDemoTextures(archive) && wx::datagen::AddDemoLevelPreviews(archive);
 }
 
 bool AddFont(ArchiveWriter& archive) {

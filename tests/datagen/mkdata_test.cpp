@@ -383,6 +383,26 @@ TEST_F(Mkdata, TheArchiveHoldsAGlyphPictureForEveryFontGlyph) {
     EXPECT_EQ(distinct.size(), 252u) << "glyphs that look the same";
 }
 
+TEST_F(Mkdata, TheArchiveHoldsAPreviewPictureOfEveryBuiltInLevel) {
+    ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
+    const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
+    ASSERT_TRUE(contents.has_value());
+    const std::span<const BuiltInLevel> levels = BuiltInLevels();
+    std::set<Bytes> distinct;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto file = contents->find("Textures\\" + std::string(levels[i].Preview));
+        ASSERT_NE(file, contents->end()) << levels[i].Preview;
+        EXPECT_EQ(file->second, DemoLevelPreview(i)) << levels[i].Preview;
+        // A JPEG: the start-of-image marker.
+        ASSERT_GE(file->second.size(), 2u);
+        EXPECT_EQ(file->second[0], 0xFF);
+        EXPECT_EQ(file->second[1], 0xD8);
+        distinct.insert(file->second);
+    }
+    EXPECT_EQ(distinct.size(), levels.size()) << "previews that look the same";
+    EXPECT_TRUE(DemoLevelPreview(levels.size()).empty());
+}
+
 TEST(DemoTextures, PicturesAreTheSameForTheSameName) {
     for (const std::string& name : {std::string("Levels\\water.png"), std::string("TourMenu\\hint_race.jpg")}) {
         EXPECT_EQ(DemoTexturePicture(name), DemoTexturePicture(name)) << name;
@@ -402,14 +422,17 @@ TEST(DemoTexts, HoldEveryEntryOnceInAscendingOrderWithAText) {
 TEST(DemoLevels, KeepTheLevelNumbersOfTheBuiltInTable) {
     const std::span<const BuiltInLevel> levels = BuiltInLevels();
     ASSERT_EQ(levels.size(), 21u);
-    const std::vector<std::tuple<size_t, std::string_view, std::u16string_view>> cases = {
-        {0, "MED1_BacBac.map", u"Chamber bee"}, {5, "TUK1_TukTuk.map", u"Blower"},
-        {10, "KOS1_Granon.map", u"Atomic"},     {19, "SUR5_Surreal Dream.map", u"Surreal Dream"},
-        {20, "Congratulations.map", u""},
+    const std::vector<std::tuple<size_t, std::string_view, std::u16string_view, std::string_view>> cases = {
+        {0, "MED1_BacBac.map", u"Chamber bee", "LevelPreviews\\MED1.jpg"},
+        {5, "TUK1_TukTuk.map", u"Blower", "LevelPreviews\\TUK1.jpg"},
+        {10, "KOS1_Granon.map", u"Atomic", "LevelPreviews\\KOS1.jpg"},
+        {19, "SUR5_Surreal Dream.map", u"Surreal Dream", "LevelPreviews\\SUR5.jpg"},
+        {20, "Congratulations.map", u"", "LevelPreviews\\Congratulations.jpg"},
     };
-    for (const auto& [index, mapFile, displayName] : cases) {
+    for (const auto& [index, mapFile, displayName, preview] : cases) {
         EXPECT_EQ(levels[index].MapFile, mapFile) << index;
         EXPECT_EQ(levels[index].DisplayName, displayName) << index;
+        EXPECT_EQ(levels[index].Preview, preview) << index;
     }
     std::set<std::string_view> files;
     for (const BuiltInLevel& level : levels) {

@@ -96,14 +96,7 @@ protected:
 TEST_F(DemoFrameTest, TextAndBlendedTexturesOfTheDemoDataMatchTheStoredPictureWithinTwoLevelsPerChannel) {
     Lib = std::make_unique<TTexLib>(Mdx, Archives->DataRoot());
     Font = std::make_unique<TWobFont>(Mdx);
-    ASSERT_EQ(Font->LoadGlyphs(Archives->DataRoot()), TWobFont::GlyphCount);
-    Font->SetTextures([this](const std::string& name) {
-        TMyTexture* texture = Lib->GetTexture(name);
-        if (texture == nullptr || !texture->Load()) {
-            return TGlyphTexture{};
-        }
-        return TGlyphTexture{texture, texture->Frame.Extent.X, texture->Frame.Extent.Y};
-    });
+    ASSERT_EQ(Font->LoadGlyphs(*Lib), TWobFont::GlyphCount);
 
     // Textures of each pattern the demo data draws: disc, gradient and frame, with opaque and clear texels.
     const std::array<const char*, 4> names = {"Levels\\water.png", "TourMenu\\AI_Human.png", "Menu\\BoostBar1.png",

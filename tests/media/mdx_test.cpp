@@ -243,7 +243,7 @@ TEST_F(MdxDeviceLifeTest, AResetReleasesEveryBufferBeforeTheDeviceAndRebuildsThe
             ASSERT_TRUE(Mdx.CreateVertexBuffer(30, GfxFormatPosition, &users.Mesh, &users));
         }
         const int32_t vertexPairs = Mdx.VertexRegisterCount();
-        Mdx.ResetDevice(128, 96, nullptr);
+        EXPECT_EQ(Mdx.ResetDevice(128, 96, nullptr), MdxOk);
         EXPECT_EQ(users.Log, c.Steps);
         EXPECT_TRUE(Mdx.IsCreated());
         EXPECT_EQ(Device->BackBufferWidth(), 128);
@@ -262,9 +262,31 @@ TEST_F(MdxDeviceLifeTest, AResetReleasesEveryBufferBeforeTheDeviceAndRebuildsThe
 TEST_F(MdxDeviceLifeTest, AResetWithoutADeviceDoesNothing) {
     Mdx.ReleaseDevice();
     Device->ClearLog();
-    Mdx.ResetDevice(128, 96, nullptr);
+    EXPECT_EQ(Mdx.ResetDevice(128, 96, nullptr), MdxOk);
     EXPECT_FALSE(Mdx.IsCreated());
     EXPECT_THAT(Device->Log(), IsEmpty());
+}
+
+TEST_F(MdxDeviceLifeTest, AResetWhoseDeviceCannotBeMadeAgainSaysSoAndLeavesNoDeviceToDrawOn) {
+    FakeDrawer drawer;
+    FakeResourceUsers users(Mdx, Device);
+    Mdx.SetFrameDrawer(&drawer);
+    Mdx.SetResourceUsers(&users);
+    Device->SetFailingAttempts(0b1111);
+    EXPECT_EQ(Mdx.ResetDevice(128, 96, nullptr), MdxFail);
+    EXPECT_FALSE(Mdx.IsCreated());
+    EXPECT_FALSE(Device->IsCreated());
+    // Nothing is rebuilt on a device that is not there.
+    EXPECT_THAT(users.Log, ElementsAre("MarkLoadedTexturesInUse created 9", "ReleaseTextures created 0"));
+    EXPECT_EQ(users.Mesh.Buffer, nullptr);
+    Mdx.SetResourceUsers(nullptr);
+    Mdx.SetFrameDrawer(nullptr);
+
+    // The same device object is made again once it can be.
+    Device->SetFailingAttempts(0);
+    EXPECT_EQ(Mdx.CreateDevice(128, 96, nullptr), MdxOk);
+    EXPECT_TRUE(Mdx.IsCreated());
+    EXPECT_NE(Mdx.QuadIndices()->Buffer, nullptr);
 }
 
 TEST_F(MdxFrameTest, TheSingleViewDrawsTheLevelAndTheCursorInsideOneScene) {

@@ -439,6 +439,39 @@ TEST_F(MeshDrawTest, EveryBatchBindsTheFrameAnimationsCurrentTextureOverTheMeshT
     }
 }
 
+TEST_F(MeshDrawTest, ABatchNeverDrawsWithTheTextureBoundBeforeItWhenItsOwnIsRefusedOrCutOff) {
+    const std::unique_ptr<GfxTexture> boundBefore = Device->CreateTexture(4, 4);
+    // A texture of another device, which this one refuses, and one whose device has gone since it loaded.
+    RecordingDevice otherDevice;
+    RecordingDevice goneDevice;
+    ASSERT_TRUE(otherDevice.Create(nullptr, GfxDeviceParams{64, 64, false, 0}));
+    ASSERT_TRUE(goneDevice.Create(nullptr, GfxDeviceParams{64, 64, false, 0}));
+    TMyTexture foreign("foreign", nullptr, 0);
+    foreign.D3DTexture = otherDevice.CreateTexture(4, 4);
+    TMyTexture cutOff("cut off", nullptr, 0);
+    cutOff.D3DTexture = goneDevice.CreateTexture(4, 4);
+    goneDevice.Release();
+
+    struct TCase {
+        const char* Name;
+        TMyTexture* Texture;
+        // A texture that is not loaded draws the vertex colours; one the device refuses draws nothing.
+        size_t Draws;
+    };
+    const std::array cases{TCase{"refused by the device", &foreign, 0}, TCase{"cut off by its device", &cutOff, 1}};
+    for (const TCase& c : cases) {
+        TMesh& mesh = QuadrantMesh();
+        mesh.Texture = c.Texture;
+        ASSERT_TRUE(MDX.SetTextureInterface(boundBefore.get()));
+        Device->ClearLog();
+        int32_t triangles = 0;
+        mesh.DrawCulled(triangles);
+        EXPECT_EQ(Device->State().Texture, nullptr) << c.Name;
+        EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), c.Draws) << c.Name;
+        EXPECT_EQ(Device->State().Stage0.ColorOp, GfxTextureOp::Disable) << c.Name;
+    }
+}
+
 // ---- Buffers ----
 
 TEST_F(MeshDrawTest, TheVertexBufferHoldsPositionNormalColourAndCoordinates) {

@@ -7,6 +7,7 @@
 #include "datagen/texlib_writer.h"
 #include "datagen/typed_writer.h"
 #include "mdx_fixture.h"
+#include "media/mesh.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,60 @@ TEST_F(TexLibTest, UsageLoadsWhatIsInUseOrPermanentAndReleasesTheRest) {
     EXPECT_TRUE(used.IsLoaded());
     EXPECT_FALSE(idle.IsLoaded());
     EXPECT_TRUE(kept->IsLoaded());
+}
+
+// A level as the renderer sees it: the reset restores the levels' textures and meshes only when one exists.
+struct LevelPresent final : TFrameDrawer {
+    bool HasLevel() const override { return true; }
+    void RenderLevel(bool) override {}
+};
+
+TEST_F(TexLibTest, ATextureTheDeviceCutOffCountsAsUnloadedAndLoadsAgain) {
+    MakeLibrary({{"Textures\\Wobbix.TexLib", LibraryOf({"A\\Rock.png"})},
+                 {"Textures\\A\\Rock.png", datagen::WritePngPicture(Solid(4, 4, 10, 20, 30))}});
+    TMyTexture& rock = *Lib->GetItem(0);
+    ASSERT_TRUE(rock.Load());
+    // The device goes away under the texture, as a reset that nobody announced does.
+    ASSERT_TRUE(Device->Reset(BackBufferSize, BackBufferSize, true));
+    EXPECT_FALSE(rock.IsLoaded());
+    EXPECT_EQ(rock.DeviceTexture(), nullptr) << "a flush binds nothing rather than a texture the device refuses";
+    ASSERT_TRUE(rock.Load());
+    EXPECT_TRUE(rock.IsLoaded());
+    EXPECT_EQ(DevicePixel(rock, 3, 3), (Bgra{30, 20, 10, 255}));
+}
+
+TEST_F(TexLibTest, AfterARendererResetEveryTextureAndCopyThatWasLoadedIsLoadedAgainWithItsPixels) {
+    const std::vector<uint8_t> png = datagen::WritePngPicture(Solid(8, 8, 10, 20, 30));
+    MakeLibrary({{"Textures\\Wobbix.TexLib", LibraryOf({"A\\Base.png", "A\\Copied.png", "A\\Idle.png"})},
+                 {"Textures\\A\\Base.png", png},
+                 {"Textures\\A\\Copied.png", png},
+                 {"Textures\\A\\Idle.png", png}});
+    TMyTexture& base = *Lib->GetItem(0);
+    TMyTexture& copied = *Lib->GetItem(1);
+    TMyTexture& idle = *Lib->GetItem(2);
+    ASSERT_TRUE(base.Load());
+    TMyTexture* baseHalf = base.GetLOD(4);
+    // Only a copy of this one is drawn: its base never made a device texture.
+    TMyTexture* lonelyHalf = copied.GetLOD(4);
+    ASSERT_TRUE(lonelyHalf->IsLoaded());
+    ASSERT_FALSE(copied.IsLoaded());
+    ASSERT_TRUE(idle.LoadPicture());
+
+    LevelPresent level;
+    TMediaResourceUsers users(*Lib, AllMeshes());
+    Mdx.SetFrameDrawer(&level);
+    Mdx.SetResourceUsers(&users);
+    EXPECT_EQ(Mdx.ResetDevice(BackBufferSize, BackBufferSize, nullptr), MdxOk);
+    Mdx.SetResourceUsers(nullptr);
+    Mdx.SetFrameDrawer(nullptr);
+
+    EXPECT_TRUE(base.IsLoaded());
+    EXPECT_TRUE(baseHalf->IsLoaded());
+    EXPECT_TRUE(lonelyHalf->IsLoaded());
+    EXPECT_FALSE(copied.IsLoaded());
+    EXPECT_FALSE(idle.IsLoaded());
+    EXPECT_EQ(DevicePixel(base, 7, 7), (Bgra{30, 20, 10, 255}));
+    EXPECT_EQ(DevicePixel(*lonelyHalf, 3, 3), (Bgra{30, 20, 10, 255}));
 }
 
 TEST_F(TexLibTest, ACropGroupSharesTheUnionOfItsCropBoxes) {

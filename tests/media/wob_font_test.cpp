@@ -5,6 +5,7 @@
 #include "datagen/archive_writer.h"
 #include "datagen/font_writer.h"
 #include "mdx_fixture.h"
+#include "media/tex_lib.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -34,13 +35,18 @@ std::vector<datagen::GlyphShape> FixtureGlyphs() {
     return glyphs;
 }
 
-// The archive set's data root in a temporary folder, and fonts loaded from it.
+// The archive set's data root in a temporary folder, its texture registry, and fonts loaded from it.
 class FontArchive {
 protected:
-    ~FontArchive() { MassFile = nullptr; }
+    ~FontArchive() {
+        Lib.reset();
+        MassFile = nullptr;
+    }
 
-    // Writes the archive of the data root and loads a font from it; the archive set stays open.
+    // Writes the archive of the data root and loads a font from its registry; both stay open. The font
+    // must go before the next load.
     std::unique_ptr<TWobFont> LoadFont(const datagen::ArchiveWriter& writer, TMDX& mdx = MDX) {
+        Lib.reset();
         Archives.reset();
         MassFile = nullptr;
         if (Folder.Path().empty() || !writer.WriteTo((Folder.Path() / datagen::ArchiveFileName(1)).string())) {
@@ -49,8 +55,9 @@ protected:
         const std::string root = Folder.Path().string() + "/";
         Archives = std::make_unique<TMassFile>(root);
         MassFile = Archives.get();
+        Lib = std::make_unique<TTexLib>(mdx, root);
         auto font = std::make_unique<TWobFont>(mdx);
-        Loaded = font->LoadGlyphs(root);
+        Loaded = font->LoadGlyphs(*Lib);
         return font;
     }
 
@@ -67,6 +74,7 @@ protected:
     TRandomScope RandomScope{RandomState};
     test::TempFolder Folder{"wob-font"};
     std::unique_ptr<TMassFile> Archives;
+    std::unique_ptr<TTexLib> Lib;
     int32_t Loaded = 0;
 };
 
@@ -75,18 +83,19 @@ class WobFontTest : public ::testing::Test, protected FontArchive {};
 TEST_F(WobFontTest, GlyphsTakeTheirWidthAndExtentFromTheCroppedPicture) {
     const auto font = LoadFixtureFont();
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(Loaded, 37);
     const TWobGlyph& a = font->Glyph(0);
     EXPECT_EQ(a.Char, u'a');
     EXPECT_FLOAT_EQ(a.Width, 10.0f);
     // Ink rows 4..27 cropped with one row of margin, less half the 32 rows, plus 11.
     EXPECT_FLOAT_EQ(a.Top, 3.0f - 16.0f + 11.0f);
     EXPECT_FLOAT_EQ(a.Bottom, 28.0f - 16.0f + 11.0f);
-    // A glyph without a file keeps no size.
+    // A glyph without a file takes the registry's entry 0, as every texture name that resolves to nothing
+    // does: here the built-in white 1 x 1 texture of a registry without a library file.
+    EXPECT_EQ(Loaded, TWobFont::GlyphCount);
     const TWobGlyph& missing = font->Glyph(100);
-    EXPECT_EQ(missing.Width, 0.0f);
-    EXPECT_EQ(missing.Top, 0.0f);
-    EXPECT_EQ(missing.Bottom, 0.0f);
+    EXPECT_FLOAT_EQ(missing.Width, 1.0f);
+    EXPECT_FLOAT_EQ(missing.Top, 0.0f - 0.5f + 11.0f);
+    EXPECT_EQ(font->GlyphQuads(u"F", 0.0f, 0.0f, 1.0f, false).size(), 1u);
     // An index out of range reads the "?" glyph.
     EXPECT_EQ(&font->Glyph(-1), &font->Glyph(TWobFont::UnknownGlyph));
     EXPECT_EQ(&font->Glyph(252), &font->Glyph(TWobFont::UnknownGlyph));
@@ -124,8 +133,9 @@ TEST_F(WobFontTest, TextWidthSumsGlyphWidthsAndFiveForEachSpace) {
         {u"   ", 15.0f},
         // Outside the table: measured as "?".
         {u"\u20AC", 7.0f},
-        // In the table but its glyph has no picture.
-        {u"Z", 0.0f},
+        // In the table but without a glyph file: measured with the registry's entry 0, here the built-in
+        // white 1 x 1 texture.
+        {u"Z", 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(font->TextWidth(c.Text), c.Width) << testing::PrintToString(c.Text.size());
@@ -196,12 +206,15 @@ TEST_F(WobFontTest, EveryTruncationOfAGlyphFileLoadsWholeOrNotAtAll) {
         const auto font = LoadFont(writer);
         ASSERT_NE(font, nullptr);
         const TWobGlyph& glyph = font->Glyph(0);
-        if (Loaded == 0) {
+        const TMyTexture* texture = Lib->GetTexture("Font\\fnt001.png");
+        ASSERT_NE(texture, nullptr);
+        if (!texture->PictureLoaded) {
             EXPECT_EQ(glyph.Width, 0.0f);
             EXPECT_EQ(glyph.Top, 0.0f);
             EXPECT_EQ(glyph.Bottom, 0.0f);
+            EXPECT_TRUE(font->GlyphQuads(u"a", 0.0f, 0.0f, 1.0f, false).empty())
+                << "a glyph without picture draws nothing";
         } else {
-            EXPECT_EQ(Loaded, 1);
             EXPECT_FLOAT_EQ(glyph.Width, 10.0f);
         }
     }

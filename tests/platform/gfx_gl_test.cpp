@@ -565,5 +565,52 @@ TEST_F(GlDeviceTest, AResetKeepsStatesAndLosesLiveResources) {
     EXPECT_TRUE(d.Present(nullptr));
 }
 
+TEST_F(GlDeviceTest, AReleasedDeviceIsCreatedAgainOnTheSameWindowAndDrawsWithItsNewResources) {
+    GfxDevice& d = *Device;
+    auto old = d.CreateTexture(1, 1);
+    ASSERT_NE(old, nullptr);
+    d.Release();
+    EXPECT_FALSE(d.IsCreated());
+    EXPECT_TRUE(old->Lost());
+    d.Release();
+    EXPECT_FALSE(d.IsCreated()) << "a second release does nothing";
+    for (int32_t attempt = 0; attempt < GfxAttemptCount && !d.IsCreated(); ++attempt)
+        d.Create(Window, {Size, Size, false, attempt});
+    ASSERT_TRUE(d.IsCreated());
+    EXPECT_FALSE(d.SetTexture(0, old.get())) << "a resource of the released device stays cut off";
+
+    // The new device draws: a green texel stretched over the left half, a vertex colour on the right.
+    ASSERT_TRUE(d.SetViewport({0, 0, Size, Size}));
+    ASSERT_TRUE(d.Clear(0xFF000000u));
+    auto texture = d.CreateTexture(1, 1);
+    ASSERT_NE(texture, nullptr);
+    uint32_t pitch = 0;
+    uint8_t* texel = texture->Lock(pitch);
+    ASSERT_NE(texel, nullptr);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    std::memcpy(texel, green, sizeof green);
+    ASSERT_TRUE(texture->Unlock());
+    const std::vector<TexturedVertex> quad = {{-0.5f, -0.5f, 0, 0xFFFFFFFFu, 0, 0},
+                                              {31.5f, -0.5f, 0, 0xFFFFFFFFu, 1, 0},
+                                              {31.5f, 63.5f, 0, 0xFFFFFFFFu, 1, 1},
+                                              {-0.5f, 63.5f, 0, 0xFFFFFFFFu, 0, 1}};
+    auto textured = MakeBuffer(quad, GfxFormatPosition | GfxFormatDiffuse | GfxFormatTex1);
+    ASSERT_NE(textured, nullptr);
+    d.SetColorOp(0, GfxTextureOp::SelectArg1);
+    ASSERT_TRUE(d.SetTexture(0, texture.get()));
+    d.SetStreamSource(textured.get());
+    ASSERT_TRUE(d.DrawPrimitive(GfxPrimitive::TriangleFan, 0, 2));
+    auto colored = MakeBuffer(Rect(31.5f, -0.5f, 63.5f, 63.5f, 0xFFFF0000u), GfxFormatPosition | GfxFormatDiffuse);
+    ASSERT_NE(colored, nullptr);
+    d.SetColorOp(0, GfxTextureOp::Disable);
+    d.SetTexture(0, nullptr);
+    d.SetStreamSource(colored.get());
+    ASSERT_TRUE(d.DrawPrimitive(GfxPrimitive::TriangleFan, 0, 2));
+    ExpectNear(Pixel(16, 32), {0, 255, 0, 255}, 0, "texel of the new texture");
+    ExpectNear(Pixel(48, 32), {255, 0, 0, 255}, 0, "vertex colour");
+    EXPECT_TRUE(d.Present(nullptr));
+    d.SetStreamSource(nullptr);
+}
+
 } // namespace
 } // namespace wx
