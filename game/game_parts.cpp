@@ -187,8 +187,7 @@ bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
     if (MDX.Device() == nullptr || !MDX.IsCreated()) {
         return false;
     }
-    MDX.ResetDevice(width, height, TheApp.NativeWindow());
-    return MDX.IsCreated();
+    return MDX.ResetDevice(width, height, TheApp.NativeWindow()) == MdxOk && MDX.IsCreated();
 }
 
 void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {

@@ -15,6 +15,7 @@
 #include "game/game_parts.h"
 #include "level/level.h"
 #include "media/mdx.h"
+#include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "platform/displays.h"
 #include "platform/folders.h"
@@ -162,6 +163,7 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     // its unit.
     OwnTexLib = std::make_unique<TTexLib>(MDX, DataRootFolder);
     TexLib = OwnTexLib.get();
+    ResourceUsers = std::make_unique<TMediaResourceUsers>(*OwnTexLib, AllMeshes());
     OwnStatus = std::make_unique<TStatus>();
     Status = OwnStatus.get();
     OwnObjLib = std::make_unique<TObjLib>(DataRootFolder);
@@ -190,6 +192,7 @@ TWobbixProgram::~TWobbixProgram() {
     Status = nullptr;
     OwnStatus.reset();
     DisconnectRenderer();
+    ResourceUsers.reset();
     TexLib = nullptr;
     OwnTexLib.reset();
     ColorPicker = nullptr;
@@ -222,6 +225,7 @@ void TWobbixProgram::ConnectRenderer() {
     // The renderer lives for the whole process; the program gives it the level to draw, the place to move the
     // window to when a device can only be made on another monitor, and the level's frame hooks their form.
     MDX.SetFrameDrawer(&OwnParts->LevelFrame());
+    MDX.SetResourceUsers(ResourceUsers.get());
     App& app = *OwnApp;
     TDeviceHost host;
     host.Displays = Displays.get();

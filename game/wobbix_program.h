@@ -40,6 +40,7 @@ class TOptionsForm;
 class TSetup;
 class TStartForm;
 class TStatus;
+class TMediaResourceUsers;
 class TTexLib;
 class TWobbixParts;
 
@@ -116,6 +117,8 @@ private:
     std::unique_ptr<TEditor> OwnEditor;
     std::unique_ptr<TColorPicker> OwnColorPicker;
     std::unique_ptr<TTexLib> OwnTexLib;
+    // The textures and meshes a device reset releases and brings back.
+    std::unique_ptr<TMediaResourceUsers> ResourceUsers;
     std::unique_ptr<TStatus> OwnStatus;
     std::unique_ptr<TObjLib> OwnObjLib;
 };
