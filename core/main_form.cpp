@@ -98,12 +98,12 @@ TForm1::TForm1(App& app, Clock& clock, TGameParts& parts, TMessageForm& messageF
                TStartForm& startForm, TMainFormInput* input)
     : TheApp(app), TheClock(clock), Parts(parts), MessageForm(messageForm), OptionsForm(optionsForm),
       StartForm(startForm), Displays(NoDisplays), Input(input != nullptr ? *input : DefaultInput), Hooks(*this) {
-    Trace(TraceMainForm + 67);
+    Trace(TraceMainForm + 3);
     GameMouse.Parts = &parts;
 }
 
 TForm1::~TForm1() {
-    Trace(TraceMainForm + 3);
+    Trace(TraceMainForm + 4);
     if (GameMouse.Parts == &Parts) {
         GameMouse.Parts = nullptr;
     }
@@ -113,7 +113,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    Trace(TraceMainForm + 4);
+    Trace(TraceMainForm + 5);
     WindowParams params;
     params.CaptionUtf8 = Caption;
     params.Left = WindowLeft;
@@ -130,7 +130,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-    Trace(TraceMainForm + 5);
+    Trace(TraceMainForm + 6);
     TheApp.Show();
     if (!QuitRequested) {
         TheApp.SetTickEnabled(true);
@@ -138,7 +138,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose() {
-    Trace(TraceMainForm + 6);
+    Trace(TraceMainForm + 7);
     if (Parts.HasNetwork()) {
         Parts.CloseNetwork();
     }
@@ -155,7 +155,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::Close() {
-    Trace(TraceMainForm + 7);
+    Trace(TraceMainForm + 8);
     if (IsClosed) {
         return;
     }
@@ -166,7 +166,7 @@ void TForm1::Close() {
 }
 
 void TForm1::InstancePing(int32_t wParam, int32_t lParam) {
-    Trace(TraceMainForm + 8);
+    Trace(TraceMainForm + 9);
     if (wParam != 5555) {
         return;
     }
@@ -179,14 +179,14 @@ void TForm1::InstancePing(int32_t wParam, int32_t lParam) {
 }
 
 void TForm1::ExitNoDirectX() {
-    Trace(TraceMainForm + 9);
+    Trace(TraceMainForm + 10);
     StartForm.OpenWebPage(GraphicsDriverPage);
     QuitRequested = true;
     Close();
 }
 
 void TForm1::FrameTimer() {
-    Trace(TraceMainForm + 10);
+    Trace(TraceMainForm + 11);
     PreviousMs = CurrentMs;
     CurrentMs = TheClock.NowMs();
     // The first reading only starts the clock: the time since the machine started is no game time.
@@ -226,7 +226,7 @@ void TForm1::FrameTimer() {
 }
 
 void TForm1::Timer1Timer() {
-    Trace(TraceMainForm + 11);
+    Trace(TraceMainForm + 12);
     if (ErrorStopFlag.load()) {
         return;
     }
@@ -326,7 +326,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::UpdateChatLine() {
-    Trace(TraceMainForm + 12);
+    Trace(TraceMainForm + 13);
     if (!Parts.LevelChatOpen()) {
         if (Input.KeyPressedNow(ChatKey)) {
             Parts.LevelOpenChatInput();
@@ -348,14 +348,14 @@ void TForm1::UpdateChatLine() {
 }
 
 void TForm1::CloseChatLine() {
-    Trace(TraceMainForm + 13);
+    Trace(TraceMainForm + 14);
     Parts.LevelCloseChatInput();
     Input.ClearKeyStates();
     Parts.MenuResetNavigation();
 }
 
 void TForm1::StepLoop(int32_t steps) {
-    Trace(TraceMainForm + 14);
+    Trace(TraceMainForm + 15);
     for (int32_t i = 0; i < steps; ++i) {
         if (!RunOneStep()) {
             break;
@@ -364,7 +364,7 @@ void TForm1::StepLoop(int32_t steps) {
 }
 
 bool TForm1::RunOneStep() {
-    Trace(TraceMainForm + 15);
+    Trace(TraceMainForm + 16);
     TickSteps = 1;
     ElapsedMs = StepMs;
     if (Parts.ServerMode() && Parts.LevelTick() > 0 && Parts.LevelTick() % SyncPeriodSteps == 0) {
@@ -421,7 +421,7 @@ bool TForm1::RunOneStep() {
 }
 
 void TForm1::ExecuteMainLoopCommand() {
-    Trace(TraceMainForm + 16);
+    Trace(TraceMainForm + 17);
     switch (MainLoopCommand) {
     case CommandStartMatch:
         Parts.HideMenu();
@@ -477,7 +477,7 @@ void TForm1::ExecuteMainLoopCommand() {
 }
 
 void TForm1::StartTutorial() {
-    Trace(TraceMainForm + 17);
+    Trace(TraceMainForm + 18);
     Parts.HideMenu();
     Parts.StopWaitingForPlayers();
     Parts.SetMatchInformation(false);
@@ -492,7 +492,7 @@ void TForm1::StartTutorial() {
 }
 
 void TForm1::ReturnToTournamentMenu() {
-    Trace(TraceMainForm + 18);
+    Trace(TraceMainForm + 19);
     Parts.HideMenu();
     Parts.FadeOutMusic(MusicFadeMs);
     Parts.StopWaitingForPlayers();
@@ -510,7 +510,7 @@ void TForm1::ReturnToTournamentMenu() {
 
 void TForm1::ShowStartupMessage(int32_t formSize, const std::u16string& text, const std::u16string& first,
                                 const std::u16string& second, const std::u16string& checkBox) {
-    Trace(TraceMainForm + 19);
+    Trace(TraceMainForm + 20);
     TheApp.SetBorderless(true);
     TheApp.SetPosition(0, 0);
     TheApp.SetClientSize(formSize, formSize);
@@ -518,7 +518,7 @@ void TForm1::ShowStartupMessage(int32_t formSize, const std::u16string& text, co
 }
 
 void TForm1::StartupTick() {
-    Trace(TraceMainForm + 20);
+    Trace(TraceMainForm + 21);
     if (Setup == nullptr) {
         return;
     }
@@ -587,7 +587,7 @@ void TForm1::StartupTick() {
 }
 
 bool TForm1::CheckLevelFiles() {
-    Trace(TraceMainForm + 21);
+    Trace(TraceMainForm + 22);
     const std::string root = MassFile != nullptr ? MassFile->DataRoot() : std::string();
     for (int32_t i = 0; i < Parts.LevelTableCount(); ++i) {
         if (!DataFileExists(root + "Levels\\" + Parts.LevelTableFile(i))) {
@@ -599,7 +599,7 @@ bool TForm1::CheckLevelFiles() {
 }
 
 bool TForm1::DeviceLayerAvailable() const {
-    Trace(TraceMainForm + 22);
+    Trace(TraceMainForm + 23);
     // Without any display the game runs headless and needs no device; with a window it needs one.
     if (!TheApp.HasWindow()) {
         return Window == WindowStatus::NoVideo;
@@ -608,7 +608,7 @@ bool TForm1::DeviceLayerAvailable() const {
 }
 
 void TForm1::CreateDevice(int32_t width, int32_t height) {
-    Trace(TraceMainForm + 23);
+    Trace(TraceMainForm + 24);
     RendererCreated = true;
     DeviceCreated = Parts.CreateDevice(width, height);
     if (!DeviceCreated) {
@@ -617,7 +617,7 @@ void TForm1::CreateDevice(int32_t width, int32_t height) {
 }
 
 void TForm1::ReportDeviceFailure() {
-    Trace(TraceMainForm + 68);
+    Trace(TraceMainForm + 25);
     // A window that can never show a picture is no game: the player is told, as when the machine has no usable
     // graphics at all, and the program ends with a failure status. Headless, there is nothing to draw into.
     if (!TheApp.HasWindow() || StartupFailed) {
@@ -630,7 +630,7 @@ void TForm1::ReportDeviceFailure() {
 }
 
 void TForm1::StartGame() {
-    Trace(TraceMainForm + 24);
+    Trace(TraceMainForm + 26);
     if (!GameStarted) {
         GameStarted = true;
         CurrentRandom().RandSeed = static_cast<uint32_t>(TheClock.NowMs());
@@ -660,7 +660,7 @@ void TForm1::StartGame() {
 }
 
 void TForm1::SwitchToSelectedFullscreenMode() {
-    Trace(TraceMainForm + 25);
+    Trace(TraceMainForm + 27);
     if (Setup == nullptr) {
         return;
     }
@@ -676,7 +676,7 @@ void TForm1::SwitchToSelectedFullscreenMode() {
 }
 
 int32_t TForm1::SwitchedDisplay(int32_t monitor) {
-    Trace(TraceMainForm + 62);
+    Trace(TraceMainForm + 28);
     if (monitor >= 0 && monitor < Displays.DisplayCount()) {
         return monitor;
     }
@@ -686,7 +686,7 @@ int32_t TForm1::SwitchedDisplay(int32_t monitor) {
 }
 
 void TForm1::RebuildAfterSwitch(int32_t width, int32_t height) {
-    Trace(TraceMainForm + 63);
+    Trace(TraceMainForm + 29);
     // Making the device also restores what was released with it: buffers, textures and meshes.
     CreateDevice(width, height);
     if (Parts.HasLevel() && Setup != nullptr) {
@@ -698,7 +698,7 @@ void TForm1::RebuildAfterSwitch(int32_t width, int32_t height) {
 
 bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t frequency,
                                int32_t monitor) {
-    Trace(TraceMainForm + 26);
+    Trace(TraceMainForm + 30);
     const bool deviceExisted = RendererCreated && DeviceCreated;
     if (RendererCreated) {
         Parts.ReleaseDevice();
@@ -746,7 +746,7 @@ bool TForm1::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPix
 }
 
 bool TForm1::SetWindowedMode() {
-    Trace(TraceMainForm + 27);
+    Trace(TraceMainForm + 31);
     const bool deviceExisted = RendererCreated && DeviceCreated;
     DisplaySwitching = true;
     if (RendererCreated) {
@@ -777,7 +777,7 @@ bool TForm1::SetWindowedMode() {
 }
 
 void TForm1::RestoreDisplayMode() {
-    Trace(TraceMainForm + 28);
+    Trace(TraceMainForm + 32);
     if (Setup == nullptr || !Setup->DisplayChanged) {
         return;
     }
@@ -786,14 +786,14 @@ void TForm1::RestoreDisplayMode() {
 }
 
 void TForm1::PlaceRenderPanel() {
-    Trace(TraceMainForm + 29);
+    Trace(TraceMainForm + 33);
     if (Setup != nullptr) {
         SetRenderPanelBounds(0, 0, Setup->ResolutionX, Setup->ResolutionY);
     }
 }
 
 void TForm1::SetRenderPanelBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-    Trace(TraceMainForm + 30);
+    Trace(TraceMainForm + 34);
     PanelLeft = left;
     PanelTop = top;
     PanelWidth = width;
@@ -801,13 +801,13 @@ void TForm1::SetRenderPanelBounds(int32_t left, int32_t top, int32_t width, int3
 }
 
 void TForm1::RecreateWindow() {
-    Trace(TraceMainForm + 64);
+    Trace(TraceMainForm + 35);
     // Nothing to do here: the window takes a new border, size and stacking in place, and the device's
     // context stays bound to it, so no new window is needed after a switch.
 }
 
 void TForm1::FormResize() {
-    Trace(TraceMainForm + 65);
+    Trace(TraceMainForm + 36);
     // A switch resizes the window itself and rebuilds everything that depends on the size afterwards.
     if (QuitRequested || !Parts.HasLevel() || DisplaySwitching || Setup == nullptr) {
         return;
@@ -832,7 +832,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::ClipPlayerCursor(int32_t steps) {
-    Trace(TraceMainForm + 31);
+    Trace(TraceMainForm + 37);
     CursorClipCounter += steps;
     if (CursorClipCounter <= 50) {
         return;
@@ -868,7 +868,7 @@ void TForm1::ClipPlayerCursor(int32_t steps) {
 }
 
 void TForm1::MinimizeApp() {
-    Trace(TraceMainForm + 66);
+    Trace(TraceMainForm + 38);
     TheApp.Minimize();
     // The window's own events of minimising are taken now, with no tick running in between.
     const bool tickWasEnabled = TheApp.TickEnabled();
@@ -878,7 +878,7 @@ void TForm1::MinimizeApp() {
 }
 
 void TForm1::ApplicationActivate() {
-    Trace(TraceMainForm + 32);
+    Trace(TraceMainForm + 39);
     if (QuitRequested) {
         return;
     }
@@ -888,12 +888,12 @@ void TForm1::ApplicationActivate() {
 }
 
 void TForm1::ApplicationDeactivate() {
-    Trace(TraceMainForm + 33);
+    Trace(TraceMainForm + 40);
     ActivationClick = true;
 }
 
 void TForm1::Guarded(const std::function<void()>& work) {
-    Trace(TraceMainForm + 34);
+    Trace(TraceMainForm + 41);
     try {
         work();
     } catch (const std::exception& error) {
@@ -904,12 +904,12 @@ void TForm1::Guarded(const std::function<void()>& work) {
 }
 
 void TForm1::RunTick() {
-    Trace(TraceMainForm + 35);
+    Trace(TraceMainForm + 42);
     Guarded([this] { Timer1Timer(); });
 }
 
 void TForm1::HandleEvent(const AppEvent& event) {
-    Trace(TraceMainForm + 36);
+    Trace(TraceMainForm + 43);
     Guarded([this, &event] {
         switch (event.Type) {
         case AppEventType::CloseRequested:
@@ -935,68 +935,68 @@ void TForm1::HandleEvent(const AppEvent& event) {
 }
 
 void TForm1::ShowPendingMessages() {
-    Trace(TraceMainForm + 37);
+    Trace(TraceMainForm + 44);
     Guarded([] { ShowPendingMessage(); });
 }
 
 void TForm1::MonitorHooks::RestoreDisplayMode() {
-    Trace(TraceMainForm + 38);
+    Trace(TraceMainForm + 45);
     Form.RestoreDisplayMode();
 }
 
 void TForm1::MonitorHooks::MoveMainWindow(int32_t left, int32_t top) {
-    Trace(TraceMainForm + 39);
+    Trace(TraceMainForm + 46);
     Form.TheApp.SetPosition(left, top);
 }
 
 void TForm1::MonitorHooks::SetFullscreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t frequency,
                                              int32_t monitor) {
-    Trace(TraceMainForm + 40);
+    Trace(TraceMainForm + 47);
     Form.SetFullscreenMode(width, height, bitsPerPixel, frequency, monitor);
 }
 
 void TMainFormInput::PollAllJoysticks() {
-    Trace(TraceMainForm + 60);
+    Trace(TraceMainForm + 48);
     wx::PollAllJoysticks();
 }
 
 void TMainFormInput::PollPresentJoysticks() {
-    Trace(TraceMainForm + 61);
+    Trace(TraceMainForm + 49);
     wx::PollPresentJoysticks();
 }
 
 void TMainFormInput::ClearKeyStates() {
-    Trace(TraceMainForm + 41);
+    Trace(TraceMainForm + 50);
     wx::ClearKeyStates();
 }
 
 void TMainFormInput::LatchKeyStates() {
-    Trace(TraceMainForm + 42);
+    Trace(TraceMainForm + 51);
     wx::LatchKeyStates();
 }
 
 void TMainFormInput::SetKeyState(int32_t keyCode, bool down) {
-    Trace(TraceMainForm + 43);
+    Trace(TraceMainForm + 52);
     wx::SetKeyState(keyCode, down);
 }
 
 bool TMainFormInput::KeyPressedNow(int32_t keyCode) {
-    Trace(TraceMainForm + 44);
+    Trace(TraceMainForm + 53);
     return wx::KeyPressedNow(keyCode);
 }
 
 bool TMainFormInput::KeyHeld(int32_t keyCode) {
-    Trace(TraceMainForm + 45);
+    Trace(TraceMainForm + 54);
     return wx::KeyHeld(keyCode);
 }
 
 void TMainFormInput::GameMouseStep() {
-    Trace(TraceMainForm + 46);
+    Trace(TraceMainForm + 55);
     GameMouse.Step(TickSteps);
 }
 
 void TForm1::HandleInputEvent(const AppEvent& event) {
-    Trace(TraceMainForm + 47);
+    Trace(TraceMainForm + 56);
     const TShiftState keys = KeyModifiersOf(event.Modifiers);
     switch (event.Type) {
     case AppEventType::KeyDown: {
@@ -1061,12 +1061,12 @@ void TForm1::HandleInputEvent(const AppEvent& event) {
 }
 
 bool TForm1::OnLogoLevelAfterStart() const {
-    Trace(TraceMainForm + 48);
+    Trace(TraceMainForm + 57);
     return Parts.LevelNoMenu() && Parts.LevelKey() == LogoTitle && Parts.LevelTick() > LogoSkipSteps;
 }
 
 void TForm1::FormKeyDown(int32_t key, TShiftState shift) {
-    Trace(TraceMainForm + 49);
+    Trace(TraceMainForm + 58);
     static_cast<void>(shift);
     if (!Parts.HasLevel()) {
         return;
@@ -1151,7 +1151,7 @@ void TForm1::FormKeyDown(int32_t key, TShiftState shift) {
 }
 
 void TForm1::ChangeSplitScreenLayout() {
-    Trace(TraceMainForm + 50);
+    Trace(TraceMainForm + 59);
     if (Setup == nullptr) {
         return;
     }
@@ -1173,7 +1173,7 @@ void TForm1::ChangeSplitScreenLayout() {
 }
 
 void TForm1::FormKeyUp(int32_t key, TShiftState shift) {
-    Trace(TraceMainForm + 51);
+    Trace(TraceMainForm + 60);
     static_cast<void>(shift);
     if (Parts.HasLevel()) {
         Input.SetKeyState(key, false);
@@ -1181,7 +1181,7 @@ void TForm1::FormKeyUp(int32_t key, TShiftState shift) {
 }
 
 void TForm1::FormKeyPress(char16_t character) {
-    Trace(TraceMainForm + 52);
+    Trace(TraceMainForm + 61);
     if (!Parts.HasLevel()) {
         return;
     }
@@ -1226,7 +1226,7 @@ void TForm1::FormKeyPress(char16_t character) {
 }
 
 void TForm1::FitChatLine(std::u16string& text) {
-    Trace(TraceMainForm + 53);
+    Trace(TraceMainForm + 62);
     const std::u16string prefix = Parts.LevelChatPrefix();
     const float width = Parts.LevelChatWidth();
     const size_t tries = text.size();
@@ -1244,7 +1244,7 @@ void TForm1::FitChatLine(std::u16string& text) {
 }
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-    Trace(TraceMainForm + 54);
+    Trace(TraceMainForm + 63);
     // The click that brings the game back from another application is no click in the game.
     if (ActivationClick) {
         ActivationClick = false;
@@ -1273,7 +1273,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int32_t x, in
 }
 
 void TForm1::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
-    Trace(TraceMainForm + 55);
+    Trace(TraceMainForm + 64);
     if (!Parts.HasLevel()) {
         return;
     }
@@ -1283,7 +1283,7 @@ void TForm1::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TForm1::FormMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-    Trace(TraceMainForm + 56);
+    Trace(TraceMainForm + 65);
     switch (button) {
     case TMouseButton::Left:
         Input.SetKeyState(MouseLeftKey, false);
@@ -1302,17 +1302,17 @@ void TForm1::FormMouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TForm1::FormMouseWheelDown() {
-    Trace(TraceMainForm + 57);
+    Trace(TraceMainForm + 66);
     Input.SetKeyState(WheelDownKey, true);
 }
 
 void TForm1::FormMouseWheelUp() {
-    Trace(TraceMainForm + 58);
+    Trace(TraceMainForm + 67);
     Input.SetKeyState(WheelUpKey, true);
 }
 
 void TForm1::PollLanDatagrams() {
-    Trace(TraceMainForm + 59);
+    Trace(TraceMainForm + 68);
     if (!Parts.HasNetwork() || !Parts.LanDiscoveryActive()) {
         LanSocketFailed = false;
         return;

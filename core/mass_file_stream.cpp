@@ -67,7 +67,7 @@ void TMassFileStream::Skip(int32_t n) {
 }
 
 void TMassFileStream::ReadReserved(int32_t n) {
-    Trace(TraceMassFileStream + 44);
+    Trace(TraceMassFileStream + 8);
     std::array<uint8_t, 64> scratch{};
     while (n > 0) {
         const int32_t chunk = std::min<int32_t>(n, static_cast<int32_t>(scratch.size()));
@@ -86,7 +86,7 @@ bool TMassFileStream::CountFits(int64_t count, int64_t entrySize) const {
 }
 
 int32_t TMassFileStream::Read(void* buffer, int32_t count) {
-    Trace(TraceMassFileStream + 8);
+    Trace(TraceMassFileStream + 9);
     if (count <= 0) {
         return 0;
     }
@@ -101,7 +101,7 @@ int32_t TMassFileStream::Read(void* buffer, int32_t count) {
 }
 
 std::unique_ptr<MemoryStream> TMassFileStream::SubStream(int32_t offset, int32_t size) {
-    Trace(TraceMassFileStream + 9);
+    Trace(TraceMassFileStream + 10);
     int64_t first = std::clamp<int64_t>(offset, 0, Length);
     int64_t last = std::clamp<int64_t>(static_cast<int64_t>(offset) + std::max(size, 0), first, Length);
     if (offset < 0 || size < 0 || last - first != size) {
@@ -112,7 +112,7 @@ std::unique_ptr<MemoryStream> TMassFileStream::SubStream(int32_t offset, int32_t
 }
 
 void TMassFileStream::ReadString(std::string& value) {
-    Trace(TraceMassFileStream + 24);
+    Trace(TraceMassFileStream + 11);
     int32_t n = ReadLength();
     value.clear();
     if (Length - Pos < n) {
@@ -126,12 +126,12 @@ void TMassFileStream::ReadString(std::string& value) {
 }
 
 void TMassFileStream::ReadString2(std::string& value) {
-    Trace(TraceMassFileStream + 25);
+    Trace(TraceMassFileStream + 12);
     ReadString(value);
 }
 
 void TMassFileStream::ReadWideString(std::u16string& value) {
-    Trace(TraceMassFileStream + 26);
+    Trace(TraceMassFileStream + 13);
     int32_t n = ReadLength();
     value.clear();
     if (Length - Pos < int64_t{2} * n) {
@@ -146,7 +146,7 @@ void TMassFileStream::ReadWideString(std::u16string& value) {
 }
 
 void TMassFileStream::ReadRLEImage(std::vector<uint32_t>* buffer, int32_t& count) {
-    Trace(TraceMassFileStream + 27);
+    Trace(TraceMassFileStream + 14);
     if (buffer == nullptr) {
         ReadInteger(count);
         return;
@@ -183,7 +183,7 @@ void TMassFileStream::ReadRLEImage(std::vector<uint32_t>* buffer, int32_t& count
 }
 
 void TMassFileStream::ReadPastEnd(void* target, int32_t n) {
-    Trace(TraceMassFileStream + 28);
+    Trace(TraceMassFileStream + 15);
     if (target != nullptr && n > 0) {
         int64_t available = std::clamp<int64_t>(Length - Pos, 0, n);
         auto* bytes = static_cast<uint8_t*>(target);
@@ -197,7 +197,7 @@ void TMassFileStream::ReadPastEnd(void* target, int32_t n) {
 }
 
 void TMassFileStream::Advance(int64_t n) {
-    Trace(TraceMassFileStream + 29);
+    Trace(TraceMassFileStream + 16);
     int64_t target = Pos + n;
     if (target < 0) {
         Fail = true;
@@ -206,13 +206,13 @@ void TMassFileStream::Advance(int64_t n) {
 }
 
 int32_t TMassFileStream::ReadLength() {
-    Trace(TraceMassFileStream + 30);
+    Trace(TraceMassFileStream + 17);
     int32_t n = ReadIntegerValue();
     return n < 0 || n > MaxStringLength ? 0 : n;
 }
 
 int32_t RLEUnpack(const uint8_t* source, uint8_t* target, int32_t sourceLength, int32_t targetLength) {
-    Trace(TraceMassFileStream + 31);
+    Trace(TraceMassFileStream + 18);
     int32_t in = 0;
     int32_t out = 0;
     while (in < sourceLength && out < targetLength) {
@@ -240,7 +240,7 @@ namespace {
 // A string length field on a platform stream, under the same rules as the typed stream; a length that
 // runs past the end of the stream fails.
 bool StreamReadLength(Stream& stream, int64_t unitSize, int32_t& n) {
-    Trace(TraceMassFileStream + 32);
+    Trace(TraceMassFileStream + 19);
     if (!StreamReadInteger(stream, n)) {
         n = 0;
         return false;
@@ -258,7 +258,7 @@ bool StreamReadLength(Stream& stream, int64_t unitSize, int32_t& n) {
 } // namespace
 
 bool StreamReadString(Stream& stream, std::string& value) {
-    Trace(TraceMassFileStream + 33);
+    Trace(TraceMassFileStream + 20);
     value.clear();
     int32_t n;
     if (!StreamReadLength(stream, 1, n)) {
@@ -273,7 +273,7 @@ bool StreamReadString(Stream& stream, std::string& value) {
 }
 
 bool StreamWriteWideString(Stream& stream, const std::u16string& value) {
-    Trace(TraceMassFileStream + 34);
+    Trace(TraceMassFileStream + 21);
     if (value.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) {
         return false;
     }
@@ -282,7 +282,7 @@ bool StreamWriteWideString(Stream& stream, const std::u16string& value) {
 }
 
 bool StreamReadWideString(Stream& stream, std::u16string& value) {
-    Trace(TraceMassFileStream + 35);
+    Trace(TraceMassFileStream + 22);
     value.clear();
     int32_t n;
     if (!StreamReadLength(stream, 2, n)) {
@@ -297,12 +297,12 @@ bool StreamReadWideString(Stream& stream, std::u16string& value) {
 }
 
 bool StreamWriteInteger(Stream& stream, int32_t value) {
-    Trace(TraceMassFileStream + 36);
+    Trace(TraceMassFileStream + 23);
     return stream.Write(&value, 4) == 4;
 }
 
 bool StreamReadInteger(Stream& stream, int32_t& value) {
-    Trace(TraceMassFileStream + 37);
+    Trace(TraceMassFileStream + 24);
     std::array<uint8_t, 4> bytes{};
     int64_t got = stream.Read(bytes.data(), 4);
     std::memcpy(&value, bytes.data(), 4);
@@ -310,25 +310,25 @@ bool StreamReadInteger(Stream& stream, int32_t& value) {
 }
 
 bool StreamWriteByte(Stream& stream, uint8_t value) {
-    Trace(TraceMassFileStream + 38);
+    Trace(TraceMassFileStream + 25);
     return stream.Write(&value, 1) == 1;
 }
 
 bool StreamReadByte(Stream& stream, uint8_t& value) {
-    Trace(TraceMassFileStream + 39);
+    Trace(TraceMassFileStream + 26);
     value = 0;
     return stream.Read(&value, 1) == 1;
 }
 
 uint8_t StreamReadByteValue(Stream& stream) {
-    Trace(TraceMassFileStream + 40);
+    Trace(TraceMassFileStream + 27);
     uint8_t value;
     StreamReadByte(stream, value);
     return value;
 }
 
 bool StreamWriteZeros(Stream& stream, int32_t n) {
-    Trace(TraceMassFileStream + 41);
+    Trace(TraceMassFileStream + 28);
     static constexpr std::array<uint8_t, 4096> zeros{};
     while (n > 0) {
         int32_t chunk = std::min<int32_t>(n, static_cast<int32_t>(zeros.size()));
@@ -341,12 +341,12 @@ bool StreamWriteZeros(Stream& stream, int32_t n) {
 }
 
 bool StreamSkip(Stream& stream, int32_t n) {
-    Trace(TraceMassFileStream + 42);
+    Trace(TraceMassFileStream + 29);
     return stream.Seek(n, SeekOrigin::Current) >= 0;
 }
 
 std::string ExtractFileBaseName(const std::string& path) {
-    Trace(TraceMassFileStream + 43);
+    Trace(TraceMassFileStream + 30);
     size_t separator = path.find_last_of("\\/");
     std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
     size_t dot = name.rfind('.');

@@ -143,70 +143,70 @@ template <typename T> void TMassFileStream::ReadFixed(T& value) {
 }
 
 inline void TMassFileStream::ReadByte(uint8_t& value) {
-    Trace(TraceMassFileStream + 10);
+    Trace(TraceMassFileStream + 31);
     ReadFixed(value);
 }
 
 inline void TMassFileStream::ReadChar(char& value) {
-    Trace(TraceMassFileStream + 11);
+    Trace(TraceMassFileStream + 32);
     ReadFixed(value);
 }
 
 inline uint8_t TMassFileStream::ReadByteValue() {
-    Trace(TraceMassFileStream + 12);
+    Trace(TraceMassFileStream + 33);
     uint8_t value;
     ReadFixed(value);
     return value;
 }
 
 inline bool TMassFileStream::ReadBoolean() {
-    Trace(TraceMassFileStream + 13);
+    Trace(TraceMassFileStream + 34);
     uint8_t value;
     ReadFixed(value);
     return value != 0;
 }
 
 inline void TMassFileStream::ReadSmallInt(int16_t& value) {
-    Trace(TraceMassFileStream + 14);
+    Trace(TraceMassFileStream + 35);
     ReadFixed(value);
 }
 
 inline int16_t TMassFileStream::ReadSmallIntValue() {
-    Trace(TraceMassFileStream + 15);
+    Trace(TraceMassFileStream + 36);
     int16_t value;
     ReadFixed(value);
     return value;
 }
 
 inline void TMassFileStream::ReadWord(uint16_t& value) {
-    Trace(TraceMassFileStream + 16);
+    Trace(TraceMassFileStream + 37);
     ReadFixed(value);
 }
 
 inline void TMassFileStream::ReadInteger(int32_t& value) {
-    Trace(TraceMassFileStream + 17);
+    Trace(TraceMassFileStream + 38);
     ReadFixed(value);
 }
 
 inline int32_t TMassFileStream::ReadIntegerValue() {
-    Trace(TraceMassFileStream + 18);
+    Trace(TraceMassFileStream + 39);
     int32_t value;
     ReadFixed(value);
     return value;
 }
 
 inline void TMassFileStream::ReadCardinal(uint32_t& value) {
-    Trace(TraceMassFileStream + 19);
+    Trace(TraceMassFileStream + 40);
     ReadFixed(value);
 }
 
 inline void TMassFileStream::ReadSingle(float& value) {
-    Trace(TraceMassFileStream + 20);
+    Trace(TraceMassFileStream + 41);
     ReadFixed(value);
 }
 
 inline void TMassFileStream::ReadColor(uint32_t& value) {
-    Trace(TraceMassFileStream + 21);
+    Trace(TraceMassFileStream + 42);
     uint32_t stored;
     ReadFixed(stored);
     value = (stored & 0xFF00FF00u) | ((stored & 0x000000FFu) << 16) | ((stored & 0x00FF0000u) >> 16);
@@ -214,12 +214,12 @@ inline void TMassFileStream::ReadColor(uint32_t& value) {
 
 template <typename T> void TMassFileStream::Read8(T& value) {
     static_assert(sizeof(T) == 8, "Read8 fills an 8-byte value");
-    Trace(TraceMassFileStream + 22);
+    Trace(TraceMassFileStream + 43);
     ReadFixed(value);
 }
 
 inline void TMassFileStream::ReadColor4f(TColor4f& value) {
-    Trace(TraceMassFileStream + 23);
+    Trace(TraceMassFileStream + 44);
     ReadSingle(value.R);
     ReadSingle(value.G);
     ReadSingle(value.B);

@@ -39,24 +39,24 @@ public:
     explicit TGameMusicFacts(const TGameMan& manager) : Manager(manager) {}
 
     bool InMatch() const override {
-        Trace(TraceGameMan + 18);
+        Trace(TraceGameMan + 0);
         return Manager.InMatch;
     }
     bool WaitingForLoad() const override {
-        Trace(TraceGameMan + 19);
+        Trace(TraceGameMan + 1);
         return Manager.WaitingForPlayers;
     }
     int32_t LevelTick() const override {
-        Trace(TraceGameMan + 20);
+        Trace(TraceGameMan + 2);
         return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->Tick : 0;
     }
     int32_t LevelCountdown() const override {
-        Trace(TraceGameMan + 21);
+        Trace(TraceGameMan + 3);
         return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->CountdownLeft : 0;
     }
     // The key: "TUTORIAL" for the tutorial's file, "tutorial done..." once its script has ended.
     std::string LevelName() const override {
-        Trace(TraceGameMan + 22);
+        Trace(TraceGameMan + 4);
         return Manager.ActiveLevel != nullptr ? Manager.ActiveLevel->Key : std::string();
     }
 
@@ -65,7 +65,7 @@ private:
 };
 
 TGameMan::TGameMan() {
-    Trace(TraceGameMan + 0);
+    Trace(TraceGameMan + 5);
     GameManPlayerName = &PlayerName;
     // The settings take the built-in levels' availability and default targets from the level table.
     GameSettingsHooks.LevelFacts = [](int32_t index, TSettingsLevelFacts& facts) {
@@ -90,7 +90,7 @@ TGameMan::TGameMan() {
 }
 
 TGameMan::~TGameMan() {
-    Trace(TraceGameMan + 1);
+    Trace(TraceGameMan + 6);
     if (MusicFacts == MusicAnswers.get()) {
         MusicFacts = nullptr;
     }
@@ -114,7 +114,7 @@ TGameMan::~TGameMan() {
 }
 
 void TGameMan::InstallLevelHooks() {
-    Trace(TraceGameMan + 40);
+    Trace(TraceGameMan + 7);
     // The level lives below the game manager and asks it through these; they are removed with it.
     LevelHooks.InMatch = [this] { return InMatch; };
     LevelHooks.RefreshTextures = [this] { RefreshTextures(); };
@@ -175,7 +175,7 @@ void TGameMan::InstallLevelHooks() {
 }
 
 TWobbix* TGameMan::PlayerCharacter(TLevel* level, int32_t n) const {
-    Trace(TraceGameMan + 42);
+    Trace(TraceGameMan + 8);
     if (level == nullptr || level->Characters.empty()) {
         return nullptr;
     }
@@ -218,7 +218,7 @@ TWobbix* TGameMan::PlayerCharacter(TLevel* level, int32_t n) const {
 }
 
 void TGameMan::RefreshTextures() {
-    Trace(TraceGameMan + 41);
+    Trace(TraceGameMan + 9);
     if (TexLib == nullptr) {
         return;
     }
@@ -234,7 +234,7 @@ void TGameMan::RefreshTextures() {
 }
 
 bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {
-    Trace(TraceGameMan + 2);
+    Trace(TraceGameMan + 10);
     std::string path = fileName;
     if (!DataFileExists(path)) {
         if (MassFile == nullptr) {
@@ -257,7 +257,7 @@ bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {
 }
 
 void TGameMan::SetActiveLevel(TLevel* level) {
-    Trace(TraceGameMan + 3);
+    Trace(TraceGameMan + 11);
     ActiveLevel = level;
     CurrentLevel = level;
     CurrentLevelMedia = level;
@@ -268,7 +268,7 @@ void TGameMan::SetActiveLevel(TLevel* level) {
 }
 
 void TGameMan::SwapToOtherLevel() {
-    Trace(TraceGameMan + 4);
+    Trace(TraceGameMan + 12);
     SetActiveLevel(ActiveLevel == SlotA.get() ? SlotB.get() : SlotA.get());
     if (CurrentLevel != nullptr) {
         CurrentLevel->Restart(false, false);
@@ -276,7 +276,7 @@ void TGameMan::SwapToOtherLevel() {
 }
 
 void TGameMan::SetInGame(bool inGame) {
-    Trace(TraceGameMan + 5);
+    Trace(TraceGameMan + 13);
     if (inGame == InMatch) {
         return;
     }
@@ -290,7 +290,7 @@ void TGameMan::SetInGame(bool inGame) {
 }
 
 bool TGameMan::IsAuthority() const {
-    Trace(TraceGameMan + 6);
+    Trace(TraceGameMan + 14);
     if (!NetworkGame) {
         return true;
     }
@@ -301,17 +301,17 @@ bool TGameMan::IsAuthority() const {
 }
 
 bool TGameMan::IsNetworkSlave() const {
-    Trace(TraceGameMan + 7);
+    Trace(TraceGameMan + 15);
     return InMatch && !IsAuthority();
 }
 
 bool TGameMan::IsNetworkHostInMatch() const {
-    Trace(TraceGameMan + 8);
+    Trace(TraceGameMan + 16);
     return InMatch && IsAuthority();
 }
 
 void TGameMan::StartMatch(bool load) {
-    Trace(TraceGameMan + 9);
+    Trace(TraceGameMan + 17);
     SetInGame(true);
     MatchFinished = false;
     MatchSettings->ClearScores(false);
@@ -365,20 +365,20 @@ void TGameMan::StartMatch(bool load) {
 }
 
 void TGameMan::StartChallenge(bool load, bool practice) {
-    Trace(TraceGameMan + 10);
+    Trace(TraceGameMan + 18);
     // Challenges belong to a player profile, and there are no profiles yet.
     static_cast<void>(load);
     static_cast<void>(practice);
 }
 
 int32_t TGameMan::DecideWinner() {
-    Trace(TraceGameMan + 11);
+    Trace(TraceGameMan + 19);
     // The rules of the four match types read the characters' scores, which come with the characters.
     return -1;
 }
 
 void TGameMan::FinishMatch(int32_t winner) {
-    Trace(TraceGameMan + 12);
+    Trace(TraceGameMan + 20);
     if (MatchFinished) {
         return;
     }
@@ -412,7 +412,7 @@ void TGameMan::FinishMatch(int32_t winner) {
 }
 
 void TGameMan::InitNetwork() {
-    Trace(TraceGameMan + 13);
+    Trace(TraceGameMan + 21);
     if (Network != nullptr) {
         return;
     }
@@ -421,7 +421,7 @@ void TGameMan::InitNetwork() {
 }
 
 void TGameMan::FreeNetwork() {
-    Trace(TraceGameMan + 14);
+    Trace(TraceGameMan + 22);
     if (OwnNetwork == nullptr) {
         return;
     }
@@ -432,7 +432,7 @@ void TGameMan::FreeNetwork() {
 }
 
 bool TGameMan::AllRemotePlayersLoaded() {
-    Trace(TraceGameMan + 15);
+    Trace(TraceGameMan + 23);
     for (int32_t i = 0; i < MatchSettings->PlayerCount; ++i) {
         const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
         if (!player.IsBot && !player.IsLocal && !player.LevelLoaded) {
@@ -446,13 +446,13 @@ bool TGameMan::AllRemotePlayersLoaded() {
 }
 
 int32_t TGameMan::FramesAhead() const {
-    Trace(TraceGameMan + 16);
+    Trace(TraceGameMan + 24);
     int32_t tick = CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
     return LastCompleteFrame - tick;
 }
 
 int32_t TGameMan::ServerListCount() const {
-    Trace(TraceGameMan + 17);
+    Trace(TraceGameMan + 25);
     // The server list is fetched with internet play.
     return 0;
 }

@@ -67,7 +67,7 @@ namespace {
 
 // The view of local human player localIndex in client pixels; false when the match has no such player.
 bool LocalPlayerRect(int32_t localIndex, TPlayerViewport& rect) {
-    Trace(TraceGameParts + 117);
+    Trace(TraceGameParts + 4);
     const TMultiPlayer* player = MatchSettings != nullptr ? MatchSettings->LocalPlayer(localIndex) : nullptr;
     if (player == nullptr) {
         return false;
@@ -79,22 +79,22 @@ bool LocalPlayerRect(int32_t localIndex, TPlayerViewport& rect) {
 } // namespace
 
 bool TLevelFrameDrawer::HasLevel() const {
-    Trace(TraceGameParts + 112);
+    Trace(TraceGameParts + 5);
     return CurrentLevel != nullptr;
 }
 
 bool TLevelFrameDrawer::LevelLoading() const {
-    Trace(TraceGameParts + 113);
+    Trace(TraceGameParts + 6);
     return CurrentLevel != nullptr && CurrentLevel->Loading;
 }
 
 float TLevelFrameDrawer::CameraAngle() const {
-    Trace(TraceGameParts + 118);
+    Trace(TraceGameParts + 7);
     return CurrentLevel != nullptr ? CurrentLevel->CameraAngle : 0.0f;
 }
 
 void TLevelFrameDrawer::DrawSkyGradient() {
-    Trace(TraceGameParts + 125);
+    Trace(TraceGameParts + 8);
     // The sky's gradient fills the view behind everything, drawn as the view begins.
     if (CurrentLevel != nullptr && CurrentLevel->Sky != nullptr) {
         CurrentLevel->Sky->DrawGradient();
@@ -102,12 +102,12 @@ void TLevelFrameDrawer::DrawSkyGradient() {
 }
 
 int32_t TLevelFrameDrawer::LocalHumanCount() const {
-    Trace(TraceGameParts + 119);
+    Trace(TraceGameParts + 9);
     return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
 }
 
 bool TLevelFrameDrawer::LocalPlayerView(int32_t index, GfxViewport& viewport, int32_t& characterNumber) const {
-    Trace(TraceGameParts + 120);
+    Trace(TraceGameParts + 10);
     TPlayerViewport rect;
     if (!LocalPlayerRect(index, rect)) {
         return false;
@@ -118,21 +118,21 @@ bool TLevelFrameDrawer::LocalPlayerView(int32_t index, GfxViewport& viewport, in
 }
 
 void TLevelFrameDrawer::FollowPlayer(int32_t player) {
-    Trace(TraceGameParts + 121);
+    Trace(TraceGameParts + 11);
     if (CurrentLevel != nullptr) {
         CurrentLevel->FollowPlayer(player);
     }
 }
 
 void TLevelFrameDrawer::RenderLevel(bool drawMenu) {
-    Trace(TraceGameParts + 114);
+    Trace(TraceGameParts + 12);
     if (CurrentLevel != nullptr) {
         CurrentLevel->RenderFrame(drawMenu);
     }
 }
 
 void TLevelFrameDrawer::DrawCursor() {
-    Trace(TraceGameParts + 126);
+    Trace(TraceGameParts + 13);
     if (Window == nullptr) {
         return;
     }
@@ -141,21 +141,21 @@ void TLevelFrameDrawer::DrawCursor() {
 }
 
 void TLevelFrameDrawer::BeforeRender() {
-    Trace(TraceGameParts + 127);
+    Trace(TraceGameParts + 14);
     if (CurrentLevel != nullptr) {
         CurrentLevel->BeforeRender();
     }
 }
 
 void TLevelFrameDrawer::EnableLightsForRect(const TMyRect& rect, int32_t layer) {
-    Trace(TraceGameParts + 128);
+    Trace(TraceGameParts + 15);
     if (CurrentLevel != nullptr && CurrentLevel->LightList != nullptr) {
         CurrentLevel->LightList->EnableForRect(rect, layer);
     }
 }
 
 bool TWobbixParts::GraphicsAvailable() const {
-    Trace(TraceGameParts + 129);
+    Trace(TraceGameParts + 16);
     if (MDX.Device() != nullptr) {
         return CheckDirectXLibraries(*MDX.Device());
     }
@@ -164,7 +164,7 @@ bool TWobbixParts::GraphicsAvailable() const {
 }
 
 bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
-    Trace(TraceGameParts + 4);
+    Trace(TraceGameParts + 17);
     if (MDX.Device() == nullptr) {
         MDX.SetDevice(std::make_unique<GlDevice>());
     }
@@ -176,14 +176,14 @@ bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
 }
 
 void TWobbixParts::ReleaseDevice() {
-    Trace(TraceGameParts + 5);
+    Trace(TraceGameParts + 18);
     // The device object stays: a display switch makes the device again on it, and the shut-down lets it go
     // with the renderer's other connections while the window still exists.
     MDX.ReleaseDevice();
 }
 
 bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
-    Trace(TraceGameParts + 115);
+    Trace(TraceGameParts + 19);
     if (MDX.Device() == nullptr || !MDX.IsCreated()) {
         return false;
     }
@@ -191,27 +191,27 @@ bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
 }
 
 void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
-    Trace(TraceGameParts + 116);
+    Trace(TraceGameParts + 20);
     MDX.SetViewport(left, top, width, height);
 }
 
 void TWobbixParts::LevelSetViewport(int32_t screenWidth, int32_t screenHeight, int32_t correctedWidth,
                                     int32_t correctedHeight) {
-    Trace(TraceGameParts + 122);
+    Trace(TraceGameParts + 21);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SetViewport(screenWidth, screenHeight, correctedWidth, correctedHeight);
     }
 }
 
 void TWobbixParts::LevelUpdateCameras() {
-    Trace(TraceGameParts + 123);
+    Trace(TraceGameParts + 22);
     if (CurrentLevel != nullptr && CurrentLevel->Wobbixs != nullptr) {
         CurrentLevel->Wobbixs->UpdateCameras();
     }
 }
 
 TLevelViewport TWobbixParts::LocalPlayerViewport(int32_t localIndex) const {
-    Trace(TraceGameParts + 124);
+    Trace(TraceGameParts + 23);
     TPlayerViewport rect;
     if (!LocalPlayerRect(localIndex, rect)) {
         return {};
@@ -220,7 +220,7 @@ TLevelViewport TWobbixParts::LocalPlayerViewport(int32_t localIndex) const {
 }
 
 void TWobbixParts::CreateSoundMan() {
-    Trace(TraceGameParts + 6);
+    Trace(TraceGameParts + 24);
     if (OwnSoundMan != nullptr) {
         return;
     }
@@ -234,7 +234,7 @@ void TWobbixParts::CreateSoundMan() {
 }
 
 void TWobbixParts::CreateGameMan() {
-    Trace(TraceGameParts + 7);
+    Trace(TraceGameParts + 25);
     if (OwnGameMan != nullptr) {
         return;
     }
@@ -243,7 +243,7 @@ void TWobbixParts::CreateGameMan() {
 }
 
 void TWobbixParts::CreateWizMenu() {
-    Trace(TraceGameParts + 8);
+    Trace(TraceGameParts + 26);
     if (OwnWizMenu != nullptr) {
         return;
     }
@@ -252,33 +252,33 @@ void TWobbixParts::CreateWizMenu() {
 }
 
 void TWobbixParts::InitNetwork() {
-    Trace(TraceGameParts + 9);
+    Trace(TraceGameParts + 27);
     if (GameMan != nullptr) {
         GameMan->InitNetwork();
     }
 }
 
 bool TWobbixParts::HasNetwork() const {
-    Trace(TraceGameParts + 10);
+    Trace(TraceGameParts + 28);
     return Network != nullptr;
 }
 
 void TWobbixParts::DispatchNetMessages(int32_t limit) {
-    Trace(TraceGameParts + 11);
+    Trace(TraceGameParts + 29);
     if (Network != nullptr) {
         wx::DispatchNetMessages(*Network, limit);
     }
 }
 
 void TWobbixParts::LanTick(int32_t steps) {
-    Trace(TraceGameParts + 12);
+    Trace(TraceGameParts + 30);
     if (Network != nullptr) {
         Network->LanTick(steps);
     }
 }
 
 bool TWobbixParts::ProbeFirewall(int32_t port) {
-    Trace(TraceGameParts + 13);
+    Trace(TraceGameParts + 31);
     // A session of its own, so that the probe leaves no trace in the game's session.
     auto probe = std::make_unique<TICSNetwork>();
     int32_t result = probe->Host(u"", u"", true, 0, port);
@@ -287,22 +287,22 @@ bool TWobbixParts::ProbeFirewall(int32_t port) {
 }
 
 void TWobbixParts::ShowFirewallNotice() {
-    Trace(TraceGameParts + 14);
+    Trace(TraceGameParts + 32);
     FirewallNotice.FormShow();
 }
 
 bool TWobbixParts::FirewallNoticeVisible() const {
-    Trace(TraceGameParts + 15);
+    Trace(TraceGameParts + 33);
     return FirewallNotice.Visible();
 }
 
 bool TWobbixParts::FirewallNoticeShown() const {
-    Trace(TraceGameParts + 16);
+    Trace(TraceGameParts + 34);
     return FirewallNotice.Shown;
 }
 
 void TWobbixParts::CloseNetwork() {
-    Trace(TraceGameParts + 17);
+    Trace(TraceGameParts + 35);
     if (Network != nullptr) {
         Network->CloseSession();
     }
@@ -312,56 +312,56 @@ void TWobbixParts::CloseNetwork() {
 }
 
 bool TWobbixParts::HasLevel() const {
-    Trace(TraceGameParts + 18);
+    Trace(TraceGameParts + 36);
     return CurrentLevel != nullptr;
 }
 
 float TWobbixParts::LevelGameSpeed() const {
-    Trace(TraceGameParts + 19);
+    Trace(TraceGameParts + 37);
     return CurrentLevel != nullptr ? CurrentLevel->GameSpeed : 0.0f;
 }
 
 void TWobbixParts::SetLevelGameSpeed(float speed) {
-    Trace(TraceGameParts + 20);
+    Trace(TraceGameParts + 38);
     if (CurrentLevel != nullptr) {
         CurrentLevel->GameSpeed = speed;
     }
 }
 
 int32_t TWobbixParts::LevelTick() const {
-    Trace(TraceGameParts + 21);
+    Trace(TraceGameParts + 39);
     return CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
 }
 
 bool TWobbixParts::LevelSoundStep() const {
-    Trace(TraceGameParts + 22);
+    Trace(TraceGameParts + 40);
     return CurrentLevel != nullptr && CurrentLevel->SoundStep;
 }
 
 bool TWobbixParts::LevelReplayMode() const {
-    Trace(TraceGameParts + 23);
+    Trace(TraceGameParts + 41);
     return CurrentLevel != nullptr && CurrentLevel->ReplayMode;
 }
 
 bool TWobbixParts::LevelMatchFinished() const {
-    Trace(TraceGameParts + 24);
+    Trace(TraceGameParts + 42);
     return CurrentLevel != nullptr && CurrentLevel->MatchFinished;
 }
 
 void TWobbixParts::SetLevelMatchFinished(bool finished) {
-    Trace(TraceGameParts + 25);
+    Trace(TraceGameParts + 43);
     if (CurrentLevel != nullptr) {
         CurrentLevel->MatchFinished = finished;
     }
 }
 
 int32_t TWobbixParts::LevelFinishHold() const {
-    Trace(TraceGameParts + 26);
+    Trace(TraceGameParts + 44);
     return CurrentLevel != nullptr ? CurrentLevel->FinishHold : 0;
 }
 
 TLevelCountdown TWobbixParts::LevelCountdown() const {
-    Trace(TraceGameParts + 27);
+    Trace(TraceGameParts + 45);
     if (CurrentLevel == nullptr) {
         return {};
     }
@@ -369,123 +369,123 @@ TLevelCountdown TWobbixParts::LevelCountdown() const {
 }
 
 bool TWobbixParts::LevelCaptureRequested() const {
-    Trace(TraceGameParts + 28);
+    Trace(TraceGameParts + 46);
     return CurrentLevel != nullptr &&
            (CurrentLevel->Transition.CaptureOutRequested || CurrentLevel->Transition.CaptureInRequested);
 }
 
 int32_t TWobbixParts::LevelRecordedLength() const {
-    Trace(TraceGameParts + 29);
+    Trace(TraceGameParts + 47);
     return CurrentLevel != nullptr ? CurrentLevel->RecordedLength() : 0;
 }
 
 void TWobbixParts::LevelPlayStep() {
-    Trace(TraceGameParts + 30);
+    Trace(TraceGameParts + 48);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayStep();
     }
 }
 
 void TWobbixParts::LevelUpdateSounds(int32_t steps) {
-    Trace(TraceGameParts + 31);
+    Trace(TraceGameParts + 49);
     if (CurrentLevel != nullptr) {
         CurrentLevel->UpdateSounds(steps);
     }
 }
 
 void TWobbixParts::LevelCheckRestartTimer() {
-    Trace(TraceGameParts + 32);
+    Trace(TraceGameParts + 50);
     if (CurrentLevel != nullptr) {
         CurrentLevel->CheckRestartTimer();
     }
 }
 
 void TWobbixParts::LevelRestart(bool replay, bool keepCheckpoint) {
-    Trace(TraceGameParts + 33);
+    Trace(TraceGameParts + 51);
     if (CurrentLevel != nullptr) {
         CurrentLevel->Restart(replay, keepCheckpoint);
     }
 }
 
 void TWobbixParts::LevelStartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, const std::string& action) {
-    Trace(TraceGameParts + 34);
+    Trace(TraceGameParts + 52);
     if (CurrentLevel != nullptr) {
         CurrentLevel->StartFade(fromColor, toColor, steps, action);
     }
 }
 
 void TWobbixParts::LevelSetAllBots() {
-    Trace(TraceGameParts + 35);
+    Trace(TraceGameParts + 53);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SetAllBots();
     }
 }
 
 void TWobbixParts::LevelShowFirstLogo() {
-    Trace(TraceGameParts + 36);
+    Trace(TraceGameParts + 54);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ShowFirstLogo();
     }
 }
 
 void TWobbixParts::LevelUpdateChatPanel(int32_t steps) {
-    Trace(TraceGameParts + 37);
+    Trace(TraceGameParts + 55);
     if (CurrentLevel != nullptr) {
         CurrentLevel->UpdateChatPanel(steps);
     }
 }
 
 void TWobbixParts::LevelDrawLoadingScreen(int32_t progress) {
-    Trace(TraceGameParts + 38);
+    Trace(TraceGameParts + 56);
     if (CurrentLevel != nullptr) {
         CurrentLevel->DrawLoadingScreen(progress);
     }
 }
 
 bool TWobbixParts::LevelChatOpen() const {
-    Trace(TraceGameParts + 39);
+    Trace(TraceGameParts + 57);
     return CurrentLevel != nullptr && CurrentLevel->ChatOpen;
 }
 
 void TWobbixParts::LevelOpenChatInput() {
-    Trace(TraceGameParts + 40);
+    Trace(TraceGameParts + 58);
     if (CurrentLevel != nullptr) {
         CurrentLevel->OpenChatInput();
     }
 }
 
 std::u16string TWobbixParts::LevelTypedText() const {
-    Trace(TraceGameParts + 41);
+    Trace(TraceGameParts + 59);
     return CurrentLevel != nullptr ? CurrentLevel->TypedText : std::u16string();
 }
 
 void TWobbixParts::LevelCloseChatInput() {
-    Trace(TraceGameParts + 42);
+    Trace(TraceGameParts + 60);
     if (CurrentLevel != nullptr) {
         CurrentLevel->CloseChatInput();
     }
 }
 
 void TWobbixParts::SetLevelChatPrefix(const std::u16string& prefix) {
-    Trace(TraceGameParts + 43);
+    Trace(TraceGameParts + 61);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ChatPrefix = prefix;
     }
 }
 
 void TWobbixParts::SetLoadingFades(bool fadeIn, bool fadeOut) {
-    Trace(TraceGameParts + 44);
+    Trace(TraceGameParts + 62);
     LoaderFadeIn = fadeIn;
     LoaderFadeOut = fadeOut;
 }
 
 void TWobbixParts::SetMatchInformation(bool show) {
-    Trace(TraceGameParts + 45);
+    Trace(TraceGameParts + 63);
     ShowMatchInformation = show;
 }
 
 void TWobbixParts::RenderFrame() {
-    Trace(TraceGameParts + 46);
+    Trace(TraceGameParts + 64);
     MDX.RenderFrame();
     if (FramePresented) {
         FramePresented();
@@ -495,28 +495,28 @@ void TWobbixParts::RenderFrame() {
 // The music of the main loop's commands.
 
 void TWobbixParts::FadeOutMusic(int32_t milliseconds) {
-    Trace(TraceGameParts + 47);
+    Trace(TraceGameParts + 65);
     if (SoundMan != nullptr) {
         SoundMan->FadeOutMusic(milliseconds);
     }
 }
 
 void TWobbixParts::PlayTutorialMusic() {
-    Trace(TraceGameParts + 48);
+    Trace(TraceGameParts + 66);
     if (SoundMan != nullptr) {
         SoundMan->PlayTutorialMusic();
     }
 }
 
 void TWobbixParts::NextMusicTrack() {
-    Trace(TraceGameParts + 49);
+    Trace(TraceGameParts + 67);
     if (SoundMan != nullptr) {
         SoundMan->NextMusicTrack();
     }
 }
 
 void TWobbixParts::StopSoundsOfLevel() {
-    Trace(TraceGameParts + 50);
+    Trace(TraceGameParts + 68);
     // The current level's sounds and the music stop; the other slot's level keeps its sounds.
     if (SoundMan != nullptr) {
         SoundMan->StopSoundsOfLevel(CurrentLevel);
@@ -524,98 +524,98 @@ void TWobbixParts::StopSoundsOfLevel() {
 }
 
 bool TWobbixParts::HasGameMan() const {
-    Trace(TraceGameParts + 51);
+    Trace(TraceGameParts + 69);
     return GameMan != nullptr;
 }
 
 bool TWobbixParts::LoadLevel(const std::string& fileName) {
-    Trace(TraceGameParts + 52);
+    Trace(TraceGameParts + 70);
     return GameMan != nullptr && GameMan->LoadLevel(fileName, 0);
 }
 
 void TWobbixParts::SetOtherSlotActive() {
-    Trace(TraceGameParts + 53);
+    Trace(TraceGameParts + 71);
     if (GameMan != nullptr) {
         GameMan->SetActiveLevel(GameMan->OtherLevel);
     }
 }
 
 void TWobbixParts::SwapToOtherLevel() {
-    Trace(TraceGameParts + 54);
+    Trace(TraceGameParts + 72);
     if (GameMan != nullptr) {
         GameMan->SwapToOtherLevel();
     }
 }
 
 bool TWobbixParts::IsNetworkSlave() const {
-    Trace(TraceGameParts + 55);
+    Trace(TraceGameParts + 73);
     return GameMan != nullptr && GameMan->IsNetworkSlave();
 }
 
 bool TWobbixParts::IsAuthority() const {
-    Trace(TraceGameParts + 56);
+    Trace(TraceGameParts + 74);
     return GameMan != nullptr && GameMan->IsAuthority();
 }
 
 bool TWobbixParts::NetworkGame() const {
-    Trace(TraceGameParts + 57);
+    Trace(TraceGameParts + 75);
     return GameMan != nullptr && GameMan->NetworkGame;
 }
 
 bool TWobbixParts::InMatch() const {
-    Trace(TraceGameParts + 58);
+    Trace(TraceGameParts + 76);
     return GameMan != nullptr && GameMan->InMatch;
 }
 
 bool TWobbixParts::Paused() const {
-    Trace(TraceGameParts + 59);
+    Trace(TraceGameParts + 77);
     return GameMan != nullptr && GameMan->Paused;
 }
 
 bool TWobbixParts::ServerMode() const {
-    Trace(TraceGameParts + 60);
+    Trace(TraceGameParts + 78);
     return GameMan != nullptr && GameMan->ServerMode;
 }
 
 bool TWobbixParts::ServerListReceived() const {
-    Trace(TraceGameParts + 61);
+    Trace(TraceGameParts + 79);
     return GameMan != nullptr && GameMan->GameListReceived;
 }
 
 int32_t TWobbixParts::ServerListCount() const {
-    Trace(TraceGameParts + 62);
+    Trace(TraceGameParts + 80);
     return GameMan != nullptr ? GameMan->ServerListCount() : 0;
 }
 
 bool TWobbixParts::WaitingForPlayers() const {
-    Trace(TraceGameParts + 63);
+    Trace(TraceGameParts + 81);
     return GameMan != nullptr && GameMan->WaitingForPlayers;
 }
 
 void TWobbixParts::StopWaitingForPlayers() {
-    Trace(TraceGameParts + 64);
+    Trace(TraceGameParts + 82);
     if (GameMan != nullptr) {
         GameMan->WaitingForPlayers = false;
     }
 }
 
 bool TWobbixParts::AllRemotePlayersLoaded() {
-    Trace(TraceGameParts + 65);
+    Trace(TraceGameParts + 83);
     return GameMan != nullptr && GameMan->AllRemotePlayersLoaded();
 }
 
 int32_t TWobbixParts::FramesAhead() const {
-    Trace(TraceGameParts + 66);
+    Trace(TraceGameParts + 84);
     return GameMan != nullptr ? GameMan->FramesAhead() : 0;
 }
 
 int32_t TWobbixParts::ClientWait() const {
-    Trace(TraceGameParts + 67);
+    Trace(TraceGameParts + 85);
     return GameMan != nullptr ? GameMan->ClientWait : 0;
 }
 
 void TWobbixParts::SetClientWait(int32_t steps) {
-    Trace(TraceGameParts + 68);
+    Trace(TraceGameParts + 86);
     if (GameMan != nullptr) {
         GameMan->ClientWait = steps;
     }
@@ -624,52 +624,52 @@ void TWobbixParts::SetClientWait(int32_t steps) {
 // The game messages come with network play; without a session there is nobody to send them to.
 
 void TWobbixParts::SendClientInput(int32_t step) {
-    Trace(TraceGameParts + 69);
+    Trace(TraceGameParts + 87);
     static_cast<void>(step);
 }
 
 void TWobbixParts::RequestMissingFrames(int32_t steps) {
-    Trace(TraceGameParts + 70);
+    Trace(TraceGameParts + 88);
     static_cast<void>(steps);
 }
 
 void TWobbixParts::PingDedicatedServer(int32_t steps) {
-    Trace(TraceGameParts + 71);
+    Trace(TraceGameParts + 89);
     static_cast<void>(steps);
 }
 
 void TWobbixParts::SendPeriodicSync(int32_t row) {
-    Trace(TraceGameParts + 72);
+    Trace(TraceGameParts + 90);
     static_cast<void>(row);
 }
 
 void TWobbixParts::SendCountdown(int32_t remaining, int32_t length) {
-    Trace(TraceGameParts + 73);
+    Trace(TraceGameParts + 91);
     static_cast<void>(remaining);
     static_cast<void>(length);
 }
 
 int32_t TWobbixParts::DecideWinner() {
-    Trace(TraceGameParts + 74);
+    Trace(TraceGameParts + 92);
     return GameMan != nullptr ? GameMan->DecideWinner() : -1;
 }
 
 void TWobbixParts::FinishMatch() {
-    Trace(TraceGameParts + 75);
+    Trace(TraceGameParts + 93);
     if (GameMan != nullptr) {
         GameMan->FinishMatch(MatchSettings != nullptr ? MatchSettings->Winner : -1);
     }
 }
 
 void TWobbixParts::SetInGame(bool inGame) {
-    Trace(TraceGameParts + 76);
+    Trace(TraceGameParts + 94);
     if (GameMan != nullptr) {
         GameMan->SetInGame(inGame);
     }
 }
 
 void TWobbixParts::StartMatch(bool load) {
-    Trace(TraceGameParts + 77);
+    Trace(TraceGameParts + 95);
     if (GameMan != nullptr) {
         GameMan->StartMatch(load);
     }
@@ -678,46 +678,46 @@ void TWobbixParts::StartMatch(bool load) {
 // Player profiles come with the career; until then there is none.
 
 bool TWobbixParts::HasProfile() const {
-    Trace(TraceGameParts + 78);
+    Trace(TraceGameParts + 96);
     return false;
 }
 
 bool TWobbixParts::ProfilePractice() const {
-    Trace(TraceGameParts + 79);
+    Trace(TraceGameParts + 97);
     return false;
 }
 
 void TWobbixParts::StartChallenge(bool load, bool practice) {
-    Trace(TraceGameParts + 80);
+    Trace(TraceGameParts + 98);
     if (GameMan != nullptr) {
         GameMan->StartChallenge(load, practice);
     }
 }
 
 bool TWobbixParts::MatchPractice() const {
-    Trace(TraceGameParts + 81);
+    Trace(TraceGameParts + 99);
     return MatchSettings != nullptr && MatchSettings->Practice;
 }
 
 void TWobbixParts::ConnectManual(const std::string& address, const std::string& port) {
-    Trace(TraceGameParts + 82);
+    Trace(TraceGameParts + 100);
     static_cast<void>(address);
     static_cast<void>(port);
 }
 
 void TWobbixParts::ConnectToListedServer(int32_t index) {
-    Trace(TraceGameParts + 83);
+    Trace(TraceGameParts + 101);
     static_cast<void>(index);
 }
 
 void TWobbixParts::PostChatMessage(const std::u16string& text, int32_t kind) {
-    Trace(TraceGameParts + 84);
+    Trace(TraceGameParts + 102);
     static_cast<void>(text);
     static_cast<void>(kind);
 }
 
 std::u16string TWobbixParts::LocalChatName() const {
-    Trace(TraceGameParts + 85);
+    Trace(TraceGameParts + 103);
     if (GameMan == nullptr) {
         return {};
     }
@@ -732,14 +732,14 @@ std::u16string TWobbixParts::LocalChatName() const {
 }
 
 void TWobbixParts::ResetMatchSettings() {
-    Trace(TraceGameParts + 86);
+    Trace(TraceGameParts + 104);
     if (MatchSettings != nullptr) {
         MatchSettings->Reset();
     }
 }
 
 void TWobbixParts::PrepareTutorialSettings() {
-    Trace(TraceGameParts + 87);
+    Trace(TraceGameParts + 105);
     if (MatchSettings == nullptr || LobbySettings == nullptr) {
         return;
     }
@@ -751,69 +751,69 @@ void TWobbixParts::PrepareTutorialSettings() {
 }
 
 void TWobbixParts::SetLocalPlayerLevelLoaded(bool loaded) {
-    Trace(TraceGameParts + 88);
+    Trace(TraceGameParts + 106);
     if (MatchSettings != nullptr && MatchSettings->LocalSlot != nullptr) {
         MatchSettings->LocalSlot->LevelLoaded = loaded;
     }
 }
 
 bool TWobbixParts::HasWizMenu() const {
-    Trace(TraceGameParts + 89);
+    Trace(TraceGameParts + 107);
     return WizMenu != nullptr;
 }
 
 bool TWobbixParts::MenuVisible() const {
-    Trace(TraceGameParts + 90);
+    Trace(TraceGameParts + 108);
     return WizMenu != nullptr && WizMenu->Visible;
 }
 
 void TWobbixParts::SetMenuVisible(bool visible) {
-    Trace(TraceGameParts + 91);
+    Trace(TraceGameParts + 109);
     if (WizMenu != nullptr) {
         WizMenu->Visible = visible;
     }
 }
 
 void TWobbixParts::ShowMenu() {
-    Trace(TraceGameParts + 92);
+    Trace(TraceGameParts + 110);
     if (WizMenu != nullptr) {
         WizMenu->Show();
     }
 }
 
 void TWobbixParts::HideMenu() {
-    Trace(TraceGameParts + 93);
+    Trace(TraceGameParts + 111);
     if (WizMenu != nullptr) {
         WizMenu->Hide();
     }
 }
 
 void TWobbixParts::MenuUpdate() {
-    Trace(TraceGameParts + 94);
+    Trace(TraceGameParts + 112);
     if (WizMenu != nullptr) {
         WizMenu->Update();
     }
 }
 
 void TWobbixParts::MenuGoToPage(int32_t pageType) {
-    Trace(TraceGameParts + 95);
+    Trace(TraceGameParts + 113);
     if (WizMenu != nullptr) {
         WizMenu->GoToPage(pageType);
     }
 }
 
 bool TWobbixParts::MenuEscape() const {
-    Trace(TraceGameParts + 96);
+    Trace(TraceGameParts + 114);
     return WizMenu != nullptr && WizMenu->NavEscape;
 }
 
 bool TWobbixParts::MenuEnter() const {
-    Trace(TraceGameParts + 97);
+    Trace(TraceGameParts + 115);
     return WizMenu != nullptr && WizMenu->NavConfirm;
 }
 
 void TWobbixParts::ClearMenuEscapeAndEnter() {
-    Trace(TraceGameParts + 98);
+    Trace(TraceGameParts + 116);
     if (WizMenu != nullptr) {
         WizMenu->NavEscape = false;
         WizMenu->NavConfirm = false;
@@ -821,14 +821,14 @@ void TWobbixParts::ClearMenuEscapeAndEnter() {
 }
 
 void TWobbixParts::MenuResetNavigation() {
-    Trace(TraceGameParts + 99);
+    Trace(TraceGameParts + 117);
     if (WizMenu != nullptr) {
         WizMenu->ResetNavigation();
     }
 }
 
 void TWobbixParts::MenuFillResolutionList(int32_t pageType, int32_t selectedMode) {
-    Trace(TraceGameParts + 100);
+    Trace(TraceGameParts + 118);
     if (WizMenu == nullptr) {
         return;
     }
@@ -838,125 +838,125 @@ void TWobbixParts::MenuFillResolutionList(int32_t pageType, int32_t selectedMode
 }
 
 void TWobbixParts::MenuFocusButton(const std::string& buttonName) {
-    Trace(TraceGameParts + 101);
+    Trace(TraceGameParts + 119);
     if (WizMenu != nullptr && WizMenu->CurrentPage != nullptr) {
         WizMenu->CurrentPage->FocusButton(buttonName);
     }
 }
 
 std::string TWobbixParts::LevelTitle() const {
-    Trace(TraceGameParts + 103);
+    Trace(TraceGameParts + 120);
     return CurrentLevel != nullptr ? CurrentLevel->Title : std::string();
 }
 
 std::string TWobbixParts::LevelKey() const {
-    Trace(TraceGameParts + 149);
+    Trace(TraceGameParts + 121);
     return CurrentLevel != nullptr ? CurrentLevel->Key : std::string();
 }
 
 bool TWobbixParts::LevelNoMenu() const {
-    Trace(TraceGameParts + 104);
+    Trace(TraceGameParts + 122);
     return CurrentLevel != nullptr && CurrentLevel->Presentation;
 }
 
 void TWobbixParts::LevelSkipLogo() {
-    Trace(TraceGameParts + 130);
+    Trace(TraceGameParts + 123);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SkipLogo();
     }
 }
 
 bool TWobbixParts::LevelFadeActive() const {
-    Trace(TraceGameParts + 105);
+    Trace(TraceGameParts + 124);
     return CurrentLevel != nullptr && CurrentLevel->Fade.Active;
 }
 
 void TWobbixParts::LevelApplyDetailSettings() {
-    Trace(TraceGameParts + 131);
+    Trace(TraceGameParts + 125);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ApplyDetailSettings();
     }
 }
 
 bool TWobbixParts::LevelNameEntry() const {
-    Trace(TraceGameParts + 132);
+    Trace(TraceGameParts + 126);
     return CurrentLevel != nullptr && CurrentLevel->NameEntry;
 }
 
 int32_t TWobbixParts::LevelNameMaxLength() const {
-    Trace(TraceGameParts + 133);
+    Trace(TraceGameParts + 127);
     return CurrentLevel != nullptr ? CurrentLevel->NameMaxLength : 0;
 }
 
 void TWobbixParts::SetLevelTypedText(const std::u16string& text) {
-    Trace(TraceGameParts + 106);
+    Trace(TraceGameParts + 128);
     if (CurrentLevel != nullptr) {
         CurrentLevel->TypedText = text;
     }
 }
 
 std::u16string TWobbixParts::LevelChatPrefix() const {
-    Trace(TraceGameParts + 107);
+    Trace(TraceGameParts + 129);
     return CurrentLevel != nullptr ? CurrentLevel->ChatPrefix : std::u16string();
 }
 
 float TWobbixParts::LevelChatWidth() const {
-    Trace(TraceGameParts + 134);
+    Trace(TraceGameParts + 130);
     return CurrentLevel != nullptr ? CurrentLevel->ChatMaxWidth : 0.0f;
 }
 
 void TWobbixParts::LevelPlayKeyDownSound() {
-    Trace(TraceGameParts + 135);
+    Trace(TraceGameParts + 131);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayKeyDownSound();
     }
 }
 
 void TWobbixParts::LevelPlayReturnKeySound() {
-    Trace(TraceGameParts + 136);
+    Trace(TraceGameParts + 132);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayReturnKeySound();
     }
 }
 
 void TWobbixParts::LevelPlayLineEndSound() {
-    Trace(TraceGameParts + 137);
+    Trace(TraceGameParts + 133);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayLineEndSound();
     }
 }
 
 void TWobbixParts::LevelPlaySpaceKeySound() {
-    Trace(TraceGameParts + 138);
+    Trace(TraceGameParts + 134);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlaySpaceKeySound();
     }
 }
 
 void TWobbixParts::LevelPlayKeySound() {
-    Trace(TraceGameParts + 139);
+    Trace(TraceGameParts + 135);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayKeySound();
     }
 }
 
 bool TWobbixParts::FontHasChar(char16_t character) const {
-    Trace(TraceGameParts + 140);
+    Trace(TraceGameParts + 136);
     return WobFont != nullptr && WobFont->HasChar(character);
 }
 
 float TWobbixParts::FontTextWidth(const std::u16string& text) const {
-    Trace(TraceGameParts + 141);
+    Trace(TraceGameParts + 137);
     return WobFont != nullptr ? WobFont->TextWidth(text) : 0.0f;
 }
 
 int32_t TWobbixParts::LocalHumanCount() const {
-    Trace(TraceGameParts + 108);
+    Trace(TraceGameParts + 138);
     return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
 }
 
 void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
-    Trace(TraceGameParts + 109);
+    Trace(TraceGameParts + 139);
     if (WizMenu == nullptr) {
         return;
     }
@@ -986,28 +986,28 @@ void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
 }
 
 void TWobbixParts::MenuCheckTextEntryFocus() {
-    Trace(TraceGameParts + 142);
+    Trace(TraceGameParts + 140);
     if (WizMenu != nullptr) {
         WizMenu->CheckTextEntryFocus();
     }
 }
 
 void TWobbixParts::MenuMouseDown(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceGameParts + 143);
+    Trace(TraceGameParts + 141);
     if (WizMenu != nullptr) {
         WizMenu->MouseDown(shift, x, y);
     }
 }
 
 void TWobbixParts::MenuMouseMove(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceGameParts + 144);
+    Trace(TraceGameParts + 142);
     if (WizMenu != nullptr) {
         WizMenu->MouseMove(shift, x, y);
     }
 }
 
 TLevelViewport TWobbixParts::LevelViewport() const {
-    Trace(TraceGameParts + 145);
+    Trace(TraceGameParts + 143);
     // The level's screen offset and size: the part of the render panel its frames fill.
     if (CurrentLevel == nullptr) {
         return {};
@@ -1017,20 +1017,20 @@ TLevelViewport TWobbixParts::LevelViewport() const {
 }
 
 TMyRect TWobbixParts::LevelMainLayerView() const {
-    Trace(TraceGameParts + 146);
+    Trace(TraceGameParts + 144);
     const TLayer* layer = CurrentLevel != nullptr ? CurrentLevel->MainLayer() : nullptr;
     return layer != nullptr ? layer->ViewRect : TMyRect{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void TWobbixParts::LevelMouseControlCharacters(int32_t x, int32_t y, bool moved) {
-    Trace(TraceGameParts + 147);
+    Trace(TraceGameParts + 145);
     if (CurrentLevel != nullptr) {
         CurrentLevel->MouseControlCharacters(x, y, moved);
     }
 }
 
 TCursorFacts TWobbixParts::LevelCursorFacts() const {
-    Trace(TraceGameParts + 148);
+    Trace(TraceGameParts + 146);
     TCursorFacts facts;
     if (CurrentLevel == nullptr) {
         return facts;
@@ -1047,14 +1047,14 @@ TCursorFacts TWobbixParts::LevelCursorFacts() const {
 }
 
 bool TWobbixParts::LanDiscoveryActive() const {
-    Trace(TraceGameParts + 110);
+    Trace(TraceGameParts + 147);
     return Network != nullptr && Network->LanDiscoveryActive;
 }
 
 // The session's discovery reads the announcements once it can join games; until then they are dropped.
 void TWobbixParts::LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
                                            int32_t port) {
-    Trace(TraceGameParts + 111);
+    Trace(TraceGameParts + 148);
     static_cast<void>(bytes);
     static_cast<void>(length);
     static_cast<void>(address);

@@ -298,7 +298,7 @@ namespace {
 class TFrameCapture {
 public:
     static std::unique_ptr<TFrameCapture> FromEnvironment() {
-        Trace(TraceWobbixProgram + 15);
+        Trace(TraceWobbixProgram + 14);
         const char* folder = std::getenv("WOBBIX_FRAME_CAPTURE");
         const char* list = std::getenv("WOBBIX_FRAME_CAPTURE_AT");
         if (folder == nullptr || *folder == '\0' || list == nullptr) {
@@ -323,7 +323,7 @@ public:
     }
 
     void FramePresented() {
-        Trace(TraceWobbixProgram + 16);
+        Trace(TraceWobbixProgram + 15);
         if (CurrentLevel == nullptr || MDX.Device() == nullptr) {
             return;
         }
@@ -354,7 +354,7 @@ private:
 } // namespace
 
 int RunWobbixProgram(int argc, char** argv) {
-    Trace(TraceWobbixProgram + 14);
+    Trace(TraceWobbixProgram + 16);
     if (ShowGameUsageIfAsked(argc, argv)) {
         return 0;
     }

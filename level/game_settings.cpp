@@ -29,18 +29,18 @@ constexpr std::array<int32_t, 14> PointTargets{500,  1000, 1500, 2000, 2500, 300
 constexpr std::array<int32_t, 12> LapTargets{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20};
 
 bool Ask(const std::function<bool()>& question) {
-    Trace(TraceGameSettings + 21);
+    Trace(TraceGameSettings + 0);
     return question ? question() : false;
 }
 
 // This program decides the game unless the game manager says otherwise.
 bool IsAuthority() {
-    Trace(TraceGameSettings + 22);
+    Trace(TraceGameSettings + 1);
     return GameSettingsHooks.IsAuthority ? GameSettingsHooks.IsAuthority() : true;
 }
 
 template <size_t N> int32_t StepThrough(const std::array<int32_t, N>& table, int32_t current, bool up) {
-    Trace(TraceGameSettings + 23);
+    Trace(TraceGameSettings + 2);
     int32_t position = 0;
     for (size_t i = 0; i < N; ++i) {
         if (table[i] == current) {
@@ -55,7 +55,7 @@ template <size_t N> int32_t StepThrough(const std::array<int32_t, N>& table, int
 
 // x0 + total·k div parts .. the next one: the k-th of parts equal strips of total pixels.
 void Strip(int32_t origin, int32_t total, int32_t k, int32_t parts, int32_t& start, int32_t& length) {
-    Trace(TraceGameSettings + 24);
+    Trace(TraceGameSettings + 3);
     const int64_t from = static_cast<int64_t>(total) * k / parts;
     const int64_t to = static_cast<int64_t>(total) * (static_cast<int64_t>(k) + 1) / parts;
     start = static_cast<int32_t>(origin + from);
@@ -63,7 +63,7 @@ void Strip(int32_t origin, int32_t total, int32_t k, int32_t parts, int32_t& sta
 }
 
 void ReadPlayer(TMassFileStream& stream, TMultiPlayer& player) {
-    Trace(TraceGameSettings + 25);
+    Trace(TraceGameSettings + 4);
     stream.ReadWideString(player.Name);
     stream.ReadInteger(player.Key);
     stream.ReadInteger(player.TeamId);
@@ -91,7 +91,7 @@ void ReadPlayer(TMassFileStream& stream, TMultiPlayer& player) {
 }
 
 void ReadTeam(TMassFileStream& stream, TMultiTeam& team) {
-    Trace(TraceGameSettings + 26);
+    Trace(TraceGameSettings + 5);
     stream.ReadInteger(team.TeamId);
     for (int32_t& member : team.Members) {
         stream.ReadInteger(member);
@@ -104,7 +104,7 @@ void ReadTeam(TMassFileStream& stream, TMultiTeam& team) {
 }
 
 bool TeamRecordValid(const TMultiTeam& team) {
-    Trace(TraceGameSettings + 27);
+    Trace(TraceGameSettings + 6);
     if (team.MemberCount < 0 || team.MemberCount > MaxPlayers) {
         return false;
     }
@@ -120,11 +120,11 @@ bool TeamRecordValid(const TMultiTeam& team) {
 } // namespace
 
 TGameSettings::TGameSettings() {
-    Trace(TraceGameSettings + 0);
+    Trace(TraceGameSettings + 7);
 }
 
 void TGameSettings::Reset() {
-    Trace(TraceGameSettings + 1);
+    Trace(TraceGameSettings + 8);
     for (int32_t i = 0; i < MaxPlayers; ++i) {
         Players[static_cast<size_t>(i)].TeamId = i;
     }
@@ -137,7 +137,7 @@ void TGameSettings::Reset() {
 }
 
 void TGameSettings::Assign(const TGameSettings& source) {
-    Trace(TraceGameSettings + 2);
+    Trace(TraceGameSettings + 9);
     if (&source == this) {
         return;
     }
@@ -164,7 +164,7 @@ void TGameSettings::Assign(const TGameSettings& source) {
 }
 
 bool TGameSettings::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceGameSettings + 28);
+    Trace(TraceGameSettings + 10);
     // Everything is read into locals first, so that a refused stream leaves the settings as they were.
     const int32_t level = stream.ReadIntegerValue();
     const int32_t playerCount = stream.ReadIntegerValue();
@@ -237,14 +237,14 @@ bool TGameSettings::LoadFromStream(TMassFileStream& stream) {
 }
 
 void TGameSettings::ClearPlayers() {
-    Trace(TraceGameSettings + 3);
+    Trace(TraceGameSettings + 11);
     PlayerCount = 0;
     LocalSlot = nullptr;
     TeamCount = 0;
 }
 
 TMultiPlayer* TGameSettings::AddPlayer(const std::u16string& name, bool isBot, int32_t netId, bool isLocal) {
-    Trace(TraceGameSettings + 4);
+    Trace(TraceGameSettings + 12);
     int32_t slot = 0;
     if (isBot) {
         if (PlayerCount >= MaxPlayers) {
@@ -315,7 +315,7 @@ TMultiPlayer* TGameSettings::AddPlayer(const std::u16string& name, bool isBot, i
 }
 
 bool TGameSettings::CanAddPlayer(bool isLocal, int32_t netId) const {
-    Trace(TraceGameSettings + 29);
+    Trace(TraceGameSettings + 13);
     if (isLocal) {
         if (LocalHumanCount() >= MaxHumansPerMachine) {
             return false;
@@ -327,7 +327,7 @@ bool TGameSettings::CanAddPlayer(bool isLocal, int32_t netId) const {
 }
 
 void TGameSettings::RemoveSlot(int32_t i) {
-    Trace(TraceGameSettings + 30);
+    Trace(TraceGameSettings + 14);
     for (int32_t k = i; k + 1 < PlayerCount; ++k) {
         Players[static_cast<size_t>(k)] = std::move(Players[static_cast<size_t>(k) + 1]);
     }
@@ -335,7 +335,7 @@ void TGameSettings::RemoveSlot(int32_t i) {
 }
 
 bool TGameSettings::RemovePlayerByKey(int32_t key) {
-    Trace(TraceGameSettings + 31);
+    Trace(TraceGameSettings + 15);
     int32_t found = -1;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].Key == key) {
@@ -378,7 +378,7 @@ bool TGameSettings::RemovePlayerByKey(int32_t key) {
 }
 
 TMultiPlayer* TGameSettings::FindPlayerByKey(int32_t key) {
-    Trace(TraceGameSettings + 32);
+    Trace(TraceGameSettings + 16);
     if (key == -1) {
         return nullptr;
     }
@@ -391,12 +391,12 @@ TMultiPlayer* TGameSettings::FindPlayerByKey(int32_t key) {
 }
 
 TMultiPlayer* TGameSettings::FindPlayerByNetId(int32_t netId) {
-    Trace(TraceGameSettings + 33);
+    Trace(TraceGameSettings + 17);
     return PlayerOfNetId(0, netId);
 }
 
 TMultiPlayer* TGameSettings::PlayerOfNetId(int32_t n, int32_t netId) {
-    Trace(TraceGameSettings + 34);
+    Trace(TraceGameSettings + 18);
     int32_t seen = 0;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].NetId == netId) {
@@ -410,7 +410,7 @@ TMultiPlayer* TGameSettings::PlayerOfNetId(int32_t n, int32_t netId) {
 }
 
 TMultiPlayer* TGameSettings::LocalPlayer(int32_t n) {
-    Trace(TraceGameSettings + 35);
+    Trace(TraceGameSettings + 19);
     for (int32_t i = 0; i < PlayerCount; ++i) {
         TMultiPlayer& player = Players[static_cast<size_t>(i)];
         if (!player.IsBot && player.IsLocal && player.SplitIndex == n) {
@@ -421,13 +421,13 @@ TMultiPlayer* TGameSettings::LocalPlayer(int32_t n) {
 }
 
 int32_t TGameSettings::NextPlayerKey() {
-    Trace(TraceGameSettings + 5);
+    Trace(TraceGameSettings + 20);
     NextKey += 1;
     return NextKey;
 }
 
 int32_t TGameSettings::FirstFreeTeam() const {
-    Trace(TraceGameSettings + 6);
+    Trace(TraceGameSettings + 21);
     std::array<bool, MaxTeams> taken{};
     for (int32_t i = 0; i < PlayerCount; ++i) {
         const int32_t teamId = Players[static_cast<size_t>(i)].TeamId;
@@ -444,7 +444,7 @@ int32_t TGameSettings::FirstFreeTeam() const {
 }
 
 int32_t TGameSettings::CountPlayersOfNetId(int32_t netId) const {
-    Trace(TraceGameSettings + 7);
+    Trace(TraceGameSettings + 22);
     int32_t count = 0;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].NetId == netId) {
@@ -455,7 +455,7 @@ int32_t TGameSettings::CountPlayersOfNetId(int32_t netId) const {
 }
 
 int32_t TGameSettings::BotCount() const {
-    Trace(TraceGameSettings + 36);
+    Trace(TraceGameSettings + 23);
     int32_t count = 0;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].IsBot) {
@@ -466,7 +466,7 @@ int32_t TGameSettings::BotCount() const {
 }
 
 int32_t TGameSettings::LocalHumanCount() const {
-    Trace(TraceGameSettings + 8);
+    Trace(TraceGameSettings + 24);
     int32_t count = 0;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].IsLocal && !Players[static_cast<size_t>(i)].IsBot) {
@@ -477,7 +477,7 @@ int32_t TGameSettings::LocalHumanCount() const {
 }
 
 bool TGameSettings::HasRemoteHumans() const {
-    Trace(TraceGameSettings + 9);
+    Trace(TraceGameSettings + 25);
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (!Players[static_cast<size_t>(i)].IsBot && !Players[static_cast<size_t>(i)].IsLocal) {
             return true;
@@ -487,7 +487,7 @@ bool TGameSettings::HasRemoteHumans() const {
 }
 
 void TGameSettings::SortPlayers() {
-    Trace(TraceGameSettings + 10);
+    Trace(TraceGameSettings + 26);
     // Humans before computer players; within each group network id 0 first, then higher ids before lower
     // ones (compared unsigned); one machine's players in split order. Every peer sorts the same way, so
     // the slot indexes in the game messages agree.
@@ -513,7 +513,7 @@ void TGameSettings::SortPlayers() {
 }
 
 void TGameSettings::RenumberSplitIndices() {
-    Trace(TraceGameSettings + 11);
+    Trace(TraceGameSettings + 27);
     if (PlayerCount > 0) {
         Players[0].SplitIndex = 0;
     }
@@ -534,7 +534,7 @@ void TGameSettings::RenumberSplitIndices() {
 }
 
 void TGameSettings::AssignDefaultName(TMultiPlayer& player) const {
-    Trace(TraceGameSettings + 37);
+    Trace(TraceGameSettings + 28);
     const int32_t teamId = player.TeamId;
     // A team id outside the colour slots has no default name of its own.
     const std::u16string defaultName = teamId >= 0 && teamId < MaxTeams
@@ -551,7 +551,7 @@ void TGameSettings::AssignDefaultName(TMultiPlayer& player) const {
 }
 
 std::u16string TGameSettings::FreeBotName() const {
-    Trace(TraceGameSettings + 38);
+    Trace(TraceGameSettings + 29);
     for (int32_t n = 0; n < BotNameCount; ++n) {
         const std::u16string& name = LanguageTexts[static_cast<size_t>(FirstBotNameEntry + n)];
         bool used = false;
@@ -566,7 +566,7 @@ std::u16string TGameSettings::FreeBotName() const {
 }
 
 void TGameSettings::ConvertExtraLocalsToBots() {
-    Trace(TraceGameSettings + 39);
+    Trace(TraceGameSettings + 30);
     bool firstSeen = false;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         TMultiPlayer& player = Players[static_cast<size_t>(i)];
@@ -583,14 +583,14 @@ void TGameSettings::ConvertExtraLocalsToBots() {
 }
 
 void TGameSettings::ResetReadyFlags() {
-    Trace(TraceGameSettings + 15);
+    Trace(TraceGameSettings + 31);
     for (int32_t i = 0; i < PlayerCount; ++i) {
         Players[static_cast<size_t>(i)].Ready = i > 0;
     }
 }
 
 void TGameSettings::SetReadyAll(bool value) {
-    Trace(TraceGameSettings + 40);
+    Trace(TraceGameSettings + 32);
     for (int32_t i = 0; i < PlayerCount; ++i) {
         if (Players[static_cast<size_t>(i)].IsLocal) {
             Players[static_cast<size_t>(i)].Ready = value;
@@ -599,7 +599,7 @@ void TGameSettings::SetReadyAll(bool value) {
 }
 
 void TGameSettings::RebuildTeams() {
-    Trace(TraceGameSettings + 12);
+    Trace(TraceGameSettings + 33);
     TeamCount = 0;
     for (int32_t i = 0; i < PlayerCount; ++i) {
         const int32_t teamId = Players[static_cast<size_t>(i)].TeamId;
@@ -625,7 +625,7 @@ void TGameSettings::RebuildTeams() {
 }
 
 void TGameSettings::BuildDisplayOrder() {
-    Trace(TraceGameSettings + 13);
+    Trace(TraceGameSettings + 34);
     int32_t k = 0;
     for (int32_t t = 0; t < TeamCount && t < MaxTeams; ++t) {
         const TMultiTeam& team = Teams[static_cast<size_t>(t)];
@@ -637,7 +637,7 @@ void TGameSettings::BuildDisplayOrder() {
 }
 
 void TGameSettings::ClearScores(bool keepWinner) {
-    Trace(TraceGameSettings + 14);
+    Trace(TraceGameSettings + 35);
     for (TMultiTeam& team : Teams) {
         team.Rank = 0;
         team.PrevRank = 0;
@@ -653,7 +653,7 @@ void TGameSettings::ClearScores(bool keepWinner) {
 }
 
 int32_t TGameSettings::TeamIndexById(int32_t id) const {
-    Trace(TraceGameSettings + 41);
+    Trace(TraceGameSettings + 36);
     for (int32_t t = 0; t < TeamCount && t < MaxTeams; ++t) {
         if (Teams[static_cast<size_t>(t)].TeamId == id) {
             return t;
@@ -663,7 +663,7 @@ int32_t TGameSettings::TeamIndexById(int32_t id) const {
 }
 
 int32_t TGameSettings::TeamAtRank(int32_t n) const {
-    Trace(TraceGameSettings + 42);
+    Trace(TraceGameSettings + 37);
     if (n < 0 || n >= TeamCount) {
         return 0;
     }
@@ -676,7 +676,7 @@ int32_t TGameSettings::TeamAtRank(int32_t n) const {
 }
 
 int32_t TGameSettings::TeamAtFinalRank(int32_t n) const {
-    Trace(TraceGameSettings + 43);
+    Trace(TraceGameSettings + 38);
     if (n < 0 || n >= TeamCount) {
         return 0;
     }
@@ -689,7 +689,7 @@ int32_t TGameSettings::TeamAtFinalRank(int32_t n) const {
 }
 
 int32_t TGameSettings::ActiveTeamCount() const {
-    Trace(TraceGameSettings + 44);
+    Trace(TraceGameSettings + 39);
     int32_t count = 0;
     for (int32_t t = 0; t < TeamCount && t < MaxTeams; ++t) {
         const TMultiTeam& team = Teams[static_cast<size_t>(t)];
@@ -709,7 +709,7 @@ int32_t TGameSettings::ActiveTeamCount() const {
 }
 
 bool TGameSettings::ScoresTied() const {
-    Trace(TraceGameSettings + 45);
+    Trace(TraceGameSettings + 40);
     if (TeamCount <= 1) {
         return true;
     }
@@ -729,7 +729,7 @@ bool TGameSettings::ScoresTied() const {
 }
 
 int32_t TGameSettings::MatchProgressPercent() const {
-    Trace(TraceGameSettings + 46);
+    Trace(TraceGameSettings + 41);
     const int32_t mode = MatchSettings != nullptr ? MatchSettings->Mode : Mode;
     if (mode < 0 || mode >= ModeCount) {
         return 0;
@@ -756,7 +756,7 @@ int32_t TGameSettings::MatchProgressPercent() const {
 }
 
 int32_t TeamColorVariant(int32_t t, int32_t o) {
-    Trace(TraceGameSettings + 47);
+    Trace(TraceGameSettings + 42);
     switch (t) {
     case 0:
         return o == 4 ? 1 : 0;
@@ -772,7 +772,7 @@ int32_t TeamColorVariant(int32_t t, int32_t o) {
 }
 
 uint32_t TGameSettings::TeamColor(int32_t teamId) const {
-    Trace(TraceGameSettings + 48);
+    Trace(TraceGameSettings + 43);
     const auto index = static_cast<size_t>(ClampInt(0, MaxTeams - 1, teamId));
     for (int32_t i = 0; i < PlayerCount; ++i) {
         const int32_t other = Players[static_cast<size_t>(i)].TeamId;
@@ -784,7 +784,7 @@ uint32_t TGameSettings::TeamColor(int32_t teamId) const {
 }
 
 int32_t TGameSettings::CheckStartable() {
-    Trace(TraceGameSettings + 49);
+    Trace(TraceGameSettings + 44);
     TGameSettings& lobby = LobbySettings != nullptr ? *LobbySettings : *this;
     lobby.RebuildTeams();
     if (lobby.PlayerCount <= 1) {
@@ -804,7 +804,7 @@ int32_t TGameSettings::CheckStartable() {
 }
 
 void TGameSettings::BalanceTwoTeams() {
-    Trace(TraceGameSettings + 50);
+    Trace(TraceGameSettings + 45);
     if (Ask(GameSettingsHooks.InMatch)) {
         return;
     }
@@ -832,17 +832,17 @@ void TGameSettings::BalanceTwoTeams() {
 }
 
 void TGameSettings::SetLevel(int32_t index) {
-    Trace(TraceGameSettings + 16);
+    Trace(TraceGameSettings + 46);
     Level = index;
 }
 
 bool TGameSettings::LevelFactsOf(int32_t index, TSettingsLevelFacts& facts) const {
-    Trace(TraceGameSettings + 51);
+    Trace(TraceGameSettings + 47);
     return GameSettingsHooks.LevelFacts ? GameSettingsHooks.LevelFacts(index, facts) : false;
 }
 
 void TGameSettings::LoadLevelDefaults() {
-    Trace(TraceGameSettings + 52);
+    Trace(TraceGameSettings + 48);
     TSettingsLevelFacts facts;
     if (LevelFactsOf(Level, facts)) {
         Targets = facts.DefaultTargets;
@@ -850,7 +850,7 @@ void TGameSettings::LoadLevelDefaults() {
 }
 
 void TGameSettings::NextLevel() {
-    Trace(TraceGameSettings + 53);
+    Trace(TraceGameSettings + 49);
     int32_t i = Level;
     for (int32_t tries = 0; tries < SettingsLevelCount + 1; ++tries) {
         i += 1;
@@ -866,7 +866,7 @@ void TGameSettings::NextLevel() {
 }
 
 void TGameSettings::PrevLevel() {
-    Trace(TraceGameSettings + 54);
+    Trace(TraceGameSettings + 50);
     int32_t i = Level;
     for (int32_t tries = 0; tries < SettingsLevelCount + 1; ++tries) {
         i -= 1;
@@ -882,7 +882,7 @@ void TGameSettings::PrevLevel() {
 }
 
 void TGameSettings::PickRandomLevel() {
-    Trace(TraceGameSettings + 55);
+    Trace(TraceGameSettings + 51);
     if (Ask(GameSettingsHooks.InMatch)) {
         return;
     }
@@ -909,7 +909,7 @@ void TGameSettings::PickRandomLevel() {
 }
 
 int32_t TGameSettings::StepTarget(bool up) {
-    Trace(TraceGameSettings + 56);
+    Trace(TraceGameSettings + 52);
     if (Mode == ModeTouchLast || Mode == ModeDiamonds) {
         Targets[static_cast<size_t>(Mode)] = StepThrough(PointTargets, Targets[static_cast<size_t>(Mode)], up);
     } else if (Mode == ModeRace || Mode == ModeFlags) {
@@ -921,7 +921,7 @@ int32_t TGameSettings::StepTarget(bool up) {
 }
 
 bool TGameSettings::LevelPlayableByAll() {
-    Trace(TraceGameSettings + 57);
+    Trace(TraceGameSettings + 53);
     if (!Ask(GameSettingsHooks.NetworkGame)) {
         LevelPlayable = true;
         return true;
@@ -955,7 +955,7 @@ bool TGameSettings::LevelPlayableByAll() {
 }
 
 void TGameSettings::GetPlayerViewport(const TMultiPlayer* player, TPlayerViewport& rect) const {
-    Trace(TraceGameSettings + 58);
+    Trace(TraceGameSettings + 54);
     if (player == nullptr) {
         rect = {};
         return;
@@ -1032,22 +1032,22 @@ void TGameSettings::GetPlayerViewport(const TMultiPlayer* player, TPlayerViewpor
 }
 
 bool IsModeTouchLast(const TGameSettings& settings) {
-    Trace(TraceGameSettings + 17);
+    Trace(TraceGameSettings + 55);
     return settings.Mode == ModeTouchLast;
 }
 
 bool IsModeDiamonds(const TGameSettings& settings) {
-    Trace(TraceGameSettings + 18);
+    Trace(TraceGameSettings + 56);
     return settings.Mode == ModeDiamonds;
 }
 
 bool IsModeRace(const TGameSettings& settings) {
-    Trace(TraceGameSettings + 19);
+    Trace(TraceGameSettings + 57);
     return settings.Mode == ModeRace;
 }
 
 bool IsModeFlags(const TGameSettings& settings) {
-    Trace(TraceGameSettings + 20);
+    Trace(TraceGameSettings + 58);
     return settings.Mode == ModeFlags;
 }
 

@@ -276,12 +276,12 @@ TLevel::~TLevel() {
 }
 
 bool TLevel::LoadObjectFile(const std::string& name, int32_t& kind, float x, float y) {
-    Trace(TraceLevel + 24);
+    Trace(TraceLevel + 3);
     return Selection2->LoadFile(name, kind, x, y);
 }
 
 TLevelSound* TLevel::AddLevelSound(const std::string& sampleName) {
-    Trace(TraceLevel + 25);
+    Trace(TraceLevel + 4);
     const int32_t id = NextLevelSoundId();
     LevelSounds.push_back(std::make_unique<TLevelSound>(this, id));
     TLevelSound* sound = LevelSounds.back().get();
@@ -302,7 +302,7 @@ TLevelSound* TLevel::AddLevelSound(const std::string& sampleName) {
 }
 
 int32_t TLevel::NextLevelSoundId() {
-    Trace(TraceLevel + 26);
+    Trace(TraceLevel + 5);
     for (const auto& sound : LevelSounds) {
         if (sound->Id >= LevelSoundIdCounter) {
             LevelSoundIdCounter = sound->Id + 1;
@@ -312,7 +312,7 @@ int32_t TLevel::NextLevelSoundId() {
 }
 
 TLevelSound* TLevel::FindLevelSound(int32_t id) const {
-    Trace(TraceLevel + 27);
+    Trace(TraceLevel + 6);
     if (id == 0) {
         return nullptr;
     }
@@ -325,12 +325,12 @@ TLevelSound* TLevel::FindLevelSound(int32_t id) const {
 }
 
 void TLevel::UpdateChatPanel(int32_t steps) {
-    Trace(TraceLevel + 19);
+    Trace(TraceLevel + 7);
     static_cast<void>(steps);
 }
 
 bool TLevel::OpenChatInput() {
-    Trace(TraceLevel + 20);
+    Trace(TraceLevel + 8);
     // Opening the line needs a connected network session, which comes with network play; until then the line
     // stays closed.
     if (ChatOpen) {
@@ -340,13 +340,13 @@ bool TLevel::OpenChatInput() {
 }
 
 void TLevel::CloseChatInput() {
-    Trace(TraceLevel + 21);
+    Trace(TraceLevel + 9);
     ChatOpen = false;
     TypedText.clear();
 }
 
 void TLevel::SetAllBots() {
-    Trace(TraceLevel + 23);
+    Trace(TraceLevel + 10);
     if (Wobbixs != nullptr) {
         Wobbixs->SetAllBots();
     }
@@ -358,7 +358,7 @@ namespace {
 // draw comes from the sound manager's own generator: typing is local to one machine and must not move the
 // simulation's random table.
 void PlayTypingSound(const std::string& name, float basePitch) {
-    Trace(TraceLevel + 85);
+    Trace(TraceLevel + 11);
     if (SoundMan == nullptr) {
         return;
     }
@@ -378,7 +378,7 @@ void PlayTypingSound(const std::string& name, float basePitch) {
 } // namespace
 
 void TLevel::PlayKeySound() {
-    Trace(TraceLevel + 86);
+    Trace(TraceLevel + 12);
     static constexpr std::array<const char*, 4> Keys{"Pinks2\\key1.ogg", "Pinks2\\key2.ogg", "Pinks2\\key3.ogg",
                                                      "Pinks2\\key4.ogg"};
     int32_t key = 0;
@@ -390,22 +390,22 @@ void TLevel::PlayKeySound() {
 }
 
 void TLevel::PlayReturnKeySound() {
-    Trace(TraceLevel + 87);
+    Trace(TraceLevel + 13);
     PlayTypingSound("Pinks2\\key_return.ogg", 1.0f);
 }
 
 void TLevel::PlayLineEndSound() {
-    Trace(TraceLevel + 88);
+    Trace(TraceLevel + 14);
     PlayTypingSound("Pinks2\\key_eol.ogg", 1.0f);
 }
 
 void TLevel::PlaySpaceKeySound() {
-    Trace(TraceLevel + 89);
+    Trace(TraceLevel + 15);
     PlayTypingSound("Pinks2\\key_space.ogg", 1.0f);
 }
 
 void TLevel::PlayKeyDownSound() {
-    Trace(TraceLevel + 90);
+    Trace(TraceLevel + 16);
     // Eleven times the pitch: the backspace's click is a short high tick.
     PlayTypingSound("Pinks2\\key1.ogg", 11.0f);
 }

@@ -162,7 +162,7 @@ bool TLevel::LoadFromFile(const std::string& path, int32_t mode) {
 }
 
 void TLevel::ReadLevel(TMassFileStream& stream) {
-    Trace(TraceLevelFile + 5);
+    Trace(TraceLevelFile + 1);
     LevelFileLoading = true;
     Loading = true;
     if (LoaderFadeIn) {
@@ -178,12 +178,12 @@ void TLevel::ReadLevel(TMassFileStream& stream) {
 }
 
 void TLevel::DrawLoadingProgress() {
-    Trace(TraceLevelFile + 1);
+    Trace(TraceLevelFile + 2);
     DrawLoadingScreen(0, 1.0f, false);
 }
 
 bool TLevel::ReadHeader(TMassFileStream& stream) {
-    Trace(TraceLevelFile + 2);
+    Trace(TraceLevelFile + 3);
     ReadShortText(stream, Title);
     ReadShortText(stream, Description);
     stream.ReadColor(Sky->GradientTop);
@@ -273,7 +273,7 @@ bool TLevel::ReadHeader(TMassFileStream& stream) {
 }
 
 bool TLevel::ReadBody(TMassFileStream& stream) {
-    Trace(TraceLevelFile + 3);
+    Trace(TraceLevelFile + 4);
     // 1. Sky, 2. layers.
     if (!Sky->LoadFromStream(stream)) {
         return false;
@@ -445,7 +445,7 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
 }
 
 void TLevel::PrepareLoadedLevel() {
-    Trace(TraceLevelFile + 4);
+    Trace(TraceLevelFile + 5);
     Wobbixs->CreatePlayers();
     Layers->AssignObjects();
     Layers->FillEditorList();

@@ -565,7 +565,7 @@ void TLevel::CollectUsedAnimations() {
 }
 
 void TLevel::CollectSampleNames(std::vector<std::string>& names) {
-    Trace(TraceLevel + 85);
+    Trace(TraceLevel + 71);
     const auto add = [&names](const std::string& name) {
         if (!name.empty()) {
             names.push_back(name);
@@ -601,7 +601,7 @@ void TLevel::CollectSampleNames(std::vector<std::string>& names) {
 }
 
 void TLevel::PreloadSamples() {
-    Trace(TraceLevel + 86);
+    Trace(TraceLevel + 72);
     if (SoundMan == nullptr) {
         return;
     }
@@ -623,7 +623,7 @@ void TLevel::PreloadSamples() {
 }
 
 void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity) {
-    Trace(TraceLevel + 71);
+    Trace(TraceLevel + 73);
     const auto add = [&](int32_t figureType) {
         const char* name = FigureTextureName(figureType);
         if (name == nullptr || count >= capacity || count < 0 || count > static_cast<int32_t>(names.size())) {
@@ -651,7 +651,7 @@ void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& cou
 }
 
 void TLevel::MarkTexturesInUse(TTexLib& textures) {
-    Trace(TraceLevel + 85);
+    Trace(TraceLevel + 74);
     for (TWobbix* character : Characters) {
         if (character != nullptr) {
             MarkTexture(character->Texture);
@@ -734,7 +734,7 @@ void TLevel::MarkTexturesInUse(TTexLib& textures) {
 }
 
 void TLevel::CreateMenuSparkle() {
-    Trace(TraceLevel + 72);
+    Trace(TraceLevel + 75);
     MenuSparkle = ParticleManager->CreateDrops(true);
     if (TexLib != nullptr) {
         MenuSparkle->Texture = TexLib->GetTexture("Effects\\hvezda_4.png");
@@ -771,17 +771,17 @@ void TLevel::CreateMenuSparkle() {
 }
 
 TLayer* TLevel::MainLayer() const {
-    Trace(TraceLevel + 73);
+    Trace(TraceLevel + 76);
     return Layers != nullptr ? Layers->GetLayer(0) : nullptr;
 }
 
 TWobbix* TLevel::FirstCharacter() const {
-    Trace(TraceLevel + 74);
+    Trace(TraceLevel + 77);
     return Characters.empty() ? nullptr : Characters.front();
 }
 
 void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(TLayerObject& object)>& visit) {
-    Trace(TraceLevel + 75);
+    Trace(TraceLevel + 78);
     switch (kind) {
     case TLayerObjectKind::Water:
         for (const auto& water : Waters) {
@@ -807,17 +807,17 @@ void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(
 }
 
 uint32_t TLevel::SkyLightColour() const {
-    Trace(TraceLevel + 85);
+    Trace(TraceLevel + 79);
     return Sky != nullptr ? Sky->GradientTop : 0xFFFFFFFFu;
 }
 
 TLightBoost* TLevel::BoostAt(int32_t index) {
-    Trace(TraceLevel + 86);
+    Trace(TraceLevel + 80);
     return Boosts != nullptr ? Boosts->Item(index) : nullptr;
 }
 
 void TLevel::ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)>& visit) {
-    Trace(TraceLevel + 87);
+    Trace(TraceLevel + 81);
     const auto visitAll = [&visit](const TMultiMesh* meshes, int32_t layer) {
         if (meshes == nullptr) {
             return;
@@ -840,7 +840,7 @@ void TLevel::ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)
 }
 
 float TLevel::LayerDepth(int32_t layer) const {
-    Trace(TraceLevel + 76);
+    Trace(TraceLevel + 82);
     const TLayer* found = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
     return found != nullptr ? found->Depth : 1.0f;
 }
@@ -896,7 +896,7 @@ int32_t TLevelWorld::ReplayLastStep() const {
 }
 
 void TLevelWorld::TraceStage(int32_t stage, double value) {
-    Trace(TraceLevel + 80);
+    Trace(TraceLevel + 83);
     Level.TraceStage(stage, std::bit_cast<int32_t>(static_cast<float>(value)));
 }
 
@@ -929,7 +929,7 @@ TWobbix* TLevelWorld::OwnerOf(const TCollisionBody* body) const {
 
 bool TLevelWorld::RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& hitX, float& hitY,
                           TCollisionEdge*& edge, TWobbix*& body) {
-    Trace(TraceLevel + 81);
+    Trace(TraceLevel + 84);
     float x = 0.0f;
     float y = 0.0f;
     TCollisionEdge* foundEdge = nullptr;
@@ -947,7 +947,7 @@ bool TLevelWorld::RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& 
 }
 
 TWobbix* TLevelWorld::RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) {
-    Trace(TraceLevel + 82);
+    Trace(TraceLevel + 85);
     if (moving == nullptr) {
         return nullptr;
     }
@@ -957,7 +957,7 @@ TWobbix* TLevelWorld::RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) 
 }
 
 TWater* TLevelWorld::FindWaterAt(TMyPoint point) {
-    Trace(TraceLevel + 83);
+    Trace(TraceLevel + 86);
     TWater* water = nullptr;
     Level.FindWaterAt(water, point.X, point.Y);
     return water;
@@ -984,7 +984,7 @@ uint8_t TLevelWorld::NavAreaAt(TMyPoint point) const {
 }
 
 void TLevelWorld::CountJump(bool sticky) {
-    Trace(TraceLevel + 84);
+    Trace(TraceLevel + 87);
     Level.JumpCount += 1;
     if (sticky) {
         Level.StickyJumpCount += 1;

@@ -114,7 +114,7 @@ bool CueDue(int32_t t, int32_t left, int32_t previous) {
 } // namespace
 
 void TLevel::PlayStep() {
-    Trace(TraceLevel + 3);
+    Trace(TraceLevel + 17);
     TickSteps = 1;
     const int32_t steps = TickSteps;
 
@@ -387,7 +387,7 @@ void TLevel::StepWinds() {
 }
 
 void TLevel::UpdateFade() {
-    Trace(TraceLevel + 4);
+    Trace(TraceLevel + 18);
     if (!Fade.Active) {
         return;
     }
@@ -406,7 +406,7 @@ void TLevel::UpdateFade() {
 }
 
 void TLevel::StartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, const std::string& command) {
-    Trace(TraceLevel + 5);
+    Trace(TraceLevel + 19);
     Fade.Active = true;
     Fade.Hold = false;
     Fade.Step = 0;
@@ -417,7 +417,7 @@ void TLevel::StartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, cons
 }
 
 void TLevel::RunFadeCommand(const std::string& command) {
-    Trace(TraceLevel + 6);
+    Trace(TraceLevel + 20);
     if (command == FadeSwapLevels) {
         MainLoopCommand = SwapLevelsCommand;
     } else if (command == FadeQuit) {
@@ -426,13 +426,13 @@ void TLevel::RunFadeCommand(const std::string& command) {
 }
 
 void TLevel::StageMarker(int32_t stage) {
-    Trace(TraceLevel + 7);
+    Trace(TraceLevel + 21);
     const auto value = static_cast<float>(Random());
     TraceStage(stage, std::bit_cast<int32_t>(value));
 }
 
 void TLevel::TraceStage(int32_t stage, int32_t value) {
-    Trace(TraceLevel + 8);
+    Trace(TraceLevel + 22);
     if (stage < 0 || stage >= StageTraceCount || Tick > StageTraceLimit) {
         return;
     }
@@ -440,7 +440,7 @@ void TLevel::TraceStage(int32_t stage, int32_t value) {
 }
 
 void TLevel::RestartTimerStep() {
-    Trace(TraceLevel + 9);
+    Trace(TraceLevel + 23);
     Reseed(Tick);
     if (!RestartArmed) {
         return;
@@ -459,7 +459,7 @@ void TLevel::WarnRestart(bool timed) {
 }
 
 void TLevel::Restart(bool replay, bool keepCheckpoint) {
-    Trace(TraceLevel + 10);
+    Trace(TraceLevel + 24);
     MatchFinished = replay;
     ReplaySpeed = 1.0f;
     if (MatchSettings != nullptr) {
@@ -563,26 +563,26 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
 }
 
 void TLevel::CheckRestartTimer() {
-    Trace(TraceLevel + 11);
+    Trace(TraceLevel + 25);
     if (RestartArmed && RestartTicks <= 0) {
         Restart(false, true);
     }
 }
 
 void TLevel::ArmRestartTimer(int32_t steps, bool keepCheckpoint) {
-    Trace(TraceLevel + 12);
+    Trace(TraceLevel + 26);
     RestartArmed = true;
     RestartTicks = steps;
     RestartKeepCheckpoint = keepCheckpoint;
 }
 
 int32_t TLevel::RecordedLength() const {
-    Trace(TraceLevel + 13);
+    Trace(TraceLevel + 27);
     return InputRecord.RecordedLength();
 }
 
 void TLevel::StartCountdown() {
-    Trace(TraceLevel + 15);
+    Trace(TraceLevel + 28);
     CountdownLength = CountdownLengthAtSpeed(GameSpeed);
     CountdownGo = CountdownLength / 4;
     CountdownLeft = CountdownLength;
@@ -598,7 +598,7 @@ void TLevel::NoCountdown() {
 }
 
 void TLevel::UpdateSounds(int32_t flickerStep) {
-    Trace(TraceLevel + 22);
+    Trace(TraceLevel + 29);
     if (SoundMan == nullptr) {
         return;
     }

@@ -166,7 +166,7 @@ bool TMultiSelection::IsEmpty() const {
 }
 
 bool TMultiSelection::AddObject(TBoost* object) {
-    Trace(TraceMultiSel + 27);
+    Trace(TraceMultiSel + 5);
     if (!AddTo(Boosts, object)) {
         return false;
     }
@@ -175,7 +175,7 @@ bool TMultiSelection::AddObject(TBoost* object) {
 }
 
 bool TMultiSelection::RemoveObject(TBoost* object) {
-    Trace(TraceMultiSel + 28);
+    Trace(TraceMultiSel + 6);
     if (!RemoveFrom(Boosts, object)) {
         return false;
     }
@@ -184,7 +184,7 @@ bool TMultiSelection::RemoveObject(TBoost* object) {
 }
 
 TMyRect TMultiSelection::GetBounds() const {
-    Trace(TraceMultiSel + 5);
+    Trace(TraceMultiSel + 7);
     TMyRect bounds{0.0f, 0.0f, 0.0f, 0.0f};
     bool any = false;
     const auto add = [&bounds, &any](const TMyRect& rect) {
@@ -231,7 +231,7 @@ TMyRect TMultiSelection::GetBounds() const {
 }
 
 void TMultiSelection::Move(float dx, float dy) {
-    Trace(TraceMultiSel + 6);
+    Trace(TraceMultiSel + 8);
     if (IsEmpty()) {
         return;
     }
@@ -255,7 +255,7 @@ void TMultiSelection::Move(float dx, float dy) {
 }
 
 bool TMultiSelection::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceMultiSel + 7);
+    Trace(TraceMultiSel + 9);
     Clear();
     stream.ReadString(Name);
     // Without a level every list is empty, so every index is skipped.
@@ -279,13 +279,13 @@ bool TMultiSelection::LoadFromStream(TMassFileStream& stream) {
 }
 
 void TMultiSelection::ReadGroupHeader(TMassFileStream& stream) {
-    Trace(TraceMultiSel + 8);
+    Trace(TraceMultiSel + 10);
     stream.ReadString(Name);
     stream.Skip(ObjectGroupHeaderReserved);
 }
 
 bool TMultiSelection::ReadFrameStart(TMassFileStream& stream, int32_t& firstCount) {
-    Trace(TraceMultiSel + 9);
+    Trace(TraceMultiSel + 11);
     const int32_t leading = stream.ReadIntegerValue();
     if (stream.Failed() || leading < 0 || leading > stream.Size() - stream.Position()) {
         return false;
@@ -300,7 +300,7 @@ bool TMultiSelection::ReadFrameStart(TMassFileStream& stream, int32_t& firstCoun
 }
 
 TMesh* TMultiSelection::SelectedObjectMesh() {
-    Trace(TraceMultiSel + 10);
+    Trace(TraceMultiSel + 12);
     TSplineObj* selected = Level != nullptr ? Level->SelectedSplineObj : nullptr;
     if (selected == nullptr || selected->Meshes == nullptr) {
         return nullptr;
@@ -313,7 +313,7 @@ TMesh* TMultiSelection::SelectedObjectMesh() {
 }
 
 std::span<const std::unique_ptr<TSplineObj>> TMultiSelection::LoadedSplineObjects() const {
-    Trace(TraceMultiSel + 29);
+    Trace(TraceMultiSel + 13);
     const std::span<const std::unique_ptr<TSplineObj>> all(Level->SplineObjs);
     if (SplineObjects.size() > all.size()) {
         return {};
@@ -328,7 +328,7 @@ std::span<const std::unique_ptr<TSplineObj>> TMultiSelection::LoadedSplineObject
 }
 
 bool TMultiSelection::ReadFigures(TMassFileStream& stream, int32_t count, const std::string& name, int32_t& kind) {
-    Trace(TraceMultiSel + 30);
+    Trace(TraceMultiSel + 14);
     if (!stream.CountFits(count, MinFigureBytes)) {
         return false;
     }
@@ -367,7 +367,7 @@ bool TMultiSelection::ReadFigures(TMassFileStream& stream, int32_t count, const 
 }
 
 bool TMultiSelection::ReadPlacedObjects(TMassFileStream& stream, int32_t& kind) {
-    Trace(TraceMultiSel + 31);
+    Trace(TraceMultiSel + 15);
     TLevel& level = *Level;
     static_cast<void>(stream.ReadIntegerValue());
     int32_t count = 0;
@@ -456,7 +456,7 @@ bool TMultiSelection::ReadPlacedObjects(TMassFileStream& stream, int32_t& kind) 
 
 bool TMultiSelection::ReadAnimationsAndEmitters(TMassFileStream& stream, int32_t animationCount,
                                                 std::vector<TSplineAnim*>& animations) {
-    Trace(TraceMultiSel + 32);
+    Trace(TraceMultiSel + 16);
     TLevel& level = *Level;
     if (stream.Failed() || !stream.CountFits(animationCount, MinRecordBytes)) {
         return false;
@@ -511,7 +511,7 @@ bool TMultiSelection::ReadAnimationsAndEmitters(TMassFileStream& stream, int32_t
 }
 
 void TMultiSelection::Abandon(const std::vector<TSplineAnim*>& animations) {
-    Trace(TraceMultiSel + 33);
+    Trace(TraceMultiSel + 17);
     TLevel& level = *Level;
     // Deleting an object takes it out of the level's own groups, which may be this one, so the lists are
     // taken first. Those that ride on or name others go first.
@@ -544,7 +544,7 @@ void TMultiSelection::Abandon(const std::vector<TSplineAnim*>& animations) {
 }
 
 bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, float y) {
-    Trace(TraceMultiSel + 11);
+    Trace(TraceMultiSel + 18);
     kind = 0;
     const std::string path = ObjectFolderRoot() + name;
     if (Level == nullptr || !DataFileExists(path)) {
@@ -645,12 +645,12 @@ bool TMultiSelection::LoadFile(const std::string& name, int32_t& kind, float x, 
 }
 
 bool TMultiSelection::LoadMeshFile(const std::string& name, TMesh& mesh) {
-    Trace(TraceMultiSel + 12);
+    Trace(TraceMultiSel + 19);
     return LoadObjectFileMesh(name, mesh);
 }
 
 int32_t TMultiSelection::FigureFileKind(int32_t n) {
-    Trace(TraceMultiSel + 13);
+    Trace(TraceMultiSel + 20);
     const std::string path = ObjectFolderRoot() + FigureFileName(n);
     if (!DataFileExists(path)) {
         return 0;
@@ -667,23 +667,23 @@ int32_t TMultiSelection::FigureFileKind(int32_t n) {
 // ---- TMultiMultiSelection ----
 
 TMultiMultiSelection::TMultiMultiSelection(TLevel* level) : Level(level) {
-    Trace(TraceMultiSel + 20);
+    Trace(TraceMultiSel + 21);
 }
 
 TMultiMultiSelection::~TMultiMultiSelection() {
-    Trace(TraceMultiSel + 21);
+    Trace(TraceMultiSel + 22);
     Clear();
 }
 
 void TMultiMultiSelection::Clear() {
-    Trace(TraceMultiSel + 22);
+    Trace(TraceMultiSel + 23);
     while (!Groups.empty()) {
         Groups.pop_back();
     }
 }
 
 bool TMultiMultiSelection::Delete(int32_t index) {
-    Trace(TraceMultiSel + 23);
+    Trace(TraceMultiSel + 24);
     if (index < 0 || index >= Count()) {
         return false;
     }
@@ -692,7 +692,7 @@ bool TMultiMultiSelection::Delete(int32_t index) {
 }
 
 bool TMultiMultiSelection::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceMultiSel + 24);
+    Trace(TraceMultiSel + 25);
     Clear();
     const int32_t count = stream.ReadIntegerValue();
     // A group record is at least its name length, four counts, the sky byte and its reserved bytes.
@@ -713,14 +713,14 @@ bool TMultiMultiSelection::LoadFromStream(TMassFileStream& stream) {
 }
 
 bool TMultiMultiSelection::RemoveEmptyGroups() {
-    Trace(TraceMultiSel + 25);
+    Trace(TraceMultiSel + 26);
     const size_t before = Groups.size();
     std::erase_if(Groups, [](const std::unique_ptr<TMultiSelection>& group) { return group->IsEmpty(); });
     return Groups.size() != before;
 }
 
 void TMultiMultiSelection::NotifyEditor() {
-    Trace(TraceMultiSel + 26);
+    Trace(TraceMultiSel + 27);
     if (Editor != nullptr) {
         Editor->MultiSelectionChanged();
     }

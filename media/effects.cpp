@@ -265,14 +265,14 @@ void TCellSheet::StepWobble(TCellWobble& wobble, int32_t steps) const {
 // ---- TMSky ----
 
 TMSky::TMSky(TLevelMedia* level) : Level(level) {
-    Trace(TraceEffects + 10);
+    Trace(TraceEffects + 4);
     Material = MakeUnlitMaterial(level, OwnMaterial);
 }
 
 TMSky::~TMSky() = default;
 
 bool TMSky::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceEffects + 11);
+    Trace(TraceEffects + 5);
     stream.ReadColor(GradientTop);
     stream.ReadByte(CellsShown);
     stream.ReadInteger(CellTexture);
@@ -332,7 +332,7 @@ bool TMSky::LoadFromStream(TMassFileStream& stream) {
 
 void TMSky::SetParameters(float depth, float cellHeight, float cellWidth, float change100, float wobble100, float speed,
                           float directionDegrees) {
-    Trace(TraceEffects + 12);
+    Trace(TraceEffects + 6);
     Sheet.SetParameters(depth, cellHeight, cellWidth, change100, wobble100, speed, directionDegrees);
     for (std::vector<TSkyCell>& column : Cells) {
         for (TSkyCell& cell : column) {
@@ -342,7 +342,7 @@ void TMSky::SetParameters(float depth, float cellHeight, float cellWidth, float 
 }
 
 void TMSky::Rebuild() {
-    Trace(TraceEffects + 13);
+    Trace(TraceEffects + 7);
     Sheet.ScrollX = 0.0f;
     Sheet.ScrollY = 0.0f;
     Cells.assign(TCellSheet::Columns, std::vector<TSkyCell>(TCellSheet::Rows));
@@ -354,7 +354,7 @@ void TMSky::Rebuild() {
 }
 
 void TMSky::RebuildStarTiles() {
-    Trace(TraceEffects + 14);
+    Trace(TraceEffects + 8);
     StarTileSize = 200.0f / Sheet.Depth;
     const float largest = 8.0f / Sheet.Depth * StarSize1;
     const float smallest = 8.0f / Sheet.Depth * StarSize2;
@@ -377,7 +377,7 @@ void TMSky::RebuildStarTiles() {
 }
 
 void TMSky::RebuildClouds() {
-    Trace(TraceEffects + 15);
+    Trace(TraceEffects + 9);
     Clouds.clear();
     std::vector<TMyTexture*> textures;
     for (TMyTexture* texture : CloudTextures) {
@@ -420,7 +420,7 @@ void TMSky::RebuildClouds() {
 }
 
 void TMSky::RebuildCells() {
-    Trace(TraceEffects + 16);
+    Trace(TraceEffects + 10);
     const int32_t period = Sheet.WobblePeriod;
     for (std::vector<TSkyCell>& column : Cells) {
         for (TSkyCell& cell : column) {
@@ -436,7 +436,7 @@ void TMSky::RebuildCells() {
 }
 
 void TMSky::Update(int32_t steps) {
-    Trace(TraceEffects + 17);
+    Trace(TraceEffects + 11);
     for (std::vector<TSkyCell>& column : Cells) {
         for (TSkyCell& cell : column) {
             if (cell.BrightnessTime + steps < cell.BrightnessPeriod) {
@@ -464,7 +464,7 @@ void TMSky::Update(int32_t steps) {
 }
 
 void TMSky::UpdateClouds(int32_t steps) {
-    Trace(TraceEffects + 18);
+    Trace(TraceEffects + 12);
     CloudSpinCountdown -= steps;
     if (CloudSpinCountdown >= 0) {
         return;
@@ -497,7 +497,7 @@ TMyRect TMSky::ComputeView() const {
 }
 
 void TMSky::Draw(int32_t& counter) {
-    Trace(TraceEffects + 19);
+    Trace(TraceEffects + 13);
     MDX.SetLighting(false);
     MDX.SetAlphaTest(-1.0f);
     ViewRect = ComputeView();
@@ -523,7 +523,7 @@ void TMSky::Draw(int32_t& counter) {
 }
 
 void TMSky::DrawStars(int32_t& counter) {
-    Trace(TraceEffects + 20);
+    Trace(TraceEffects + 14);
     const float tile = StarTileSize;
     if (!(tile > 0.0f)) {
         return;
@@ -563,7 +563,7 @@ void TMSky::DrawStars(int32_t& counter) {
 }
 
 void TMSky::DrawDisc() {
-    Trace(TraceEffects + 21);
+    Trace(TraceEffects + 15);
     if (DiscShown == 0 || TexLib == nullptr) {
         return;
     }
@@ -599,7 +599,7 @@ void TMSky::DrawDisc() {
 }
 
 void TMSky::DrawQuad() {
-    Trace(TraceEffects + 22);
+    Trace(TraceEffects + 16);
     if (DiscShown == 0 || QuadShown == 0 || TexLib == nullptr) {
         return;
     }
@@ -627,7 +627,7 @@ void TMSky::DrawQuad() {
 }
 
 void TMSky::DrawCells(int32_t& counter) {
-    Trace(TraceEffects + 23);
+    Trace(TraceEffects + 17);
     if (CellsShown == 0) {
         return;
     }
@@ -646,7 +646,7 @@ void TMSky::DrawCells(int32_t& counter) {
 }
 
 void TMSky::DrawGradient() {
-    Trace(TraceEffects + 24);
+    Trace(TraceEffects + 18);
     GradientTop |= 0xFF000000u;
     GradientBottom |= 0xFF000000u;
     ViewRect = ComputeView();
@@ -670,7 +670,7 @@ void TMSky::DrawGradient() {
 // ---- TMFog ----
 
 TMFog::TMFog(TLevelMedia* level) : Level(level) {
-    Trace(TraceEffects + 30);
+    Trace(TraceEffects + 19);
     Material = MakeUnlitMaterial(level, OwnMaterial);
     SetParameters(false, 1.1f, 80.0f, 250.0f, 40.0f, 85.0f, 400.0f, 0.0f);
     Rebuild();
@@ -679,7 +679,7 @@ TMFog::TMFog(TLevelMedia* level) : Level(level) {
 TMFog::~TMFog() = default;
 
 bool TMFog::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceEffects + 31);
+    Trace(TraceEffects + 20);
     stream.ReadByte(Shown);
     stream.ReadSingle(Sheet.Direction);
     stream.ReadSingle(Sheet.Speed);
@@ -707,7 +707,7 @@ bool TMFog::LoadFromStream(TMassFileStream& stream) {
 
 void TMFog::SetParameters(bool reset, float depth, float cellHeight, float cellWidth, float change100, float wobble100,
                           float speed, float directionDegrees) {
-    Trace(TraceEffects + 32);
+    Trace(TraceEffects + 21);
     Sheet.SetParameters(depth, cellHeight, cellWidth, change100, wobble100, speed, directionDegrees);
     if (!reset) {
         return;
@@ -720,7 +720,7 @@ void TMFog::SetParameters(bool reset, float depth, float cellHeight, float cellW
 }
 
 void TMFog::Rebuild() {
-    Trace(TraceEffects + 33);
+    Trace(TraceEffects + 22);
     Sheet.ScrollX = 0.0f;
     Sheet.ScrollY = 0.0f;
     Cells.assign(TCellSheet::Columns, std::vector<TFogCell>(TCellSheet::Rows));
@@ -745,7 +745,7 @@ void TMFog::Rebuild() {
 }
 
 void TMFog::Update(int32_t steps) {
-    Trace(TraceEffects + 34);
+    Trace(TraceEffects + 23);
     const double low = static_cast<double>(LowOpacity());
     const double range = static_cast<double>(HighOpacity() - LowOpacity());
     for (std::vector<TFogCell>& column : Cells) {
@@ -783,7 +783,7 @@ TMyRect TMFog::ComputeView() const {
 }
 
 void TMFog::Draw(int32_t& counter) {
-    Trace(TraceEffects + 35);
+    Trace(TraceEffects + 24);
     if (Shown == 0) {
         return;
     }
@@ -805,14 +805,14 @@ void TMFog::Draw(int32_t& counter) {
 // ---- TCameraEffects ----
 
 void TCameraEffects::Apply(TEffectsCamera& camera) const {
-    Trace(TraceEffects + 40);
+    Trace(TraceEffects + 25);
     if (Time < Duration) {
         camera.Zoom = Factor * (0.5f + 0.5f * (1.0f - EaseFall(Time / Duration)));
     }
 }
 
 void TCameraEffects::Advance(float seconds) {
-    Trace(TraceEffects + 41);
+    Trace(TraceEffects + 26);
     if (Time < Duration) {
         Time += seconds;
     }

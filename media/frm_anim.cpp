@@ -267,15 +267,15 @@ void TFrmAnim::CopyFrom(const TFrmAnim& source) {
 // ---- TFrmAnimMan ----
 
 TFrmAnimMan::TFrmAnimMan(TLevelMedia* level) : Level(level), Placeholder(std::make_unique<TFrmAnim>(this)) {
-    Trace(TraceFrmAnim + 20);
+    Trace(TraceFrmAnim + 10);
 }
 
 TFrmAnimMan::~TFrmAnimMan() {
-    Trace(TraceFrmAnim + 21);
+    Trace(TraceFrmAnim + 11);
 }
 
 TFrmAnim* TFrmAnimMan::AddAnim(const std::string& name) {
-    Trace(TraceFrmAnim + 22);
+    Trace(TraceFrmAnim + 12);
     auto place = std::find_if(Instances.begin(), Instances.end(),
                               [&name](const std::unique_ptr<TFrmAnim>& instance) { return instance->Name > name; });
     const int32_t index = static_cast<int32_t>(place - Instances.begin());
@@ -292,7 +292,7 @@ TFrmAnim* TFrmAnimMan::AddAnim(const std::string& name) {
 }
 
 TFrmAnim* TFrmAnimMan::Instantiate(const TFrmAnim& source, const std::string& name, int32_t key) {
-    Trace(TraceFrmAnim + 23);
+    Trace(TraceFrmAnim + 13);
     TFrmAnim* instance = AddAnim(name);
     instance->CopyFrom(source);
     instance->Reset();
@@ -301,7 +301,7 @@ TFrmAnim* TFrmAnimMan::Instantiate(const TFrmAnim& source, const std::string& na
 }
 
 TFrmAnim* TFrmAnimMan::GetAnim(const std::string& name, int32_t key) {
-    Trace(TraceFrmAnim + 24);
+    Trace(TraceFrmAnim + 14);
     if (Library.empty()) {
         LoadLibrary();
     }
@@ -321,7 +321,7 @@ TFrmAnim* TFrmAnimMan::GetAnim(const std::string& name, int32_t key) {
 }
 
 TFrmAnim* TFrmAnimMan::GetAnimForSound(int32_t key, const std::string& soundName) {
-    Trace(TraceFrmAnim + 25);
+    Trace(TraceFrmAnim + 15);
     if (Library.empty()) {
         LoadLibrary();
     }
@@ -341,7 +341,7 @@ TFrmAnim* TFrmAnimMan::GetAnimForSound(int32_t key, const std::string& soundName
 }
 
 bool TFrmAnimMan::RemoveAnim(TFrmAnim*& animation) {
-    Trace(TraceFrmAnim + 26);
+    Trace(TraceFrmAnim + 16);
     auto found =
         std::find_if(Instances.begin(), Instances.end(),
                      [animation](const std::unique_ptr<TFrmAnim>& instance) { return instance.get() == animation; });
@@ -368,12 +368,12 @@ bool TFrmAnimMan::RemoveAnim(TFrmAnim*& animation) {
 }
 
 int32_t TFrmAnimMan::NewKey() {
-    Trace(TraceFrmAnim + 27);
+    Trace(TraceFrmAnim + 17);
     return NextKey++;
 }
 
 void TFrmAnimMan::Update(int32_t ms) {
-    Trace(TraceFrmAnim + 28);
+    Trace(TraceFrmAnim + 18);
     // A finish callback may insert or remove instances: the walk's position is moved with them. When the
     // advanced instance itself went, its successor now holds its position and is advanced next.
     TWalk walk;
@@ -390,21 +390,21 @@ void TFrmAnimMan::Update(int32_t ms) {
 }
 
 void TFrmAnimMan::ResetAll() {
-    Trace(TraceFrmAnim + 29);
+    Trace(TraceFrmAnim + 19);
     for (const auto& instance : Instances) {
         instance->Reset();
     }
 }
 
 void TFrmAnimMan::ForgetObjectLinks() {
-    Trace(TraceFrmAnim + 30);
+    Trace(TraceFrmAnim + 20);
     for (const auto& instance : Instances) {
         instance->SplineObject = nullptr;
     }
 }
 
 void TFrmAnimMan::LoadLibrary() {
-    Trace(TraceFrmAnim + 31);
+    Trace(TraceFrmAnim + 21);
     Library.clear();
     if (MassFile == nullptr || Level == nullptr) {
         return;
@@ -430,7 +430,7 @@ void TFrmAnimMan::LoadLibrary() {
 }
 
 void TFrmAnimMan::Select(int32_t index) {
-    Trace(TraceFrmAnim + 32);
+    Trace(TraceFrmAnim + 22);
     if (Instances.empty()) {
         SelectedIndex = -1;
         Selected = nullptr;
@@ -441,7 +441,7 @@ void TFrmAnimMan::Select(int32_t index) {
 }
 
 TFrmAnim* TFrmAnimMan::Item(int32_t index) const {
-    Trace(TraceFrmAnim + 33);
+    Trace(TraceFrmAnim + 23);
     if (index < 0 || index >= static_cast<int32_t>(Instances.size())) {
         return nullptr;
     }

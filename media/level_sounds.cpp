@@ -227,7 +227,7 @@ void TMySound::ApplyLevelSound(TLevelSound& emitter) {
 TModus::TModus(TModusMan& owner) : Owner(&owner) {}
 
 bool TModus::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceLevelSounds + 20);
+    Trace(TraceLevelSounds + 10);
     const int32_t count = stream.ReadIntegerValue();
     if (stream.Failed() || !stream.CountFits(count, MinLayerSampleBytes)) {
         FailStream(stream);
@@ -244,7 +244,7 @@ bool TModus::LoadFromStream(TMassFileStream& stream) {
 }
 
 void TModus::PlayNext(int32_t loopCount) {
-    Trace(TraceLevelSounds + 21);
+    Trace(TraceLevelSounds + 11);
     if (Samples.empty() || loopCount < 0 || SoundMan == nullptr) {
         return;
     }
@@ -276,7 +276,7 @@ TModusMan::~TModusMan() {
 }
 
 bool TModusMan::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceLevelSounds + 30);
+    Trace(TraceLevelSounds + 12);
     Layers.clear();
     stream.ReadString(MasterSampleName);
     SkipReserved(stream, 32);
@@ -297,7 +297,7 @@ bool TModusMan::LoadFromStream(TMassFileStream& stream) {
 }
 
 void TModusMan::Reset() {
-    Trace(TraceLevelSounds + 31);
+    Trace(TraceLevelSounds + 13);
     if (SoundMan != nullptr) {
         SoundMan->FreeSound(MasterSoundId);
     }
@@ -313,7 +313,7 @@ int32_t TModusMan::MasterPlayPosition() {
 }
 
 void TModusMan::Update() {
-    Trace(TraceLevelSounds + 32);
+    Trace(TraceLevelSounds + 14);
     if (SoundMan == nullptr) {
         return;
     }

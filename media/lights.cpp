@@ -407,7 +407,7 @@ void TLight::CopySettings(const TLight& source) {
 // ---- TLights ----
 
 TLights::TLights(TLevelMedia* level) : Level(level) {
-    Trace(TraceLights + 20);
+    Trace(TraceLights + 8);
     auto player = std::make_unique<TLight>(level, this);
     player->SetRadius(LightPlayerRadius);
     player->BaseColour = player->CurrentColour;
@@ -442,7 +442,7 @@ TMyPoint TLights::ScalePointToLayer(const TMyPoint& point, int32_t layer) const 
 }
 
 bool TLights::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceLights + 21);
+    Trace(TraceLights + 9);
     Enabled = stream.ReadBoolean();
     const int32_t count = stream.ReadIntegerValue();
     stream.Skip(LightSectionReservedA);
@@ -490,7 +490,7 @@ bool TLights::LoadFromStream(TMassFileStream& stream) {
 }
 
 TLight* TLights::AddLight(const TLight* templateLight) {
-    Trace(TraceLights + 22);
+    Trace(TraceLights + 10);
     auto light = std::make_unique<TLight>(Level, this);
     if (templateLight != nullptr) {
         light->CopySettings(*templateLight);
@@ -502,7 +502,7 @@ TLight* TLights::AddLight(const TLight* templateLight) {
 }
 
 void TLights::ApplyLayer(int32_t layer) {
-    Trace(TraceLights + 23);
+    Trace(TraceLights + 11);
     const TLayer* drawn = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
     if (drawn != nullptr) {
         FixedLights[1]->CurrentColour = drawn->CurrentColour;
@@ -518,7 +518,7 @@ void TLights::ApplyLayer(int32_t layer) {
 }
 
 void TLights::ActivateLights(std::span<TLight* const> lights) {
-    Trace(TraceLights + 24);
+    Trace(TraceLights + 12);
     for (size_t slot = 0; slot < ActiveSlots.size(); ++slot) {
         if (ActiveSlots[slot] != nullptr) {
             ActiveSlots[slot]->Applied = false;
@@ -545,7 +545,7 @@ void TLights::ActivateLights(const TFragment_Of_Triangles& cell) {
 }
 
 void TLights::EnableForRect(const TMyRect& rect, int32_t layer) {
-    Trace(TraceLights + 25);
+    Trace(TraceLights + 13);
     std::array<TLight*, LightActiveSlots> chosen{};
     size_t count = 0;
     for (const std::unique_ptr<TLight>& light : Lights) {
@@ -560,7 +560,7 @@ void TLights::EnableForRect(const TMyRect& rect, int32_t layer) {
 }
 
 void TLights::AssignToMesh(TMesh& mesh, int32_t layer) {
-    Trace(TraceLights + 26);
+    Trace(TraceLights + 14);
     // The reach of every light acting on the layer is mapped once for all cells.
     std::vector<std::pair<TLight*, TLightReach>> candidates;
     candidates.reserve(Lights.size());
@@ -586,7 +586,7 @@ void TLights::AssignToMesh(TMesh& mesh, int32_t layer) {
 }
 
 void TLights::AssignToLevel() {
-    Trace(TraceLights + 27);
+    Trace(TraceLights + 15);
     if (Host == nullptr) {
         return;
     }
@@ -594,7 +594,7 @@ void TLights::AssignToLevel() {
 }
 
 void TLights::ApplyLightingSwitch() {
-    Trace(TraceLights + 28);
+    Trace(TraceLights + 16);
     const bool checked = Editor == nullptr || Editor->CheckBox6.Checked;
     if (checked) {
         Enabled = true;
@@ -619,7 +619,7 @@ void TLights::Update(int32_t milliseconds) {
 }
 
 void TLights::Reset() {
-    Trace(TraceLights + 29);
+    Trace(TraceLights + 17);
     for (const std::unique_ptr<TLight>& light : Lights) {
         light->Reset();
     }

@@ -167,7 +167,7 @@ void TMaterial::Assign(const TMaterial* source) {
 }
 
 void TMaterial::AssignStates(const TMaterial& source) {
-    Trace(TraceMaterials + 19);
+    Trace(TraceMaterials + 8);
     SrcBlend = source.SrcBlend;
     DestBlend = source.DestBlend;
     ColorOp = source.ColorOp;
@@ -175,7 +175,7 @@ void TMaterial::AssignStates(const TMaterial& source) {
 }
 
 bool TMaterial::IsLit() const {
-    Trace(TraceMaterials + 8);
+    Trace(TraceMaterials + 9);
     if (Lighting == MaterialInherit) {
         return Parent == nullptr || Parent->Lighting == 1;
     }
@@ -183,12 +183,12 @@ bool TMaterial::IsLit() const {
 }
 
 void TMaterial::Apply() {
-    Trace(TraceMaterials + 9);
+    Trace(TraceMaterials + 10);
     ApplyTo(MDX);
 }
 
 void TMaterial::ApplyTo(TMDX& mdx) const {
-    Trace(TraceMaterials + 10);
+    Trace(TraceMaterials + 11);
     int32_t colorOp = ColorOp;
     int32_t src = SrcBlend;
     int32_t dest = DestBlend;
@@ -224,7 +224,7 @@ void TMaterial::ApplyTo(TMDX& mdx) const {
 }
 
 void TMaterial::FixDestAlpha() {
-    Trace(TraceMaterials + 11);
+    Trace(TraceMaterials + 12);
     for (int32_t i = 0; i < DestAlphaPairCount; i++) {
         const TBlender& found = DestAlphaBlenders[static_cast<size_t>(i)];
         if (SrcBlend == found.SrcBlend && DestBlend == found.DestBlend) {
@@ -245,19 +245,19 @@ void TMaterial::FixDestAlpha() {
 // ---- TMaterialMan ----
 
 TMaterialMan::TMaterialMan() {
-    Trace(TraceMaterials + 12);
+    Trace(TraceMaterials + 13);
     MakeWaterSlotsUnlit();
 }
 
 TMaterialMan::~TMaterialMan() {
-    Trace(TraceMaterials + 13);
+    Trace(TraceMaterials + 14);
     while (!Materials.empty()) {
         Materials.pop_back();
     }
 }
 
 TMaterial* TMaterialMan::NewMaterial() {
-    Trace(TraceMaterials + 14);
+    Trace(TraceMaterials + 15);
     if (Materials.size() == Materials.capacity()) {
         Materials.reserve(Materials.capacity() + static_cast<size_t>(MaterialListGrowth));
     }
@@ -266,14 +266,14 @@ TMaterial* TMaterialMan::NewMaterial() {
 }
 
 TMaterial* TMaterialMan::NewChildMaterial(const TMaterial* parent) {
-    Trace(TraceMaterials + 15);
+    Trace(TraceMaterials + 16);
     TMaterial* material = NewMaterial();
     material->Parent = parent;
     return material;
 }
 
 void TMaterialMan::LoadFixed(TMassFileStream& stream) {
-    Trace(TraceMaterials + 16);
+    Trace(TraceMaterials + 17);
     const int32_t count = stream.ReadIntegerValue();
     const int32_t read = std::clamp(count, 0, FixedMaterialCount);
     for (int32_t i = 0; i < read; i++) {
@@ -290,7 +290,7 @@ void TMaterialMan::LoadFixed(TMassFileStream& stream) {
 }
 
 TMaterial* TMaterialMan::Item(int32_t index) const {
-    Trace(TraceMaterials + 17);
+    Trace(TraceMaterials + 18);
     if (index < 0 || index >= Count()) {
         return nullptr;
     }
@@ -298,7 +298,7 @@ TMaterial* TMaterialMan::Item(int32_t index) const {
 }
 
 void TMaterialMan::MakeWaterSlotsUnlit() {
-    Trace(TraceMaterials + 18);
+    Trace(TraceMaterials + 19);
     FixedMaterials[2].Lighting = 0;
     FixedMaterials[3].Lighting = 0;
 }

@@ -789,7 +789,7 @@ void TMDX::BeginColourDrawing(bool lightingOff) {
 }
 
 bool TMDX::BeginColourDrawing() {
-    Trace(TraceMDXI + 73);
+    Trace(TraceMDXI + 59);
     uint8_t* data = nullptr;
     if (!LockDynamicBuffer(false, true, false, data)) {
         return false;
@@ -799,7 +799,7 @@ bool TMDX::BeginColourDrawing() {
 }
 
 void TMDX::DrawLines(std::span<const float> values, uint32_t color) {
-    Trace(TraceMDXI + 59);
+    Trace(TraceMDXI + 60);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -808,7 +808,7 @@ void TMDX::DrawLines(std::span<const float> values, uint32_t color) {
 }
 
 void TMDX::DrawColouredLines(std::span<const float> values, std::span<const uint32_t> colors) {
-    Trace(TraceMDXI + 60);
+    Trace(TraceMDXI + 61);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -822,7 +822,7 @@ void TMDX::DrawColouredLines(std::span<const float> values, std::span<const uint
 }
 
 void TMDX::DrawColouredPointLines(std::span<const TMyPoint> points, std::span<const uint32_t> colors) {
-    Trace(TraceMDXI + 61);
+    Trace(TraceMDXI + 62);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -831,7 +831,7 @@ void TMDX::DrawColouredPointLines(std::span<const TMyPoint> points, std::span<co
 }
 
 void TMDX::DrawTriangles(std::span<const float> values, uint32_t color) {
-    Trace(TraceMDXI + 62);
+    Trace(TraceMDXI + 63);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -840,7 +840,7 @@ void TMDX::DrawTriangles(std::span<const float> values, uint32_t color) {
 }
 
 void TMDX::DrawTriangleFan(std::span<const float> values, uint32_t color) {
-    Trace(TraceMDXI + 63);
+    Trace(TraceMDXI + 64);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -849,7 +849,7 @@ void TMDX::DrawTriangleFan(std::span<const float> values, uint32_t color) {
 }
 
 void TMDX::DrawRectOutline(const TMyRect& rect, uint32_t color) {
-    Trace(TraceMDXI + 64);
+    Trace(TraceMDXI + 65);
     const std::array<float, 16> values{rect.Left,  rect.Top,    rect.Right, rect.Top,    rect.Right, rect.Top,
                                        rect.Right, rect.Bottom, rect.Right, rect.Bottom, rect.Left,  rect.Bottom,
                                        rect.Left,  rect.Bottom, rect.Left,  rect.Top};
@@ -857,7 +857,7 @@ void TMDX::DrawRectOutline(const TMyRect& rect, uint32_t color) {
 }
 
 void TMDX::FillRect(const TMyRect& rect, uint32_t color) {
-    Trace(TraceMDXI + 65);
+    Trace(TraceMDXI + 66);
     if (!BeginColourDrawing()) {
         return;
     }
@@ -868,7 +868,7 @@ void TMDX::FillRect(const TMyRect& rect, uint32_t color) {
 }
 
 void TMDX::DrawMarker(float x, float y, float size, uint32_t color) {
-    Trace(TraceMDXI + 66);
+    Trace(TraceMDXI + 67);
     const float e = size;
     const float f = 0.65f * size;
     const std::array<float, 24> values{x, y, x - e, y - f, x - f, y - e, x, y, x + e, y - f, x + f, y - e,
@@ -877,7 +877,7 @@ void TMDX::DrawMarker(float x, float y, float size, uint32_t color) {
 }
 
 void TMDX::DrawCircle(const TMyPoint& centre, float radius, int32_t segments, uint32_t color) {
-    Trace(TraceMDXI + 67);
+    Trace(TraceMDXI + 68);
     // Two vertices per segment: more segments than that could never reach the buffer.
     const int32_t count = std::min(segments, DynamicBufferVertices / 2);
     if (count < 1) {
@@ -893,7 +893,7 @@ void TMDX::DrawCircle(const TMyPoint& centre, float radius, int32_t segments, ui
 }
 
 void TMDX::DrawPolyline2(std::span<const TMyPoint> points, uint32_t startColor, uint32_t endColor, bool closed) {
-    Trace(TraceMDXI + 68);
+    Trace(TraceMDXI + 69);
     const size_t count = points.size();
     if (count < 2) {
         return;
@@ -915,12 +915,12 @@ void TMDX::DrawPolyline2(std::span<const TMyPoint> points, uint32_t startColor, 
 }
 
 void TMDX::DrawPolyline(std::span<const TMyPoint> points, uint32_t color, bool closed) {
-    Trace(TraceMDXI + 69);
+    Trace(TraceMDXI + 70);
     DrawPolyline2(points, color, color, closed);
 }
 
 void TMDX::DrawPoints(std::span<const TMyPoint> points, uint32_t color, float pointSize) {
-    Trace(TraceMDXI + 70);
+    Trace(TraceMDXI + 71);
     if (points.empty()) {
         return;
     }
@@ -933,7 +933,7 @@ void TMDX::DrawPoints(std::span<const TMyPoint> points, uint32_t color, float po
 }
 
 void TMDX::DrawColouredPoints(std::span<const TMyPoint> points, std::span<const uint32_t> colors, float pointSize) {
-    Trace(TraceMDXI + 71);
+    Trace(TraceMDXI + 72);
     if (points.empty()) {
         return;
     }
@@ -946,7 +946,7 @@ void TMDX::DrawColouredPoints(std::span<const TMyPoint> points, std::span<const 
 }
 
 void TMDX::DrawArrow(const TMyPoint& start, const TMyPoint& vector, uint32_t color) {
-    Trace(TraceMDXI + 72);
+    Trace(TraceMDXI + 73);
     const std::array<uint32_t, 2> colors{color, color};
     const TMyPoint tip{start.X + vector.X, start.Y + vector.Y};
     const std::array<float, 4> shaft{start.X, start.Y, tip.X, tip.Y};

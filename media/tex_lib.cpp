@@ -437,7 +437,7 @@ namespace {
 
 // Whether every pixel of columns first..last (inclusive) of row y has alpha 0.
 bool RowClear(const TPicture& picture, int32_t y, int32_t first, int32_t last) {
-    Trace(TraceTexLib + 41);
+    Trace(TraceTexLib + 23);
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(picture.Width);
     for (int32_t x = first; x <= last; ++x) {
         if (picture.Pixels[(rowStart + static_cast<size_t>(x)) * 4 + 3] != 0) {
@@ -450,7 +450,7 @@ bool RowClear(const TPicture& picture, int32_t y, int32_t first, int32_t last) {
 } // namespace
 
 const TClear_Tex_Fragments* TMyTexture::GetClearCells(int32_t columns, int32_t rows) {
-    Trace(TraceTexLib + 42);
+    Trace(TraceTexLib + 24);
     // A grid finer than the largest texture says nothing more and would only cost memory.
     constexpr int32_t MaxCells = 1024;
     if (columns < 1 || rows < 1 || columns > MaxCells || rows > MaxCells) {
@@ -497,7 +497,7 @@ const TClear_Tex_Fragments* TMyTexture::GetClearCells(int32_t columns, int32_t r
 }
 
 bool TMyTexture::IsClearTriangle(int32_t columns, int32_t rows, int32_t index) {
-    Trace(TraceTexLib + 43);
+    Trace(TraceTexLib + 25);
     const TClear_Tex_Fragments* grid = GetClearCells(columns, rows);
     if (grid == nullptr || index < 0 || static_cast<size_t>(index) >= grid->Clear.size()) {
         return false;
@@ -508,7 +508,7 @@ bool TMyTexture::IsClearTriangle(int32_t columns, int32_t rows, int32_t index) {
 // ---- The library file ----
 
 bool ReadTexLibFile(TMassFileStream& stream, std::vector<TTexLibEntry>& entries) {
-    Trace(TraceTexLib + 23);
+    Trace(TraceTexLib + 26);
     entries.clear();
     // Name length, 8 reserved bytes, two flags and 22 reserved bytes.
     constexpr int64_t FixedEntryBytes = 34;
@@ -544,7 +544,7 @@ bool ReadTexLibFile(TMassFileStream& stream, std::vector<TTexLibEntry>& entries)
 // ---- TTexLib ----
 
 TTexLib::TTexLib(TMDX& mdx, const std::string& dataRoot) : Mdx(mdx) {
-    Trace(TraceTexLib + 24);
+    Trace(TraceTexLib + 27);
     Folder = dataRoot;
     if (!Folder.empty() && Folder.back() != '/' && Folder.back() != '\\') {
         Folder += '/';
@@ -554,7 +554,7 @@ TTexLib::TTexLib(TMDX& mdx, const std::string& dataRoot) : Mdx(mdx) {
 }
 
 void TTexLib::LoadLibraryFile() {
-    Trace(TraceTexLib + 25);
+    Trace(TraceTexLib + 28);
     const std::string path = Folder + LibraryFileName;
     std::vector<TTexLibEntry> entries;
     if (DataFileExists(path)) {
@@ -575,7 +575,7 @@ void TTexLib::LoadLibraryFile() {
 }
 
 void TTexLib::AddBuiltInWhite() {
-    Trace(TraceTexLib + 26);
+    Trace(TraceTexLib + 29);
     auto white = std::make_unique<TMyTexture>("", this, 0);
     white->Picture = std::make_unique<TPicture>();
     white->Picture->Width = 1;
@@ -590,7 +590,7 @@ void TTexLib::AddBuiltInWhite() {
 }
 
 int32_t TTexLib::Register(const std::string& name) {
-    Trace(TraceTexLib + 27);
+    Trace(TraceTexLib + 30);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
         if (texture->Name == name) {
             return texture->Index;
@@ -602,7 +602,7 @@ int32_t TTexLib::Register(const std::string& name) {
 }
 
 TMyTexture* TTexLib::GetTexture(const std::string& name) {
-    Trace(TraceTexLib + 28);
+    Trace(TraceTexLib + 31);
     if (name.empty()) {
         return nullptr;
     }
@@ -619,7 +619,7 @@ TMyTexture* TTexLib::GetTexture(const std::string& name) {
 }
 
 TMyTexture* TTexLib::FindTexture(const std::string& name) {
-    Trace(TraceTexLib + 29);
+    Trace(TraceTexLib + 32);
     if (!name.empty() && DataFileExists(Folder + name)) {
         if (TMyTexture* texture = GetTexture(name)) {
             return texture;
@@ -635,7 +635,7 @@ TMyTexture* TTexLib::FindTexture(const std::string& name) {
 }
 
 TMyTexture* TTexLib::FindByFileName(const std::string& name, bool existingOnly) {
-    Trace(TraceTexLib + 30);
+    Trace(TraceTexLib + 33);
     const std::string upper = UpperCase(name);
     const std::string fileName = upper.substr(FolderLength(upper));
     if (fileName.empty()) {
@@ -659,7 +659,7 @@ TMyTexture* TTexLib::FindByFileName(const std::string& name, bool existingOnly) 
 }
 
 TMyTexture* TTexLib::GetItem(int32_t index) {
-    Trace(TraceTexLib + 31);
+    Trace(TraceTexLib + 34);
     if (index < 0 || index >= Count()) {
         index = 0;
     }
@@ -667,7 +667,7 @@ TMyTexture* TTexLib::GetItem(int32_t index) {
 }
 
 TMyTexture* TTexLib::LoadPermanent(const std::string& name) {
-    Trace(TraceTexLib + 32);
+    Trace(TraceTexLib + 35);
     TMyTexture* texture = GetTexture(name);
     if (texture != nullptr) {
         texture->Permanent = true;
@@ -677,7 +677,7 @@ TMyTexture* TTexLib::LoadPermanent(const std::string& name) {
 }
 
 bool TTexLib::PrepareCropGroup(const std::string& folder) {
-    Trace(TraceTexLib + 33);
+    Trace(TraceTexLib + 36);
     std::vector<TMyTexture*> members;
     TCropRect united;
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
@@ -705,21 +705,21 @@ bool TTexLib::PrepareCropGroup(const std::string& folder) {
 }
 
 void TTexLib::ClearUsage() {
-    Trace(TraceTexLib + 34);
+    Trace(TraceTexLib + 37);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
         texture->SetInUse(false);
     }
 }
 
 void TTexLib::MarkByName(const std::string& name) {
-    Trace(TraceTexLib + 35);
+    Trace(TraceTexLib + 38);
     if (TMyTexture* texture = GetTexture(name)) {
         texture->SetInUse(true);
     }
 }
 
 void TTexLib::MarkScreenTexturesInUse() {
-    Trace(TraceTexLib + 36);
+    Trace(TraceTexLib + 39);
     for (int32_t n = 1; n <= 252; ++n) {
         MarkByName(Numbered("Font\\fnt%03d.png", n));
     }
@@ -732,7 +732,7 @@ void TTexLib::MarkScreenTexturesInUse() {
 }
 
 void TTexLib::MarkBeanFigures() {
-    Trace(TraceTexLib + 49);
+    Trace(TraceTexLib + 40);
     // The first of the three beans in use decides; a bean that is missing ends the search.
     TMyTexture* bean = GetTexture("Wobbixs\\Fazulky\\skritek_fazole1.png");
     if (bean != nullptr && !bean->InUse) {
@@ -752,7 +752,7 @@ void TTexLib::MarkBeanFigures() {
 }
 
 void TTexLib::PrepareLevels(std::span<TLevelMedia* const> levels) {
-    Trace(TraceTexLib + 50);
+    Trace(TraceTexLib + 41);
     // The pass running now marks what the levels hold once it is done with them.
     if (PreparingLevels) {
         return;
@@ -771,7 +771,7 @@ void TTexLib::PrepareLevels(std::span<TLevelMedia* const> levels) {
 }
 
 void TTexLib::SetLevelPreviews(std::span<const std::string> names) {
-    Trace(TraceTexLib + 51);
+    Trace(TraceTexLib + 42);
     LevelPreviewTextures.clear();
     for (const std::string& name : names) {
         LevelPreviewTextures.push_back(GetTexture(name));
@@ -779,7 +779,7 @@ void TTexLib::SetLevelPreviews(std::span<const std::string> names) {
 }
 
 void TTexLib::ApplyUsage() {
-    Trace(TraceTexLib + 37);
+    Trace(TraceTexLib + 43);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
         const bool kept = texture->Permanent || texture->InUse;
         const bool copyInUse =
@@ -811,7 +811,7 @@ void TTexLib::ApplyUsage() {
 }
 
 void TTexLib::MarkLoadedInUse() {
-    Trace(TraceTexLib + 38);
+    Trace(TraceTexLib + 44);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
         texture->InUse = texture->IsLoaded();
         for (std::unique_ptr<TMyTexture>& copy : texture->Copies) {
@@ -823,14 +823,14 @@ void TTexLib::MarkLoadedInUse() {
 }
 
 void TTexLib::ReleaseAll() {
-    Trace(TraceTexLib + 39);
+    Trace(TraceTexLib + 45);
     for (const std::unique_ptr<TMyTexture>& texture : Textures) {
         texture->Release();
     }
 }
 
 void TTexLib::LoadFixedTextures() {
-    Trace(TraceTexLib + 40);
+    Trace(TraceTexLib + 46);
     for (int32_t c = 0; c < 9; ++c) {
         for (int32_t v = 0; v < 7; ++v) {
             const size_t cs = static_cast<size_t>(c);
@@ -949,26 +949,26 @@ void TTexLib::LoadFixedTextures() {
 // ---- The device reset ----
 
 TMediaResourceUsers::TMediaResourceUsers(TTexLib& textures, TAll_Meshes& meshes) : Textures(textures), Meshes(meshes) {
-    Trace(TraceTexLib + 44);
+    Trace(TraceTexLib + 47);
 }
 
 void TMediaResourceUsers::MarkLoadedTexturesInUse() {
-    Trace(TraceTexLib + 45);
+    Trace(TraceTexLib + 48);
     Textures.MarkLoadedInUse();
 }
 
 void TMediaResourceUsers::ReleaseTextures() {
-    Trace(TraceTexLib + 46);
+    Trace(TraceTexLib + 49);
     Textures.ReleaseAll();
 }
 
 void TMediaResourceUsers::ApplyTextureUsage() {
-    Trace(TraceTexLib + 47);
+    Trace(TraceTexLib + 50);
     Textures.ApplyUsage();
 }
 
 void TMediaResourceUsers::RebuildMeshes() {
-    Trace(TraceTexLib + 48);
+    Trace(TraceTexLib + 51);
     Meshes.RebuildAll();
 }
 

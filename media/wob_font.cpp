@@ -164,7 +164,7 @@ int32_t TWobFont::LoadGlyphs(TTexLib& textures) {
 }
 
 float TWobFont::TextWidth(std::u16string_view text) const {
-    Trace(TraceWobFont + 3);
+    Trace(TraceWobFont + 2);
     float width = 0.0f;
     for (const char16_t ch : text) {
         if (ch == u' ') {
@@ -177,17 +177,17 @@ float TWobFont::TextWidth(std::u16string_view text) const {
 }
 
 bool TWobFont::HasChar(char16_t ch) const {
-    Trace(TraceWobFont + 4);
+    Trace(TraceWobFont + 3);
     return CharMap[ch] != UnknownGlyph || ch == CharTable[UnknownGlyph];
 }
 
 int32_t TWobFont::GlyphOf(char16_t ch) const {
-    Trace(TraceWobFont + 5);
+    Trace(TraceWobFont + 4);
     return CharMap[ch];
 }
 
 const TWobGlyph& TWobFont::Glyph(int32_t glyph) const {
-    Trace(TraceWobFont + 6);
+    Trace(TraceWobFont + 5);
     if (glyph < 0 || glyph >= GlyphCount) {
         return Glyphs[UnknownGlyph];
     }
@@ -195,7 +195,7 @@ const TWobGlyph& TWobFont::Glyph(int32_t glyph) const {
 }
 
 TWrappedText TWobFont::WrapText(std::u16string_view text, float scale, float boxWidth) const {
-    Trace(TraceWobFont + 7);
+    Trace(TraceWobFont + 6);
     TWrappedText result;
     result.LineCount = LayOut(*this, text, scale, boxWidth,
                               [&](float, std::u16string line) { result.Lines.push_back(std::move(line)); });
@@ -203,7 +203,7 @@ TWrappedText TWobFont::WrapText(std::u16string_view text, float scale, float box
 }
 
 void TWobFont::MeasureWrapped(std::u16string_view text, TMyRect& rect, float scale, float boxWidth) const {
-    Trace(TraceWobFont + 8);
+    Trace(TraceWobFont + 7);
     float widest = 0.0f;
     const int32_t lines = LayOut(*this, text, scale, boxWidth, [&](float x, const std::u16string&) {
         if (x > widest) {
@@ -214,7 +214,7 @@ void TWobFont::MeasureWrapped(std::u16string_view text, TMyRect& rect, float sca
 }
 
 void TWobFont::SetTextures(const TGlyphTextureLookup& lookup) {
-    Trace(TraceWobFont + 9);
+    Trace(TraceWobFont + 8);
     for (int32_t k = 0; k < GlyphCount; ++k) {
         Textures[static_cast<size_t>(k)] = lookup ? lookup(GlyphTextureName(k)) : TGlyphTexture{};
     }
@@ -222,7 +222,7 @@ void TWobFont::SetTextures(const TGlyphTextureLookup& lookup) {
 
 std::vector<TGlyphQuad> TWobFont::GlyphQuads(std::u16string_view text, float x, float y, float scale,
                                              bool centred) const {
-    Trace(TraceWobFont + 10);
+    Trace(TraceWobFont + 9);
     if (centred) {
         x = x - TextWidth(text) * scale * 0.5f;
     }
@@ -245,7 +245,7 @@ std::vector<TGlyphQuad> TWobFont::GlyphQuads(std::u16string_view text, float x, 
 
 void TWobFont::DrawGlyphs(std::u16string_view text, uint32_t topColor, float x, float y, float scale,
                           uint32_t bottomColor, bool centred, int32_t colorOp) {
-    Trace(TraceWobFont + 11);
+    Trace(TraceWobFont + 10);
     for (const TGlyphQuad& quad : GlyphQuads(text, x, y, scale, centred)) {
         DrawQuad(quad.Glyph,
                  {TMyPoint{quad.Left, quad.Top}, TMyPoint{quad.Right, quad.Top}, TMyPoint{quad.Right, quad.Bottom},
@@ -256,7 +256,7 @@ void TWobFont::DrawGlyphs(std::u16string_view text, uint32_t topColor, float x, 
 
 void TWobFont::DrawQuad(int32_t glyph, const std::array<TMyPoint, 4>& corners, uint32_t topColor, uint32_t bottomColor,
                         int32_t colorOp) {
-    Trace(TraceWobFont + 20);
+    Trace(TraceWobFont + 11);
     constexpr uint32_t format = GfxFormatPosition | GfxFormatDiffuse | GfxFormatTex1;
     const uint32_t vertexSize = GfxVertexSize(format);
     const TGlyphTexture& texture = Textures[static_cast<size_t>(glyph)];
@@ -336,16 +336,16 @@ void TWobFont::DrawTextBox(std::u16string_view text, uint32_t topColor, float x,
 }
 
 TWobFont::TFontMaterial::TFontMaterial(TMDX& renderer) : Renderer(renderer) {
-    Trace(TraceWobFont + 24);
+    Trace(TraceWobFont + 18);
 }
 
 void TWobFont::TFontMaterial::Apply() {
-    Trace(TraceWobFont + 18);
+    Trace(TraceWobFont + 19);
     Material.ApplyTo(Renderer);
 }
 
 bool TWobFont::TFontMaterial::IsLit() const {
-    Trace(TraceWobFont + 19);
+    Trace(TraceWobFont + 20);
     return Material.IsLit();
 }
 

@@ -361,7 +361,7 @@ float TBoost::BlockSingle(int32_t offset) const {
 }
 
 std::string TBoost::GetOwnTakeSound() const {
-    Trace(TraceBoost + 20);
+    Trace(TraceBoost + 16);
     if (!OwnTakeSound.empty()) {
         return OwnTakeSound;
     }
@@ -382,7 +382,7 @@ std::string TBoost::GetOwnTakeSound() const {
 }
 
 std::string TBoost::ResolveTakeSound(const std::function<int32_t(int32_t figure)>& figureFileKind) const {
-    Trace(TraceBoost + 21);
+    Trace(TraceBoost + 17);
     const std::string own = GetOwnTakeSound();
     if (own != BoostTakeSoundDefault) {
         return own == BoostTakeSoundNone ? std::string() : own;
@@ -423,7 +423,7 @@ bool TBoost::BlockBool(int32_t offset) const {
 }
 
 void TBoost::UpdateFromBlock() {
-    Trace(TraceBoost + 16);
+    Trace(TraceBoost + 18);
     FigureId = 0;
     CheckpointOrder = 0;
     Team = 0;
@@ -448,7 +448,7 @@ TMyPoint TBoost::ObjectOrigin() const {
 }
 
 void TBoost::AttachLight(TLight* light) {
-    Trace(TraceBoost + 17);
+    Trace(TraceBoost + 19);
     if (light == AttachedLight) {
         return;
     }
@@ -463,7 +463,7 @@ void TBoost::AttachLight(TLight* light) {
 }
 
 void TBoost::DetachLight(TLight* light) {
-    Trace(TraceBoost + 18);
+    Trace(TraceBoost + 20);
     if (light == nullptr || light != AttachedLight) {
         return;
     }
@@ -475,7 +475,7 @@ void TBoost::DetachLight(TLight* light) {
 
 bool TBoosts::LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects,
                              int32_t highestIndex, TLights* lights) {
-    Trace(TraceBoost + 19);
+    Trace(TraceBoost + 21);
     uint32_t header = 0;
     stream.ReadCardinal(header);
     const int32_t count = static_cast<int32_t>(header & BoostCountMask);

@@ -154,7 +154,7 @@ void TParticleSystem_Emiter::Restart(int32_t kind) {
 }
 
 void TParticleSystem_Emiter::SetStartColor(uint32_t colour) {
-    Trace(TraceParticles + 26);
+    Trace(TraceParticles + 14);
     StartColour = colour;
     CurrentColour = StartColour;
     RedDelta = ChannelDelta(EndColour, StartColour, 16);
@@ -164,13 +164,13 @@ void TParticleSystem_Emiter::SetStartColor(uint32_t colour) {
 }
 
 void TParticleSystem_Emiter::SetEndColor(uint32_t colour) {
-    Trace(TraceParticles + 27);
+    Trace(TraceParticles + 15);
     EndColour = colour;
     SetStartColor(StartColour);
 }
 
 void TParticleSystem_Emiter::Reset(int32_t kind) {
-    Trace(TraceParticles + 28);
+    Trace(TraceParticles + 16);
     NextEmission = 0;
     CycleElapsed = 0;
     CycleLength = 0;
@@ -192,7 +192,7 @@ void TParticleSystem_Emiter::Reset(int32_t kind) {
 }
 
 void TParticleSystem_Emiter::RestartEmitting() {
-    Trace(TraceParticles + 29);
+    Trace(TraceParticles + 17);
     On = !StartsOff;
     CycleElapsed = 0;
     CycleLength = 0;
@@ -203,17 +203,17 @@ void TParticleSystem_Emiter::RestartEmitting() {
 TParticleSystem::TParticleSystem(TLevelMedia* level, TParticleSystemKind kind, int32_t capacity)
     : Level(level), Kind(kind), Capacity(capacity), Maximum(capacity), Material(std::make_unique<TMaterial>()),
       Emiter(std::make_unique<TParticleSystem_Emiter>(this)) {
-    Trace(TraceParticles + 14);
+    Trace(TraceParticles + 18);
 }
 
 TParticleSystem::~TParticleSystem() {
-    Trace(TraceParticles + 15);
+    Trace(TraceParticles + 19);
     // The emitter leaves its object and boost while this system still exists.
     Emiter.reset();
 }
 
 void TParticleSystem::Restart(int32_t kind) {
-    Trace(TraceParticles + 30);
+    Trace(TraceParticles + 20);
     // Clock, schedule and hint first, then the emitter, which may emit at once.
     Clock = 0;
     FadeStartTick = FadeStart;
@@ -225,13 +225,13 @@ void TParticleSystem::Restart(int32_t kind) {
 }
 
 void TParticleSystem::SetSpawnCount(int32_t count) {
-    Trace(TraceParticles + 31);
+    Trace(TraceParticles + 21);
     SpawnCount = std::min(count, Maximum);
     FadeTo = SpawnCount;
 }
 
 void TParticleSystem::GetBounds(TMyRect& rect) const {
-    Trace(TraceParticles + 35);
+    Trace(TraceParticles + 22);
     // The drops are not kept by the system itself yet, so no live particle widens the area: it is the
     // emitter position grown by 10 on every side.
     constexpr float margin = 10.0f;
@@ -251,7 +251,7 @@ void TParticleSystem::GetBounds(TMyRect& rect) const {
 }
 
 void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
-    Trace(TraceParticles + 32);
+    Trace(TraceParticles + 23);
     Layer = layer;
     if (layers != nullptr && layers->IsValidIndex(layer)) {
         MainLayer = layers->GetLayer(layer)->Depth == 1.0f;
@@ -259,22 +259,22 @@ void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
 }
 
 int32_t TParticleSystem::DrawInLayer(TLayer& layer) {
-    Trace(TraceParticles + 16);
+    Trace(TraceParticles + 24);
     static_cast<void>(layer);
     return 0;
 }
 
 TParticleSystem_Manager::TParticleSystem_Manager(TLevelMedia* level) : Level(level) {
-    Trace(TraceParticles + 17);
+    Trace(TraceParticles + 25);
 }
 
 TParticleSystem_Manager::~TParticleSystem_Manager() {
-    Trace(TraceParticles + 18);
+    Trace(TraceParticles + 26);
     Clear();
 }
 
 TParticleSystem* TParticleSystem_Manager::CreateRain(int32_t capacity) {
-    Trace(TraceParticles + 19);
+    Trace(TraceParticles + 27);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Rain, std::max(capacity, 0)));
     TParticleSystem* system = Systems.back().get();
     Registered.push_back(system);
@@ -282,7 +282,7 @@ TParticleSystem* TParticleSystem_Manager::CreateRain(int32_t capacity) {
 }
 
 TParticleSystem* TParticleSystem_Manager::CreateDrops(bool doNotRegister) {
-    Trace(TraceParticles + 20);
+    Trace(TraceParticles + 28);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Drops, DropSystemCapacity));
     TParticleSystem* system = Systems.back().get();
     system->Layer = 0;
@@ -312,7 +312,7 @@ TParticleSystem* TParticleSystem_Manager::CreateDrops(bool doNotRegister) {
 }
 
 bool TParticleSystem_Manager::Remove(TParticleSystem* system) {
-    Trace(TraceParticles + 21);
+    Trace(TraceParticles + 29);
     auto found = std::find_if(Systems.begin(), Systems.end(),
                               [system](const std::unique_ptr<TParticleSystem>& held) { return held.get() == system; });
     if (system == nullptr || found == Systems.end()) {
@@ -327,7 +327,7 @@ bool TParticleSystem_Manager::Remove(TParticleSystem* system) {
 }
 
 void TParticleSystem_Manager::Clear() {
-    Trace(TraceParticles + 22);
+    Trace(TraceParticles + 30);
     Registered.clear();
     while (!Systems.empty()) {
         std::unique_ptr<TParticleSystem> last = std::move(Systems.back());
@@ -337,32 +337,32 @@ void TParticleSystem_Manager::Clear() {
 }
 
 void TParticleSystem_Manager::ForgetLinks() {
-    Trace(TraceParticles + 23);
+    Trace(TraceParticles + 31);
     for (const auto& system : Systems) {
         system->ForgetLinks();
     }
 }
 
 void TParticleSystem_Manager::RestartAll(int32_t kind) {
-    Trace(TraceParticles + 33);
+    Trace(TraceParticles + 32);
     for (TParticleSystem* system : Registered) {
         system->Restart(kind);
     }
 }
 
 bool TParticleSystem_Manager::Owns(const TParticleSystem* system) const {
-    Trace(TraceParticles + 24);
+    Trace(TraceParticles + 33);
     return std::any_of(Systems.begin(), Systems.end(),
                        [system](const std::unique_ptr<TParticleSystem>& held) { return held.get() == system; });
 }
 
 bool TParticleSystem_Manager::IsRegistered(const TParticleSystem* system) const {
-    Trace(TraceParticles + 25);
+    Trace(TraceParticles + 34);
     return std::find(Registered.begin(), Registered.end(), system) != Registered.end();
 }
 
 void LinkEmitterSystems(std::span<TParticleSystem* const> systems) {
-    Trace(TraceParticles + 34);
+    Trace(TraceParticles + 35);
     const auto count = static_cast<int64_t>(systems.size());
     for (TParticleSystem* system : systems) {
         const int32_t index = system->Emiter->LinkedIndex;

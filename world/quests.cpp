@@ -67,7 +67,7 @@ template <typename T> const T* ListEntry(const std::vector<T>* list, int32_t ind
 
 // Speech list: Int32 count, 16 reserved bytes, the speech records.
 bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, const TQuestLinkTargets& targets) {
-    Trace(TraceQuestRecord + 20);
+    Trace(TraceQuestRecord + 0);
     speeches.clear();
     const int32_t count = stream.ReadIntegerValue();
     stream.ReadReserved(16);
@@ -154,11 +154,11 @@ void TQuest::SetTargetBlock(const std::array<uint8_t, QuestTargetBlockSize>& blo
 }
 
 TQuests::TQuests(TBoosts* boosts) : Boosts(boosts) {
-    Trace(TraceQuestRecord + 0);
+    Trace(TraceQuestRecord + 1);
 }
 
 TQuest* TQuests::Add() {
-    Trace(TraceQuestRecord + 1);
+    Trace(TraceQuestRecord + 2);
     Items.push_back(std::make_unique<TQuest>());
     Selected = Items.back().get();
     SelectedIndex = Count() - 1;
@@ -166,7 +166,7 @@ TQuest* TQuests::Add() {
 }
 
 bool TQuests::LoadFromStream(TMassFileStream& stream, const TQuestLinkTargets& targets) {
-    Trace(TraceQuestRecord + 10);
+    Trace(TraceQuestRecord + 3);
     Items.clear();
     Selected = nullptr;
     SelectedIndex = 0;
@@ -178,7 +178,7 @@ bool TQuests::LoadFromStream(TMassFileStream& stream, const TQuestLinkTargets& t
         ok = LoadQuest(stream, *Add(), targets);
     }
     if (!ok) {
-        Trace(TraceQuestRecord + 11);
+        Trace(TraceQuestRecord + 4);
         Items.clear();
         Selected = nullptr;
         SelectedIndex = 0;
@@ -187,7 +187,7 @@ bool TQuests::LoadFromStream(TMassFileStream& stream, const TQuestLinkTargets& t
 }
 
 bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLinkTargets& targets) const {
-    Trace(TraceQuestRecord + 12);
+    Trace(TraceQuestRecord + 5);
     stream.ReadString(quest.Name);
     stream.ReadInteger(quest.GiverIndex);
 
@@ -241,7 +241,7 @@ bool TQuests::LoadQuest(TMassFileStream& stream, TQuest& quest, const TQuestLink
 // Int16 marker; behind QuestBoostListMarker an Int32 count and that many boost indexes. Indexes outside the
 // boost list and repeats are dropped.
 bool TQuests::LoadBoostList(TMassFileStream& stream, std::vector<TBoost*>& list) const {
-    Trace(TraceQuestRecord + 13);
+    Trace(TraceQuestRecord + 6);
     if (stream.ReadSmallIntValue() != QuestBoostListMarker) {
         return !stream.Failed();
     }
@@ -260,14 +260,14 @@ bool TQuests::LoadBoostList(TMassFileStream& stream, std::vector<TBoost*>& list)
 }
 
 void TQuests::ResetAll() {
-    Trace(TraceQuestRecord + 14);
+    Trace(TraceQuestRecord + 7);
     for (const auto& quest : Items) {
         quest->Reset();
     }
 }
 
 void TQuests::OnBoostDeleted(int32_t index) {
-    Trace(TraceQuestRecord + 2);
+    Trace(TraceQuestRecord + 8);
     const TBoost* boost = Boosts != nullptr ? Boosts->Item(index) : nullptr;
     for (const auto& quest : Items) {
         if (boost != nullptr) {
@@ -281,7 +281,7 @@ void TQuests::OnBoostDeleted(int32_t index) {
 }
 
 void TQuests::OnParticleSystemDeleted(int32_t index) {
-    Trace(TraceQuestRecord + 3);
+    Trace(TraceQuestRecord + 9);
     if (index < 0) {
         return;
     }
@@ -291,7 +291,7 @@ void TQuests::OnParticleSystemDeleted(int32_t index) {
 }
 
 void TQuests::DetachObject(const TSplineObj* object) {
-    Trace(TraceQuestRecord + 4);
+    Trace(TraceQuestRecord + 10);
     for (const auto& quest : Items) {
         for (TQuestSpeech& speech : quest->Speeches) {
             if (speech.Object == object) {
@@ -302,7 +302,7 @@ void TQuests::DetachObject(const TSplineObj* object) {
 }
 
 void TQuests::ClearLinks() {
-    Trace(TraceQuestRecord + 5);
+    Trace(TraceQuestRecord + 11);
     for (const auto& quest : Items) {
         quest->ShowOnDone.clear();
         quest->HideOnDone.clear();

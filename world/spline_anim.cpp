@@ -410,12 +410,12 @@ bool TSplineAnim::LoadFromStream(TMassFileStream& stream, std::span<const std::u
 // ---- The manager ----
 
 TSplineAnimMan::~TSplineAnimMan() {
-    Trace(TraceSplineAnim + 30);
+    Trace(TraceSplineAnim + 18);
     Clear();
 }
 
 TSplineAnim* TSplineAnimMan::AddAnim(TSplineObj* object) {
-    Trace(TraceSplineAnim + 31);
+    Trace(TraceSplineAnim + 19);
     Anims.push_back(std::make_unique<TSplineAnim>(this, Count()));
     TSplineAnim* animation = Anims.back().get();
     animation->AttachObject(object);
@@ -425,7 +425,7 @@ TSplineAnim* TSplineAnimMan::AddAnim(TSplineObj* object) {
 }
 
 bool TSplineAnimMan::DeleteAnim(TSplineAnim* animation) {
-    Trace(TraceSplineAnim + 32);
+    Trace(TraceSplineAnim + 20);
     const int32_t index = IndexOf(animation);
     if (index < 0) {
         return false;
@@ -445,7 +445,7 @@ bool TSplineAnimMan::DeleteAnim(TSplineAnim* animation) {
 }
 
 void TSplineAnimMan::Clear() {
-    Trace(TraceSplineAnim + 33);
+    Trace(TraceSplineAnim + 21);
     Current = nullptr;
     CurrentIndex = -1;
     while (!Anims.empty()) {
@@ -456,7 +456,7 @@ void TSplineAnimMan::Clear() {
 }
 
 int32_t TSplineAnimMan::IndexOf(const TSplineAnim* animation) const {
-    Trace(TraceSplineAnim + 34);
+    Trace(TraceSplineAnim + 22);
     for (size_t i = 0; i < Anims.size(); ++i) {
         if (Anims[i].get() == animation) {
             return static_cast<int32_t>(i);
@@ -466,7 +466,7 @@ int32_t TSplineAnimMan::IndexOf(const TSplineAnim* animation) const {
 }
 
 void TSplineAnimMan::Select(int32_t index) {
-    Trace(TraceSplineAnim + 35);
+    Trace(TraceSplineAnim + 23);
     if (index >= 0 && index < Count()) {
         Current = Anims[static_cast<size_t>(index)].get();
         CurrentIndex = index;
@@ -477,7 +477,7 @@ void TSplineAnimMan::Select(int32_t index) {
 }
 
 bool TSplineAnimMan::LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects) {
-    Trace(TraceSplineAnim + 36);
+    Trace(TraceSplineAnim + 24);
     Clear();
     const int32_t count = stream.ReadIntegerValue();
     stream.Skip(SplineAnimHeaderReserved);
@@ -496,7 +496,7 @@ bool TSplineAnimMan::LoadFromStream(TMassFileStream& stream, std::span<const std
 }
 
 void TSplineAnimMan::Update(int32_t milliseconds, uint8_t stepParity) {
-    Trace(TraceSplineAnim + 37);
+    Trace(TraceSplineAnim + 25);
     const size_t count = Anims.size();
     for (size_t i = 0; i < count && i < Anims.size(); ++i) {
         Anims[i]->Update(milliseconds, stepParity);
@@ -504,21 +504,21 @@ void TSplineAnimMan::Update(int32_t milliseconds, uint8_t stepParity) {
 }
 
 void TSplineAnimMan::ResetAll() {
-    Trace(TraceSplineAnim + 38);
+    Trace(TraceSplineAnim + 26);
     for (const auto& animation : Anims) {
         animation->Reset();
     }
 }
 
 void TSplineAnimMan::ForgetObjects() {
-    Trace(TraceSplineAnim + 39);
+    Trace(TraceSplineAnim + 27);
     for (const auto& animation : Anims) {
         animation->ForgetObject();
     }
 }
 
 void TSplineAnimMan::StartQuestAnims(const std::string& questName) {
-    Trace(TraceSplineAnim + 40);
+    Trace(TraceSplineAnim + 28);
     for (const auto& animation : Anims) {
         if (animation->Name == questName) {
             animation->Unpause();

@@ -80,7 +80,7 @@ TWater::~TWater() {
 }
 
 bool TWater::LoadFromStream(TMassFileStream& stream) {
-    Trace(TraceWater + 5);
+    Trace(TraceWater + 2);
     // Read into a fresh copy: what the record leaves out keeps the defaults of a new water, and a cut record
     // leaves this water as it was.
     TWaterData data;
@@ -214,7 +214,7 @@ bool TWater::LoadFromStream(TMassFileStream& stream) {
 }
 
 void TWater::Reset() {
-    Trace(TraceWater + 6);
+    Trace(TraceWater + 3);
     SurfaceCounter = 0;
     for (TWaterColumn& column : Columns) {
         column.FrontForce = 0.0f;
@@ -230,7 +230,7 @@ void TWater::Reset() {
 }
 
 void TWater::UpdateBounds() {
-    Trace(TraceWater + 7);
+    Trace(TraceWater + 4);
     if (!Valid || Outline.empty()) {
         return;
     }
@@ -242,7 +242,7 @@ void TWater::UpdateBounds() {
 }
 
 void TWater::Move(float dx, float dy) {
-    Trace(TraceWater + 2);
+    Trace(TraceWater + 5);
     if (dx == 0.0f && dy == 0.0f) {
         return;
     }
@@ -256,7 +256,7 @@ void TWater::Move(float dx, float dy) {
 }
 
 bool TWater::GridTriangle(int32_t index, TMyPoint& a, TMyPoint& b, TMyPoint& c) const {
-    Trace(TraceWater + 3);
+    Trace(TraceWater + 6);
     static_cast<void>(index);
     static_cast<void>(a);
     static_cast<void>(b);
@@ -265,7 +265,7 @@ bool TWater::GridTriangle(int32_t index, TMyPoint& a, TMyPoint& b, TMyPoint& c) 
 }
 
 int32_t TWater::DrawInLayer(TLayer& layer) {
-    Trace(TraceWater + 4);
+    Trace(TraceWater + 7);
     static_cast<void>(layer);
     return 0;
 }

@@ -261,14 +261,14 @@ void TWobFigure::BuildFanTriangles() {
 // ---- The body's side of the figure ----
 
 void TWobbix::SetFigure(int32_t n) {
-    Trace(TraceWobFigure + 10);
+    Trace(TraceWobFigure + 8);
     FigureId = n;
     Figure->LoadFile(n);
     ResetDamage();
 }
 
 void TWobbix::ApplyFigure(bool copyTexture, float factor, bool force) {
-    Trace(TraceWobFigure + 11);
+    Trace(TraceWobFigure + 9);
     TWobFigure& figure = *Figure;
     if (copyTexture) {
         Texture = figure.Texture;
@@ -324,7 +324,7 @@ void TWobbix::ApplyFigure(bool copyTexture, float factor, bool force) {
 }
 
 void TWobbix::Morph(bool start) {
-    Trace(TraceWobFigure + 12);
+    Trace(TraceWobFigure + 10);
     if (start) {
         MorphLeft = MorphSteps;
         MorphTotal = MorphSteps;

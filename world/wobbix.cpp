@@ -668,7 +668,7 @@ void TWobbix::TickBoosts() {}
 void TWobbix::StepMessage() {}
 
 void TWobbix::StepVoiceTimers() {
-    Trace(TraceWobbix + 21);
+    Trace(TraceWobbix + 19);
     // The pain voice waits out the hurt timer that acid sets; once it has run out, the next acid tick
     // hurts again (and draws its new length).
     if (HurtTimer > 0) {

@@ -387,7 +387,7 @@ void TWobbix::UpdateMesh() {
 // ---- Sounds ----
 
 void TWobbix::UpdateRollingSounds() {
-    Trace(TraceDraw + 10);
+    Trace(TraceDraw + 6);
     SoundCentre = TMyPoint{CenterX, CenterY};
     GlueSoundTimer += 1;
     if (GlueBreaks > 1 && GlueSoundTimer > 7) {

@@ -159,7 +159,7 @@ bool TWobbix::ReadFromStream(TMassFileStream& stream) {
 }
 
 void TWobbix::Reset() {
-    Trace(TraceWobbix + 810);
+    Trace(TraceWobbix + 801);
     // The per-run state of the body, its controls, effects and displays.
     Finished = false;
     Dead = false;
@@ -267,7 +267,7 @@ void TWobbix::Reset() {
 }
 
 void TWobbix::MakePiece(TWobbix& source, int32_t pieceIndex, int32_t pieceCount, int32_t material, TMyPoint& push) {
-    Trace(TraceWobbix + 820);
+    Trace(TraceWobbix + 802);
     push = {0.0f, 0.0f};
     if (pieceCount < 1) {
         return;
@@ -378,7 +378,7 @@ void TWobbix::MakePiece(TWobbix& source, int32_t pieceIndex, int32_t pieceCount,
 }
 
 bool TWobbix::IsSqueezed() const {
-    Trace(TraceWobbix + 830);
+    Trace(TraceWobbix + 803);
     if ((Material != 2 && Material != 5) || Dead || Count < 1 || static_cast<int32_t>(Vertices.size()) < Count) {
         return false;
     }
@@ -396,7 +396,7 @@ bool TWobbix::IsSqueezed() const {
 }
 
 int32_t TWobbix::FindHitVertex(TMyPoint a, TMyPoint b, TMyPoint& hit) {
-    Trace(TraceWobbix + 840);
+    Trace(TraceWobbix + 804);
     if ((Dead && !Visible) || Count < 1 || static_cast<int32_t>(Vertices.size()) < Count) {
         return -1;
     }
@@ -417,7 +417,7 @@ int32_t TWobbix::FindHitVertex(TMyPoint a, TMyPoint b, TMyPoint& hit) {
 }
 
 bool TWobbix::HitByParticle(TDropParticle& particle) {
-    Trace(TraceWobbix + 850);
+    Trace(TraceWobbix + 805);
     const TMyPoint position{particle.X, particle.Y};
     const TMyPoint ahead{particle.X + 2.0f * particle.VelX, particle.Y + 2.0f * particle.VelY};
     if (!PointInRect(position, Bounds) && !PointInRect(ahead, Bounds)) {
@@ -496,7 +496,7 @@ bool TWobbix::HitByParticle(TDropParticle& particle) {
 }
 
 bool TWobbix::OverlapsPolygon(const TMyPoint* points, int32_t n, const TMyRect* rect) const {
-    Trace(TraceWobbix + 860);
+    Trace(TraceWobbix + 806);
     if (rect != nullptr && !RectsOverlap(*rect, Bounds)) {
         return false;
     }

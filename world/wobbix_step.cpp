@@ -214,7 +214,7 @@ public:
 };
 
 TBodyContact ContactOf(const TWobbix& body) {
-    Trace(TraceWobbixStep + 1);
+    Trace(TraceWobbixStep + 2);
     TBodyContact contact;
     contact.Centre = {body.CenterX, body.CenterY};
     for (const TWobbixVertex& vertex : body.Vertices) {
@@ -238,7 +238,7 @@ namespace {
 
 // Step 4: a dead body counts its respawn delay and comes back at its spawn point.
 void StepRespawn(TWobbix& body) {
-    Trace(TraceWobbixStep + 2);
+    Trace(TraceWobbixStep + 3);
     body.DeadTimer += 1;
     if (body.RespawnDelay < 1 || body.DeadTimer < body.RespawnDelay) {
         return;
@@ -267,7 +267,7 @@ void StepRespawn(TWobbix& body) {
 
 // Step 8.
 void StepInfoDisplay(TWobbix& body) {
-    Trace(TraceWobbixStep + 3);
+    Trace(TraceWobbixStep + 4);
     if (body.Controls.InfoPressed) {
         body.InfoOn = !body.InfoOn;
         const bool menuVisible = body.Level != nullptr && body.Level->InputSituation().MenuVisible;
@@ -285,7 +285,7 @@ void StepInfoDisplay(TWobbix& body) {
 
 // Step 9: a body placed onto another of its group passes through the others until it is free.
 void StepCollisionGroup(TWobbix& body) {
-    Trace(TraceWobbixStep + 4);
+    Trace(TraceWobbixStep + 5);
     const int32_t own = OwnGroup(body.Id);
     if (body.GroupCheckPending) {
         body.CollisionGroup = body.SavedGroup;
@@ -311,7 +311,7 @@ void StepCollisionGroup(TWobbix& body) {
 
 // Step 10; true while the fade goes on (the step ends there).
 bool StepTeleportFade(TWobbix& body) {
-    Trace(TraceWobbixStep + 5);
+    Trace(TraceWobbixStep + 6);
     if (!body.TeleportPending) {
         return false;
     }
@@ -337,7 +337,7 @@ bool StepTeleportFade(TWobbix& body) {
 
 // Step 12: idle faces and ring repair (participants).
 void StepIdle(TWobbix& body) {
-    Trace(TraceWobbixStep + 6);
+    Trace(TraceWobbixStep + 7);
     body.IdleCounter += 1;
     if (body.IdleCounter >= body.IdleLimit) {
         if (body.IdleLimit >= 1) {
@@ -355,7 +355,7 @@ void StepIdle(TWobbix& body) {
 
 // The gate travel, instead of steps 13 to 40: the body is drawn into the gate, turning and shrinking.
 void StepGateTravel(TWobbix& body) {
-    Trace(TraceWobbixStep + 7);
+    Trace(TraceWobbixStep + 8);
     body.GateTravel -= 1;
     body.UpdateCentre();
     body.Translate(body.GateTarget.X - body.CenterX, body.GateTarget.Y - body.CenterY);
@@ -367,7 +367,7 @@ void StepGateTravel(TWobbix& body) {
 
 // Step 13.1.
 void StepStuckCheck(TWobbix& body) {
-    Trace(TraceWobbixStep + 8);
+    Trace(TraceWobbixStep + 9);
     if ((body.Controls.RollLeft || body.Controls.RollRight) && body.GluedCount >= 1 &&
         body.GluedCount == body.PrevGluedCount) {
         body.StuckCounter += 1;
@@ -385,7 +385,7 @@ void StepStuckCheck(TWobbix& body) {
 
 // Step 15.
 void StepSurfaceFactors(TWobbix& body) {
-    Trace(TraceWobbixStep + 9);
+    Trace(TraceWobbixStep + 10);
     body.Skid = body.BaseSkid;
     body.Stick = body.BaseStick;
     if (body.Level != nullptr) {
@@ -405,7 +405,7 @@ void StepSurfaceFactors(TWobbix& body) {
 
 // Step 18: the launch of the "Stopper" effect: slow down, hold still, then fly off.
 void StepLaunch(TWobbix& body) {
-    Trace(TraceWobbixStep + 10);
+    Trace(TraceWobbixStep + 11);
     if (body.SlowTween.StepsLeft > 0) {
         body.ScaleVelocities(1.0f - 1.0f / static_cast<float>(body.SlowTween.StepsLeft));
         TweenStep(body.SlowTween);
@@ -424,7 +424,7 @@ void StepLaunch(TWobbix& body) {
 // Step 19: a vertex that came too near its opposite vertex, or too far from it, is slowed down or loses
 // its force, so that a body squashed flat does not turn inside out.
 void StepOppositeGuard(TWobbix& body) {
-    Trace(TraceWobbixStep + 11);
+    Trace(TraceWobbixStep + 12);
     const int32_t count = body.Count;
     for (int32_t i = 0; i < count; ++i) {
         TWobbixVertex& vertex = body.Vertices[static_cast<size_t>(i)];
@@ -450,7 +450,7 @@ void StepOppositeGuard(TWobbix& body) {
 
 // Step 20.
 void StepVertexMoves(TWobbix& body) {
-    Trace(TraceWobbixStep + 12);
+    Trace(TraceWobbixStep + 13);
     const int32_t count = body.Count;
     for (int32_t i = 0; i < count; ++i) {
         {
@@ -481,7 +481,7 @@ void StepVertexMoves(TWobbix& body) {
 
 // Step 21: which vertices have a level edge within 10 units outwards.
 void StepSurfaceProbe(TWobbix& body) {
-    Trace(TraceWobbixStep + 13);
+    Trace(TraceWobbixStep + 14);
     const TFragments* grid = body.Level != nullptr ? body.Level->Grid() : nullptr;
     for (TWobbixVertex& vertex : body.Vertices) {
         vertex.NearSurface = false;
@@ -506,7 +506,7 @@ void StepSurfaceProbe(TWobbix& body) {
 
 // Step 23.
 void StepShapeState(TWobbix& body) {
-    Trace(TraceWobbixStep + 14);
+    Trace(TraceWobbixStep + 15);
     body.PrevCenterX = body.CenterX;
     body.PrevCenterY = body.CenterY;
     body.UpdateCentre();
@@ -520,7 +520,7 @@ void StepShapeState(TWobbix& body) {
 
 // Step 25: a participant half under water uses up its air and breathes out bubbles now and then.
 void StepAirAndBubbles(TWobbix& body) {
-    Trace(TraceWobbixStep + 15);
+    Trace(TraceWobbixStep + 16);
     if (!body.Participant || !body.HalfInWater) {
         body.Air = FullAir;
         body.BubbleBurst = 0;
@@ -553,7 +553,7 @@ void StepAirAndBubbles(TWobbix& body) {
 
 // Steps 29 and 30.
 void StepWater(TWobbix& body) {
-    Trace(TraceWobbixStep + 16);
+    Trace(TraceWobbixStep + 17);
     TWobbixWorld* world = body.Level;
     body.InWaterCount = 0;
     const int32_t count = body.Count;
@@ -626,7 +626,7 @@ void StepWater(TWobbix& body) {
 
 // Step 31.
 void StepSplashSound(TWobbix& body) {
-    Trace(TraceWobbixStep + 17);
+    Trace(TraceWobbixStep + 18);
     body.SplashTimer -= 1;
     if (body.SplashTimer < 1) {
         body.SplashTimer = 20;
@@ -641,7 +641,7 @@ void StepSplashSound(TWobbix& body) {
 
 // Step 34: a glued vertex is pulled back to its anchor until it is torn more than GlueBreak away.
 void StepGlue(TWobbix& body) {
-    Trace(TraceWobbixStep + 18);
+    Trace(TraceWobbixStep + 19);
     for (TWobbixVertex& vertex : body.Vertices) {
         if (!vertex.Glued) {
             continue;
@@ -665,7 +665,7 @@ void StepGlue(TWobbix& body) {
 // Step 38.2: the player's rolling push turns every vertex's direction from the centre by a quarter turn,
 // so that the body spins; the brake pushes the spin towards a small target instead.
 void StepRollingPush(TWobbix& body) {
-    Trace(TraceWobbixStep + 19);
+    Trace(TraceWobbixStep + 20);
     const TControlFlags& controls = body.Controls;
     const bool forced = body.ForcedRoll >= 1;
     if (!forced && !controls.RollLeft && !controls.RollRight && !controls.BrakeHeld) {
@@ -715,7 +715,7 @@ void StepRollingPush(TWobbix& body) {
 
 // Step 38.
 void StepControls(TWobbix& body) {
-    Trace(TraceWobbixStep + 20);
+    Trace(TraceWobbixStep + 21);
     TWobbixWorld* world = body.Level;
     if (world != nullptr) {
         const TControlOwner owner = world->ControlOwner(body);
@@ -748,7 +748,7 @@ void StepControls(TWobbix& body) {
 // stopped it, and the control hint moves on. Only this machine's players aim, and the aim reaches the other
 // machines only through the control byte that it makes next step.
 void StepMouseAimAndHint(TWobbix& body) {
-    Trace(TraceWobbixStep + 34);
+    Trace(TraceWobbixStep + 22);
     TWobbixWorld* world = body.Level;
     if (world == nullptr || !body.Participant || body.PlayerSlot == nullptr ||
         !world->ControlOwner(body).LocalHuman()) {
@@ -767,7 +767,7 @@ void StepMouseAimAndHint(TWobbix& body) {
 
 // Step 39 (Jump, trigger).
 void StepJumpTrigger(TWobbix& body) {
-    Trace(TraceWobbixStep + 21);
+    Trace(TraceWobbixStep + 23);
     if (body.Controls.JumpPressed) {
         body.JumpWindow = JumpWindowSteps;
         body.JumpGrace = JumpGraceSteps;
@@ -793,7 +793,7 @@ void StepJumpTrigger(TWobbix& body) {
 // of a spring is not normalised, which makes long springs pull harder than their stiffness says; the bodies are tuned
 // to that.
 void WobbixSpringStep(TWobbix& body) {
-    Trace(TraceWobbixStep + 22);
+    Trace(TraceWobbixStep + 24);
     const int32_t count = body.Count;
     if (count < 1) {
         return;
@@ -835,7 +835,7 @@ void WobbixSpringStep(TWobbix& body) {
 }
 
 void TWobbix::Update() {
-    Trace(TraceWobbixStep + 23);
+    Trace(TraceWobbixStep + 25);
     // 1. Single precision: see the file comment. 2, 3.
     UpdateGravityDirection();
     Controls.LatchJumpHeld();
@@ -935,7 +935,7 @@ void TWobbix::Update() {
 // ---- Vertex moves ----
 
 void TWobbix::MoveVertex(int32_t i, float& mx, float& my) {
-    Trace(TraceWobbixStep + 24);
+    Trace(TraceWobbixStep + 26);
     if (i < 0 || i >= Count || static_cast<size_t>(i) >= Vertices.size()) {
         mx = 0.0f;
         my = 0.0f;
@@ -1131,7 +1131,7 @@ void TWobbix::MoveVertex(int32_t i, float& mx, float& my) {
 }
 
 void TWobbix::ApplyContactReaction(int32_t k) {
-    Trace(TraceWobbixStep + 25);
+    Trace(TraceWobbixStep + 27);
     if (k < 0 || static_cast<size_t>(k) >= Vertices.size()) {
         return;
     }
@@ -1158,7 +1158,7 @@ void TWobbix::ApplyContactReaction(int32_t k) {
 }
 
 void TWobbix::ApplyGravityAndFriction(TWobbixVertex& vertex) {
-    Trace(TraceWobbixStep + 26);
+    Trace(TraceWobbixStep + 28);
     const float g = Level != nullptr ? Level->Gravity() : 1.0f;
     float friction = 0.0f;
     float pull = 0.0f;
@@ -1194,7 +1194,7 @@ bool SegmentMissesBounds(const TMyPoint& a, const TMyPoint& b, const TMyRect& bo
 } // namespace
 
 bool TWobbix::RayHitsBody(TMyPoint start, TMyPoint end, TMyPoint& hit) {
-    Trace(TraceWobbixStep + 27);
+    Trace(TraceWobbixStep + 29);
     const int32_t count = std::min(Count, static_cast<int32_t>(Vertices.size()));
     if (count < 1 || SegmentMissesBounds(start, end, Bounds)) {
         return false;
@@ -1239,7 +1239,7 @@ bool TWobbix::RayHitsBody(TMyPoint start, TMyPoint end, TMyPoint& hit) {
 }
 
 bool TWobbix::EdgeHitsBody(TMyPoint a, TMyPoint b) {
-    Trace(TraceWobbixStep + 28);
+    Trace(TraceWobbixStep + 30);
     const int32_t count = std::min(Count, static_cast<int32_t>(Vertices.size()));
     if ((Dead && !Visible) || count < 1 || SegmentMissesBounds(a, b, Bounds)) {
         return false;
@@ -1255,7 +1255,7 @@ bool TWobbix::EdgeHitsBody(TMyPoint a, TMyPoint b) {
 }
 
 bool TWobbix::PushSubmergedEdge(TMyPoint p, TMyPoint q, float f) {
-    Trace(TraceWobbixStep + 29);
+    Trace(TraceWobbixStep + 31);
     const int32_t count = std::min(Count, static_cast<int32_t>(Vertices.size()));
     for (int32_t i = 0; i < count; ++i) {
         TWobbixVertex& a = Vertices[static_cast<size_t>((i + count - 1) % count)];
@@ -1277,7 +1277,7 @@ bool TWobbix::PushSubmergedEdge(TMyPoint p, TMyPoint q, float f) {
 }
 
 void TWobbix::TouchSurfaceBoost(const TCollisionEdge* edge) {
-    Trace(TraceWobbixStep + 30);
+    Trace(TraceWobbixStep + 32);
     // First cut: the boosts carried by spline objects are not built yet, so a touch takes nothing.
     if (edge == nullptr || !Participant || Finished) {
         return;
@@ -1285,7 +1285,7 @@ void TWobbix::TouchSurfaceBoost(const TCollisionEdge* edge) {
 }
 
 void TWobbix::Bump(TWobbix* other) {
-    Trace(TraceWobbixStep + 31);
+    Trace(TraceWobbixStep + 33);
     if (other == nullptr) {
         return;
     }
@@ -1300,7 +1300,7 @@ void TWobbix::Bump(TWobbix* other) {
 // ---- Jump ----
 
 bool TWobbix::Jump(int32_t& grace, int32_t strength) {
-    Trace(TraceWobbixStep + 32);
+    Trace(TraceWobbixStep + 34);
     const float factor = Level != nullptr ? Level->JumpFactor() : 1.0f;
     const float b = factor * static_cast<float>(strength);
     // The mean direction from the touching vertices towards the centre.
@@ -1399,7 +1399,7 @@ bool TWobbix::Jump(int32_t& grace, int32_t strength) {
 }
 
 void TWobbix::SetPower(int32_t amount, bool add, bool quietDisplay) {
-    Trace(TraceWobbixStep + 33);
+    Trace(TraceWobbixStep + 35);
     if (!add || Power <= 0) {
         PowerDisplay = quietDisplay ? 0 : 300;
         PowerPeak = 0;

@@ -278,7 +278,7 @@ TWobbix* TWobbixsMan::FindLeader() const {
 // ---- Loading and creating ----
 
 bool TWobbixsMan::ReadFromLevel(TMassFileStream& stream) {
-    Trace(TraceWobbixsMan + 10);
+    Trace(TraceWobbixsMan + 7);
     Clear();
     const int32_t count = stream.ReadIntegerValue();
     const int32_t left = stream.Size() - stream.Position();
@@ -345,7 +345,7 @@ void TWobbixsMan::ApplyTeams(int32_t limit) {
 }
 
 void TWobbixsMan::CreatePlayers() {
-    Trace(TraceWobbixsMan + 11);
+    Trace(TraceWobbixsMan + 8);
     if (Host.IsFreePlay()) {
         Host.ResetMatchSettings();
         const std::string key = Host.LevelKey();
@@ -426,7 +426,7 @@ void TWobbixsMan::CreatePlayers() {
 }
 
 void TWobbixsMan::Restart() {
-    Trace(TraceWobbixsMan + 12);
+    Trace(TraceWobbixsMan + 9);
     RemoveAdded();
     // The first character plays from its first step on (UpdateAll makes it a participant). It is one
     // before the players are made and reset too, so that the first run after loading starts like every
@@ -442,7 +442,7 @@ void TWobbixsMan::Restart() {
 }
 
 void TWobbixsMan::ApplyColours() {
-    Trace(TraceWobbixsMan + 13);
+    Trace(TraceWobbixsMan + 10);
     for (const auto& body : Items) {
         if (body->Participant) {
             body->BodyColor = Host.SlotColour(0, body->ColorIndex);
@@ -481,7 +481,7 @@ void TWobbixsMan::ApplyColours() {
 // ---- The play step ----
 
 void TWobbixsMan::UpdateAll() {
-    Trace(TraceWobbixsMan + 20);
+    Trace(TraceWobbixsMan + 11);
     if (Items.empty()) {
         return;
     }
@@ -495,7 +495,7 @@ void TWobbixsMan::UpdateAll() {
 }
 
 void TWobbixsMan::CheckPickups() {
-    Trace(TraceWobbixsMan + 21);
+    Trace(TraceWobbixsMan + 12);
     const int32_t n = Count();
     for (int32_t i = 0; i < n && i < Count(); i++) {
         TWobbix& body = *Items[static_cast<size_t>(i)];
@@ -534,7 +534,7 @@ bool TWobbixsMan::FellOut(const TWobbix& body) const {
 }
 
 void TWobbixsMan::CheckDeaths() {
-    Trace(TraceWobbixsMan + 22);
+    Trace(TraceWobbixsMan + 13);
     int32_t delay = 0;
     const bool fallOut = Host.FallOutKills() && !Host.FallOutBlocked();
     // The bound is that of the start of the pass: the pieces of a character that bursts here are checked
@@ -592,7 +592,7 @@ void TWobbixsMan::CheckDeaths() {
 }
 
 TWobbix* TWobbixsMan::Kill(TWobbix* character, const std::string& sound) {
-    Trace(TraceWobbixsMan + 23);
+    Trace(TraceWobbixsMan + 14);
     if (character == nullptr || character->Dead) {
         return character;
     }
@@ -610,7 +610,7 @@ TWobbix* TWobbixsMan::Kill(TWobbix* character, const std::string& sound) {
 }
 
 TWobbix* TWobbixsMan::Burst(TWobbix* character, int32_t pieces, int32_t kind) {
-    Trace(TraceWobbixsMan + 24);
+    Trace(TraceWobbixsMan + 15);
     if (character == nullptr || character->Dead) {
         return character;
     }

@@ -345,7 +345,7 @@ int WriteFrame(const std::string& outFile) {
 
 // The upper-case file name without folder and extension, as the level keeps it in its key.
 std::string LevelKeyOf(const std::string& archivePath) {
-    Trace(TraceWobbixShot + 14);
+    Trace(TraceWobbixShot + 12);
     std::string name = archivePath;
     const size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) {
@@ -364,7 +364,7 @@ std::string LevelKeyOf(const std::string& archivePath) {
 // timeline, and any other level is loaded by the game manager once the game has started, as the game loads a
 // level to watch. The frame of the requested step is read back as the main loop presents it.
 int ShootLevel(const TShotOptions& options) {
-    Trace(TraceWobbixShot + 12);
+    Trace(TraceWobbixShot + 13);
     const std::string archivePath = *options.LevelName;
     const std::string wantedKey = LevelKeyOf(archivePath);
 
@@ -433,7 +433,7 @@ int ShootLevel(const TShotOptions& options) {
 }
 
 int Shoot(const TShotOptions& options) {
-    Trace(TraceWobbixShot + 15);
+    Trace(TraceWobbixShot + 14);
     if (options.LevelName) {
         return ShootLevel(options);
     }
@@ -458,7 +458,7 @@ int Shoot(const TShotOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Trace(TraceWobbixShot + 13);
+    Trace(TraceWobbixShot + 15);
     if (AsksForHelp(argc, argv)) {
         return ShowUsage(Usage);
     }
