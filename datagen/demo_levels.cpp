@@ -112,6 +112,8 @@ struct LevelPlan {
     std::optional<float> Jump;
     bool Presentation = false;
     std::string_view ReplayName;
+    // Clouds drift over the sky whatever its kind.
+    bool Clouds = false;
 };
 
 // The level's ground height at x: the highest top among the parts that cover x (the floor otherwise).
@@ -325,13 +327,14 @@ LevelRecordBytes Sky(const LevelPlan& plan) {
     SkyRecord sky;
     sky.GradientTop = plan.SkyTop;
     sky.GradientBottom = plan.SkyBottom;
-    if (plan.SkyKind == 1) {
+    if (plan.SkyKind == 1 || plan.Clouds) {
         sky.CellsShown = 1;
         sky.CellPath = textures.Clouds;
         sky.Speed = 0.2f;
         sky.CellWidth = 300.0f;
         sky.CellHeight = 200.0f;
-    } else if (plan.SkyKind == 2) {
+    }
+    if (plan.SkyKind == 2) {
         sky.DiscShown = 1;
         sky.DiscPath = textures.Sun;
         sky.QuadShown = 1;
@@ -593,6 +596,8 @@ std::vector<LevelPlan> Plans() {
     LevelPlan menu{"Atomic",    1800.0f,     false, {{F::Bowl, 650.0f, 1150.0f, 700.0f, 760.0f}},
                    0xFF182848u, 0xFF5070A0u, 3,     1};
     menu.ReplayName = MenuReplayName;
+    // Clouds in front of the stars: the first level a player watches shows the detail setting at work.
+    menu.Clouds = true;
     plans.push_back(menu);
     // Ufonic: platforms in a closed hall.
     plans.push_back({"Ufonic",

@@ -910,6 +910,8 @@ bool GlDevice::Available() {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (context) {
+            // The probe may be the first to load the driver; it stays loaded, as for every device.
+            PinLoadedGlDrivers();
             ok = epoxy_gl_version() >= 33;
             SDL_GL_MakeCurrent(window, nullptr);
             SDL_GL_DeleteContext(context);

@@ -110,14 +110,25 @@ TEST_F(GameProgram, EscapeSkipsTheLogoOnlyAfterItsFirstTwentySteps) {
     EXPECT_TRUE(RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "KOS1_GRANON"; }, 200));
 }
 
+// The menu's background level has clouds, whose sheet the lower details draw from a coarser copy.
 TEST_F(GameProgram, F1ChangesTheDetailOfTheLevelOnScreenAndKeepsItInTheSettings) {
     Start();
-    ASSERT_TRUE(RunToLevelStep("LOGO", 5));
+    ASSERT_TRUE(RunToLevelStep("LOGO", 25));
+    Program->MainForm().FormKeyDown(VkEscape, 0);
+    ASSERT_TRUE(RunToLevelStep("KOS1_GRANON", 49));
+    KeepPixels = true;
+    ASSERT_TRUE(RunToLevelStep("KOS1_GRANON", 50));
+    const test::TPresentedFrame before = LastFrame;
     const int32_t details = wx::Setup->Details;
-    const float scale = CurrentLevel->SetupDetail;
+    const float scale = CurrentLevel->DetailScale;
     Program->MainForm().FormKeyDown(VkF1, 0);
-    EXPECT_EQ(wx::Setup->Details, (details + 1) % 3);
-    EXPECT_NE(CurrentLevel->SetupDetail, scale);
+    Program->MainForm().FormKeyDown(VkF1, 0);
+    EXPECT_EQ(wx::Setup->Details, (details + 2) % 3);
+    EXPECT_LT(CurrentLevel->DetailScale, scale);
+    // The same step drawn again, as the main loop draws it: only the detail differs.
+    CurrentRandom().RandSeed = 100;
+    Program->Parts().RenderFrame();
+    EXPECT_GT(test::DifferingPixels(LastFrame, before, 4), WindowWidth * WindowHeight / 100);
 }
 
 TEST_F(GameProgram, ANameEntryTakesTheCharactersOfTheLevelFontAndNoOthers) {

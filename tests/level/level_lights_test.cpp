@@ -120,6 +120,8 @@ protected:
 
     // Reads the level file into a new level, as the loader does after finding the file.
     void Load(const LevelFile& file) {
+        // The old level's layers go with it, and the new one's loading screen draws before its layers exist.
+        Device->Layers = nullptr;
         Level = std::make_unique<TLevel>();
         TMassFileStream stream("Levels\\Lights.map", datagen::WriteLevelFile(file));
         Level->ReadLevel(stream);
