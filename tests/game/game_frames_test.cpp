@@ -97,8 +97,12 @@ protected:
                                    [&](const std::string& key) { return CapturedFrame(Frames, key).has_value(); });
             },
             PatienceLimit);
+        const bool endedEarly = game.Exited();
         const std::optional<int> status = game.Terminate(PatienceLimit);
-        ASSERT_TRUE(all) << "the game did not show every level; its output:\n" << ReadText(out) << ReadText(err);
+        const fs::path errorLog = Home / "Wobbix Tournament files" / "Wobbix Tournament - error log.txt";
+        ASSERT_TRUE(all) << "the game did not show every level" << (endedEarly ? " and ended by itself" : "")
+                         << " (status " << status.value_or(-1) << "); its output:\n"
+                         << ReadText(out) << ReadText(err) << ReadText(errorLog);
         EXPECT_EQ(status, std::optional<int>(0)) << ReadText(err);
     }
 
