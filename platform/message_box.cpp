@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -149,7 +150,8 @@ bool SystemBoxAnswer(const MessageRequest& request, MessageAnswer& answer) {
     data.flags = (request.Kind == MessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
                  SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.title = request.Title.c_str();
-    data.message = request.Text.c_str();
+    const std::string text = WrapMessageText(request.Text);
+    data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = -1;
@@ -165,6 +167,49 @@ bool SystemBoxAnswer(const MessageRequest& request, MessageAnswer& answer) {
 }
 
 } // namespace
+
+std::string WrapMessageText(std::string_view text, size_t lineLength) {
+    // Characters are counted as UTF-8 sequences, not bytes, so that a line of accented letters is no shorter.
+    const auto characters = [](std::string_view part) {
+        size_t count = 0;
+        for (const char c : part) {
+            count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+        }
+        return count;
+    };
+    std::string wrapped;
+    size_t lineStart = 0;
+    while (true) {
+        const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        size_t used = 0;
+        size_t at = 0;
+        while (at < line.size()) {
+            const size_t blank = std::min(line.find(' ', at), line.size());
+            const std::string_view word = line.substr(at, blank - at);
+            at = blank + 1;
+            if (word.empty()) {
+                continue;
+            }
+            const size_t length = characters(word);
+            if (used > 0 && used + 1 + length > lineLength) {
+                wrapped += '\n';
+                used = 0;
+            } else if (used > 0) {
+                wrapped += ' ';
+                used += 1;
+            }
+            wrapped += word;
+            used += length;
+        }
+        if (lineEnd >= text.size()) {
+            break;
+        }
+        wrapped += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return wrapped;
+}
 
 void RequestMessage(MessageRequest request) {
     PendingRequests().push_back(std::move(request));

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace wx {
 
@@ -54,6 +55,12 @@ struct MessageRequest16 {
     MessageKind Kind = MessageKind::Information;
     MessageAnswerHandler OnAnswer;
 };
+
+// The system box shows each line of its text as one line, however wide: the text is broken at blanks into
+// lines of at most this many characters first. Line breaks of the text stay; a word longer than a line
+// stays whole on a line of its own.
+constexpr size_t MessageLineLength = 64;
+std::string WrapMessageText(std::string_view text, size_t lineLength = MessageLineLength);
 
 // Main thread only. Requests wait in the order they were made; none is dropped.
 void RequestMessage(MessageRequest request);

@@ -128,5 +128,38 @@ TEST(MessageBox, WithoutADisplayTheTextGoesToStderrAndTheFirstButtonIsTaken) {
     EXPECT_TRUE(answers[0].Checked) << "the check box keeps the state it was shown with";
 }
 
+// The system box draws each line of its text as one line: a long sentence would run off the screen.
+TEST(MessageBox, ALongTextIsBrokenAtBlanksIntoLinesTheBoxCanShow) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        size_t Length;
+        std::string Wrapped;
+    };
+    const Case cases[] = {
+        {"short text", "Play in full screen?", 64, "Play in full screen?"},
+        {"broken at the last blank that fits", "one two three four", 9, "one two\nthree\nfour"},
+        {"line breaks of the text stay", "first line\nsecond", 64, "first line\nsecond"},
+        {"a word longer than a line stays whole", "a verylongword b", 5, "a\nverylongword\nb"},
+        {"runs of blanks become one", "a   b", 64, "a b"},
+        {"accented letters count once", "\xC3\xA9\xC3\xA9\xC3\xA9 x", 5, "\xC3\xA9\xC3\xA9\xC3\xA9 x"},
+        {"empty text", "", 64, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WrapMessageText(c.Text, c.Length), c.Wrapped) << c.Name;
+    }
+    std::string sentence;
+    for (int i = 0; i < 40; ++i) {
+        sentence += "word ";
+    }
+    const std::string wrapped = WrapMessageText(sentence);
+    size_t start = 0;
+    while (start < wrapped.size()) {
+        const size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+        EXPECT_LE(end - start, MessageLineLength);
+        start = end + 1;
+    }
+}
+
 } // namespace
 } // namespace wx
