@@ -13,6 +13,7 @@
 #include "media/mdx.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/scoped_env.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -27,23 +28,6 @@
 #include <vector>
 
 namespace wx::test {
-
-// One demo data set for every test of a suite: writing it takes longer than most of the tests.
-class DemoData {
-public:
-    static const std::filesystem::path& Root() {
-        static DemoData data;
-        return data.Folder;
-    }
-
-private:
-    DemoData() {
-        Folder = Temp.Path() / "data";
-        RunProgram({WOBBIX_MKDATA_PATH, Folder.string()}, Temp.Path() / "mkdata.out", Temp.Path() / "mkdata.err");
-    }
-    TempFolder Temp{"wobbix-demo-data"};
-    std::filesystem::path Folder;
-};
 
 // A frame as the main loop presented it.
 struct TPresentedFrame {
@@ -60,7 +44,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(Home.Path().empty());
-        ASSERT_TRUE(std::filesystem::exists(DemoData::Root() / "Wobbix.msf")) << "the demo data tool failed";
+        ASSERT_TRUE(DemoDataWritten()) << "the demo data tool failed";
         GlDevice probe;
         if (!probe.Available()) {
             GTEST_SKIP() << "no OpenGL 3.3 core context can be made here";
@@ -72,7 +56,7 @@ protected:
     void Start(bool firstStart = false) {
         LastFrame = TPresentedFrame{};
         TProgramOptions options;
-        options.DataRoot = DemoData::Root().string();
+        options.DataRoot = DemoDataRoot().string();
         options.UserFolder = (Home.Path() / "user").string();
         options.MainClock = &Time;
         options.FramePresented = [this] { OnFrame(); };

@@ -14,6 +14,7 @@
 #include "media/mdx.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -42,18 +43,8 @@ constexpr float HighestJump = -1500.0f;
 // textures and replays beside them.
 class DemoLevelsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DataFolder = new test::TempFolder("demo-levels");
-        Root = DataFolder->Path().string() + "/data/";
-        MadeData = !DataFolder->Path().empty() && test::RunProgram({WOBBIX_MKDATA_PATH, Root}, {}, {}) == 0;
-    }
-    static void TearDownTestSuite() {
-        delete DataFolder;
-        DataFolder = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(MadeData);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
         Archives = std::make_unique<TMassFile>(Root);
         MassFile = Archives.get();
         LobbySettings = &Lobby;
@@ -85,9 +76,8 @@ protected:
         return positions;
     }
 
-    static inline test::TempFolder* DataFolder = nullptr;
-    static inline std::string Root;
-    static inline bool MadeData = false;
+    // The data root with its trailing separator, as the archive set takes it.
+    const std::string Root = test::DemoDataRoot().string() + "/";
     std::unique_ptr<TMassFile> Archives;
     TGameSettings Lobby;
     TGameSettings Match;

@@ -22,6 +22,7 @@
 #include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 #include "world/boost.h"
@@ -70,18 +71,8 @@ protected:
 
 class LevelLightsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DataFolder = new test::TempFolder("level-lights");
-        Root = DataFolder->Path().string() + "/data/";
-        MadeData = !DataFolder->Path().empty() && test::RunProgram({WOBBIX_MKDATA_PATH, Root}, {}, {}) == 0;
-    }
-    static void TearDownTestSuite() {
-        delete DataFolder;
-        DataFolder = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(MadeData);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
         SavedCommand = MainLoopCommand;
         MainLoopCommand = 0;
         TLevel::FrameHooks = {};
@@ -160,9 +151,8 @@ protected:
 
     static constexpr int32_t Width = 320;
     static constexpr int32_t Height = 240;
-    static inline test::TempFolder* DataFolder = nullptr;
-    static inline std::string Root;
-    static inline bool MadeData = false;
+    // The data root with its trailing separator, as the archive set takes it.
+    const std::string Root = test::DemoDataRoot().string() + "/";
     TDrawCapture* Device = nullptr;
     std::unique_ptr<TMassFile> Archives;
     std::unique_ptr<TTexLib> Lib;

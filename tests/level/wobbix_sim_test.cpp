@@ -1,6 +1,7 @@
 // The level player run as a user runs it, on the demo data.
 
 #include "datagen/demo_levels.h"
+#include "support/demo_data.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 
@@ -17,37 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadText;
 
 class WobbixSimTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DataFolder = new test::TempFolder("wobbix-sim");
-        Root = DataFolder->Path() / "data";
-        MadeData = !DataFolder->Path().empty() && test::RunProgram({WOBBIX_MKDATA_PATH, Root.string()}, {}, {}) == 0;
-    }
-    static void TearDownTestSuite() {
-        delete DataFolder;
-        DataFolder = nullptr;
-    }
-
-    void SetUp() override { ASSERT_TRUE(MadeData); }
+    void SetUp() override { ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed"; }
 
     int Run(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {WOBBIX_SIM_PATH, "--data", Root.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        const int status = test::RunProgram(argv, DataFolder->Path() / "out", DataFolder->Path() / "err");
-        Output = ReadText(DataFolder->Path() / "out");
-        Errors = ReadText(DataFolder->Path() / "err");
+        const int status = test::RunProgram(argv, Scratch.Path() / "out", Scratch.Path() / "err");
+        Output = ReadText(Scratch.Path() / "out");
+        Errors = ReadText(Scratch.Path() / "err");
         return status;
     }
 
-    static inline test::TempFolder* DataFolder = nullptr;
-    static inline fs::path Root;
-    static inline bool MadeData = false;
+    const fs::path Root = test::DemoDataRoot();
+    test::TempFolder Scratch{"wobbix-sim"};
     std::string Output;
     std::string Errors;
 };
