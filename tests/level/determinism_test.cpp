@@ -22,6 +22,7 @@
 #include "platform/audio.h"
 #include "platform/gfx.h"
 #include "support/character_scene.h"
+#include "support/demo_data.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
 #include "world/wobbix.h"
@@ -246,9 +247,8 @@ class LevelRunTest : public DeterminismTest {
 protected:
     void SetUp() override {
         DeterminismTest::SetUp();
-        ASSERT_FALSE(Folder.Path().empty());
-        const std::filesystem::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const std::filesystem::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
         LobbySettings = &Lobby;
@@ -292,7 +292,6 @@ protected:
         return hash;
     }
 
-    test::TempFolder Folder{"wobbix-determinism"};
     std::unique_ptr<TMassFile> Archives;
     TGameSettings Lobby;
     TGameSettings Match;

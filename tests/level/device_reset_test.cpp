@@ -11,6 +11,7 @@
 #include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -64,9 +65,8 @@ std::set<std::string> LoadedTextures(TTexLib& textures) {
 class DeviceResetTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(Folder.Path().empty());
-        const fs::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const fs::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
         LobbySettings = &Lobby;
@@ -103,7 +103,6 @@ protected:
         return test::ReadFrame(MDX, Width, Height);
     }
 
-    test::TempFolder Folder{"wobbix-device-reset"};
     std::unique_ptr<TMassFile> Archives;
     TGameSettings Lobby;
     TGameSettings Match;

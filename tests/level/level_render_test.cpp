@@ -18,6 +18,7 @@
 #include "platform/app.h"
 #include "platform/displays.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -407,9 +408,8 @@ class DemoDataTest : public LevelRenderTest {
 protected:
     void SetUp() override {
         LevelRenderTest::SetUp();
-        ASSERT_FALSE(Folder.Path().empty());
-        const fs::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const fs::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
         Lib = std::make_unique<TTexLib>(MDX, Archives->DataRoot());
@@ -438,7 +438,6 @@ protected:
         ASSERT_GT(Level->Wobbixs->At(0)->Count, 0);
     }
 
-    test::TempFolder Folder{"wobbix-level-render"};
     std::unique_ptr<TMassFile> Archives;
     std::unique_ptr<TTexLib> Lib;
     TTexLib* SavedTexLib = nullptr;

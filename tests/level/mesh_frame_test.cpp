@@ -17,6 +17,7 @@
 #include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -43,9 +44,8 @@ constexpr int Tolerance = 2;
 class MeshFrameTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(Folder.Path().empty());
-        const fs::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const fs::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
         SavedVisible = VisibleRect;
@@ -66,7 +66,6 @@ protected:
         MassFile = nullptr;
     }
 
-    test::TempFolder Folder{"wobbix-mesh-frame"};
     std::unique_ptr<TMassFile> Archives;
     App Window;
     std::unique_ptr<TTexLib> Lib;

@@ -16,6 +16,7 @@
 #include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -70,9 +71,8 @@ TMyRect ObjectBounds(const TSplineObj& object) {
 class SolidWorldTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(Folder.Path().empty());
-        const fs::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const fs::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
         SavedVisible = VisibleRect;
@@ -101,7 +101,6 @@ protected:
         ASSERT_EQ(Level->SplineObjs.size(), 5u);
     }
 
-    test::TempFolder Folder{"wobbix-solid-world"};
     std::unique_ptr<TMassFile> Archives;
     App Window;
     std::unique_ptr<TTexLib> Lib;

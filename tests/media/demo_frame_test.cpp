@@ -11,6 +11,7 @@
 #include "media/wob_font.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "support/demo_data.h"
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -50,9 +51,8 @@ void WriteVertex(uint8_t* vertex, uint32_t format, float x, float y, uint32_t co
 class DemoFrameTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(Folder.Path().empty());
-        const fs::path root = Folder.Path() / "data";
-        ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        const fs::path& root = test::DemoDataRoot();
         Archives = std::make_unique<TMassFile>(root.string());
         MassFile = Archives.get();
 
@@ -85,7 +85,6 @@ protected:
         Mdx.FlushDynamicQuads(2, 4, GfxPrimitive::TriangleList, &texture);
     }
 
-    test::TempFolder Folder{"wobbix-demo-frame"};
     std::unique_ptr<TMassFile> Archives;
     App Window;
     TMDX Mdx;

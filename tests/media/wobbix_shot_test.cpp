@@ -1,6 +1,7 @@
 // The frame writer run as a user runs it, its pictures decoded and compared with the stored test scene.
 // Tests that need a picture are skipped when the tool reports that no OpenGL context can be made here.
 
+#include "support/demo_data.h"
 #include "support/png_picture.h"
 #include "support/scoped_env.h"
 #include "support/subprocess.h"
@@ -59,10 +60,9 @@ protected:
     }
 
     // A data root as the demo data tool writes it.
-    fs::path DemoDataRoot() {
-        const fs::path root = Folder.Path() / "data";
-        EXPECT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
-        return root;
+    static fs::path DemoDataRoot() {
+        EXPECT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+        return test::DemoDataRoot();
     }
 
     fs::path OutFile() const { return Folder.Path() / "frame.png"; }

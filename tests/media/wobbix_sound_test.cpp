@@ -1,6 +1,7 @@
 // The sound tool run as a user runs it, on the demo data, with SDL's dummy audio driver: it plays the
 // positional pass and the music and ends by itself.
 
+#include "support/demo_data.h"
 #include "support/scoped_env.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
@@ -51,8 +52,8 @@ protected:
 };
 
 TEST_F(WobbixSoundTest, OnTheDemoDataThePassAndTheMusicPlayAndTheToolEndsWell) {
-    const fs::path root = Folder.Path() / "data";
-    ASSERT_EQ(test::RunProgram({WOBBIX_MKDATA_PATH, root.string()}, {}, {}), 0);
+    ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
+    const fs::path& root = test::DemoDataRoot();
     ASSERT_EQ(Run({"--data", root.string(), "--seconds", "0.4"}), 0) << Errors;
     EXPECT_NE(Output.find("music faded out"), std::string::npos) << Output;
     if (Output.find("audio: driver") != std::string::npos) {
