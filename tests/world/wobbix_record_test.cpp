@@ -7,6 +7,7 @@
 #include "datagen/material_writer.h"
 #include "datagen/typed_writer.h"
 #include "media/materials.h"
+#include "support/ring_figure.h"
 #include "world/wob_figure.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,12 @@ using datagen::CharacterRecord;
 using datagen::RollingSoundRecord;
 
 constexpr float Near = 1e-3f;
-constexpr double Pi = 3.14159265358979323846;
 
 TMassFileStream StreamOf(datagen::TypedWriter& writer) {
     return TMassFileStream("character.dat", writer.Take());
 }
 
-// A ring of n points on a circle, in order of growing angle (clockwise on screen, Y down).
-void GiveRingFigure(TWobbix& body, int32_t n, float radius) {
-    TWobFigure& figure = *body.Figure;
-    figure.SetCount(n);
-    for (int32_t i = 0; i < n; i++) {
-        const double angle = 2.0 * Pi * static_cast<double>(i) / static_cast<double>(n);
-        const float c = static_cast<float>(DetCos(angle));
-        const float s = static_cast<float>(DetSin(angle));
-        figure.Points[static_cast<size_t>(i)].X = radius * c;
-        figure.Points[static_cast<size_t>(i)].Y = radius * s;
-        figure.TexCoords[static_cast<size_t>(i)] = {0.5f + 0.5f * c, 0.5f + 0.5f * s};
-    }
-    figure.BuildSprings();
-    figure.BuildFanTriangles();
-}
+using test::GiveRingFigure;
 
 std::unique_ptr<TWobbix> RingBody(int32_t n, float radius, float x, float y, TWobbixWorld* world = nullptr) {
     auto body = std::make_unique<TWobbix>(world, 1, 9999, x, y, nullptr);

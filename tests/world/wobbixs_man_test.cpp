@@ -8,6 +8,7 @@
 #include "datagen/character_writer.h"
 #include "datagen/demo_figures.h"
 #include "datagen/typed_writer.h"
+#include "tests/support/ring_figure.h"
 #include "tests/support/temp_folder.h"
 #include "tools/obj_lib.h"
 #include "world/wob_figure.h"
@@ -22,8 +23,6 @@
 
 namespace wx {
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 // A level as the roster sees it, with the match settings as plain slots and teams.
 class TestHost final : public TWobbixsHost {
@@ -106,18 +105,7 @@ public:
 
 // Gives the body a ring figure of n points and applies it at (x, y).
 void GiveRing(TWobbix& body, int32_t n, float radius, float x, float y) {
-    TWobFigure& figure = *body.Figure;
-    figure.SetCount(n);
-    for (int32_t i = 0; i < n; i++) {
-        const double angle = 2.0 * Pi * static_cast<double>(i) / static_cast<double>(n);
-        const float c = static_cast<float>(DetCos(angle));
-        const float s = static_cast<float>(DetSin(angle));
-        figure.Points[static_cast<size_t>(i)].X = radius * c;
-        figure.Points[static_cast<size_t>(i)].Y = radius * s;
-        figure.TexCoords[static_cast<size_t>(i)] = {0.5f + 0.5f * c, 0.5f + 0.5f * s};
-    }
-    figure.BuildSprings();
-    figure.BuildFanTriangles();
+    test::GiveRingFigure(body, n, radius);
     body.ApplyFigure(true, 1.0f, true);
     body.PlaceAt(true, x, y);
 }
