@@ -21,6 +21,7 @@
 #include "core/declars.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
+#include "core/mass_file_stream.h"
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/game_parts.h"
@@ -343,30 +344,16 @@ int WriteFrame(const std::string& outFile) {
 
 // ---- The level ----
 
-// The upper-case file name without folder and extension, as the level keeps it in its key.
-std::string LevelKeyOf(const std::string& archivePath) {
-    Trace(TraceWobbixShot + 12);
-    std::string name = archivePath;
-    const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos) {
-        name = name.substr(slash + 1);
-    }
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        name.resize(dot);
-    }
-    return AsciiUpperCase(name);
-}
-
 // The game as a player starts it, built by the game's own composition root, on a clock that moves 10 ms a
 // pass, so that every pass runs one step and draws its frame. The start-up plays the logo level and hands
 // over to the menu's background level as it does for a player; a shot of one of those two follows that
 // timeline, and any other level is loaded by the game manager once the game has started, as the game loads a
 // level to watch. The frame of the requested step is read back as the main loop presents it.
 int ShootLevel(const TShotOptions& options) {
-    Trace(TraceWobbixShot + 13);
+    Trace(TraceWobbixShot + 12);
     const std::string archivePath = *options.LevelName;
-    const std::string wantedKey = LevelKeyOf(archivePath);
+    // The name the level goes by once loaded.
+    const std::string wantedKey = AsciiUpperCase(ExtractFileBaseName(archivePath));
 
     VirtualClock clock;
     std::vector<uint8_t> rgba;
@@ -433,7 +420,7 @@ int ShootLevel(const TShotOptions& options) {
 }
 
 int Shoot(const TShotOptions& options) {
-    Trace(TraceWobbixShot + 14);
+    Trace(TraceWobbixShot + 13);
     if (options.LevelName) {
         return ShootLevel(options);
     }
@@ -458,7 +445,7 @@ int Shoot(const TShotOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Trace(TraceWobbixShot + 15);
+    Trace(TraceWobbixShot + 14);
     if (AsksForHelp(argc, argv)) {
         return ShowUsage(Usage);
     }
