@@ -201,6 +201,8 @@ public:
     TMyPoint StartPoint(int32_t index) const override;
     const TWobbix* CameraBody() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
+    // Passes the event with the step and the body's roster index to TLevel::EventListener.
+    void ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t value) override;
     // The characters' input (level_play.cpp): the level's input record, the situation of the match, who
     // steers a body by its player slot, and the key bindings of the settings.
     TInputRecord* InputRecord() override;
@@ -694,6 +696,8 @@ public:
     enum class TCueKind { Sound, Voice, Narration };
     // Told of every cue as it fires, after it is played or queued; empty: nobody listens.
     std::function<void(TCueKind kind, const std::string& file)> CueListener;
+    // Told of every match event of the run (pickups, laps, captures, effects, deaths); empty: nobody listens.
+    std::function<void(const TGameEvent& event)> EventListener;
     // The narrations waiting to be spoken, oldest first.
     std::vector<std::string> NarrationQueue;
     void PlayVoice(const std::string& file);

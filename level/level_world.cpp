@@ -19,6 +19,7 @@
 #include "world/boost.h"
 #include "world/particle_system.h"
 #include "world/wobbix.h"
+#include "world/wobbixs_man.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -261,6 +262,18 @@ bool TLevel::MouseControlCharacters(int32_t x, int32_t y, bool resume) {
         }
     }
     return false;
+}
+
+void TLevelWorld::ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t value) {
+    if (!Level.EventListener) {
+        return;
+    }
+    TGameEvent event;
+    event.Kind = kind;
+    event.Step = Level.Tick;
+    event.Character = Level.Wobbixs != nullptr ? Level.Wobbixs->IndexOf(&body) : -1;
+    event.Value = value;
+    Level.EventListener(event);
 }
 
 } // namespace wx

@@ -23,6 +23,7 @@
 #include "core/my_geometry.h"
 #include "world/collision_edge.h"
 #include "world/controls.h"
+#include "world/game_events.h"
 #include "world/wob_figure.h"
 
 #include <array>
@@ -200,6 +201,13 @@ public:
     virtual TLevelSound* FindLevelSound(int32_t id) {
         static_cast<void>(id);
         return nullptr;
+    }
+    // A match event happened to the body (game_events.h); nobody listens by default. Reporting never changes
+    // the world.
+    virtual void ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t value) {
+        static_cast<void>(kind);
+        static_cast<void>(body);
+        static_cast<void>(value);
     }
 };
 

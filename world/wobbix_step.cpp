@@ -262,6 +262,9 @@ void StepRespawn(TWobbix& body) {
         body.Visible = false;
     } else {
         body.DeadTimer = 0;
+        if (body.Level != nullptr) {
+            body.Level->ReportEvent(TGameEventKind::Respawn, body, 0);
+        }
     }
 }
 

@@ -599,6 +599,9 @@ TWobbix* TWobbixsMan::Kill(TWobbix* character, const std::string& sound) {
     Host.RestartParticlesFor(*character);
     character->DeadTimer = 0;
     character->Dead = true;
+    if (character->Level != nullptr) {
+        character->Level->ReportEvent(TGameEventKind::Death, *character, 0);
+    }
     character->Visible = true;
     Host.StopFace(*character);
     Host.GiverGone(character->Id);
