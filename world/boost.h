@@ -21,8 +21,249 @@
 
 namespace wx {
 
+class TBoost;
 class TBoosts;
 class TParticleSystem;
+class TWobbix;
+
+// What the boosts need of their level and of the match. The level implements it; every service has a
+// neutral default (no level: nothing happens, queries answer false, 0 or nullptr), so that a list without a
+// level, or a test, overrides only what it needs. The level's list holds the host (TBoosts::World); a
+// character's list reaches it through its character's world (TWobbixWorld::BoostWorld).
+//
+// Nothing the simulation computes may depend on an answer that differs between peers: the local-human
+// queries only choose whether a sound plays or a text shows, and the viewport size only places the HUD
+// symbol of a carried copy on this screen.
+class TBoostWorld {
+public:
+    TBoostWorld() = default;
+    TBoostWorld(const TBoostWorld&) = delete;
+    TBoostWorld& operator=(const TBoostWorld&) = delete;
+    virtual ~TBoostWorld() = default;
+
+    // ---- Timing and match settings ----
+
+    // The level's step number.
+    virtual int32_t Step() const { return 0; }
+    // 0 touch-last, 1 diamonds, 2 race, 3 capture the flag; -1 without match settings.
+    virtual int32_t MatchMode() const { return -1; }
+    virtual int32_t TeamCount() const { return 0; }
+    // Added to a flag's team number.
+    virtual int32_t TeamOffset() const { return 0; }
+    virtual bool Practice() const { return false; }
+    virtual int32_t LapTarget() const { return 0; }
+    // The rule flag: a character that finished the race keeps racing.
+    virtual bool KeepRacingAfterFinish() const { return false; }
+    // The character is played by a human on this machine.
+    virtual bool IsLocalHuman(const TWobbix& character) const {
+        static_cast<void>(character);
+        return false;
+    }
+    // With exactly one local human player: its character; otherwise nullptr.
+    virtual const TWobbix* SoleLocalHuman() const { return nullptr; }
+    // A team's rank (0 the first), checkpoint total and member count; the text of a rank.
+    virtual int32_t TeamRank(int32_t team) const {
+        static_cast<void>(team);
+        return 0;
+    }
+    virtual int32_t TeamCheckpointTotal(int32_t team) const {
+        static_cast<void>(team);
+        return 0;
+    }
+    virtual int32_t TeamMemberCount(int32_t team) const {
+        static_cast<void>(team);
+        return 0;
+    }
+    // The character of member n of a team; nullptr outside.
+    virtual TWobbix* TeamMember(int32_t team, int32_t member) {
+        static_cast<void>(team);
+        static_cast<void>(member);
+        return nullptr;
+    }
+    virtual std::string RankText(int32_t rank) const {
+        static_cast<void>(rank);
+        return {};
+    }
+    // The match's scores after a checkpoint or a capture.
+    virtual void UpdateRaceScores() {}
+    virtual void UpdateFlagScores() {}
+    virtual void OnLapCompleted(TWobbix& character) { static_cast<void>(character); }
+    virtual void OnFlagCaptured(TWobbix& character) { static_cast<void>(character); }
+
+    // ---- Level state ----
+
+    // Not 0: player input and Magic Gate takes are blocked.
+    virtual int32_t InputBlock() const { return 0; }
+    virtual bool QuestLevel() const { return false; }
+    // The quests: whether the boost of that index may be carried now (true without quests); a boost was
+    // taken; the light-up-stars quest.
+    virtual bool IsCarryAllowed(int32_t boostIndex) const {
+        static_cast<void>(boostIndex);
+        return true;
+    }
+    virtual void OnBoostTaken(int32_t boostIndex) { static_cast<void>(boostIndex); }
+    virtual bool HasActiveStarQuest() const { return false; }
+    virtual void CompleteStarQuest() {}
+    // The level's exit is open.
+    virtual bool CanExit() const { return false; }
+    // Within 20 units of the sky's target point (main-layer coordinates).
+    virtual bool IsNearSkyTarget(TMyPoint point) const {
+        static_cast<void>(point);
+        return false;
+    }
+    // The sky's target point mapped to the main layer; false without a sky target.
+    virtual bool SkyTarget(TMyPoint& point) const {
+        static_cast<void>(point);
+        return false;
+    }
+    // The first level sound with the id; nullptr for id 0 or none.
+    virtual TLevelSound* FindLevelSound(int32_t id) {
+        static_cast<void>(id);
+        return nullptr;
+    }
+    // The level's first fixed light (the ambient light boosts tint); nullptr for none.
+    virtual TLight* FirstFixedLight() { return nullptr; }
+    // The rain's particle count fades to count over steps.
+    virtual void FadeRain(int32_t count, int32_t steps) {
+        static_cast<void>(count);
+        static_cast<void>(steps);
+    }
+
+    // ---- Messages, texts and voices ----
+
+    // Message slot 0 or 1 at the screen centre.
+    virtual void ShowMessageSlot(int32_t slot) { static_cast<void>(slot); }
+    // A floating text at a point, or following a character when follow is set, for duration steps.
+    virtual void AddScoreHint(const std::string& text, TMyPoint point, const TWobbix* follow, int32_t duration) {
+        static_cast<void>(text);
+        static_cast<void>(point);
+        static_cast<void>(follow);
+        static_cast<void>(duration);
+    }
+    // A text over one character, or over every character with nullptr, for duration steps.
+    virtual void MessageCharacters(const std::u16string& text, TWobbix* character, int32_t duration) {
+        static_cast<void>(text);
+        static_cast<void>(character);
+        static_cast<void>(duration);
+    }
+    // Entry n of the boost texts of the language file; empty without one.
+    virtual std::u16string BoostText(int32_t entry) const {
+        static_cast<void>(entry);
+        return {};
+    }
+    // The announcer: a queued narration line, or a voice at once.
+    virtual void QueueNarration(const std::string& file) { static_cast<void>(file); }
+    virtual void PlayVoice(const std::string& file) { static_cast<void>(file); }
+    // The character says a voice file (forced: over what it says now).
+    virtual void SayVoice(TWobbix& character, const std::string& file) {
+        static_cast<void>(character);
+        static_cast<void>(file);
+    }
+
+    // ---- Sounds ----
+
+    // A sound at a point (when a listener is in range), with the level sound's parameters when one is given.
+    virtual void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, const TLevelSound* params) {
+        static_cast<void>(file);
+        static_cast<void>(point);
+        static_cast<void>(pitch);
+        static_cast<void>(params);
+    }
+    // A sound that starts at the character and follows it.
+    virtual void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
+                                    const TLevelSound* params) {
+        static_cast<void>(file);
+        static_cast<void>(character);
+        static_cast<void>(pitch);
+        static_cast<void>(params);
+    }
+    // A sound at the listener.
+    virtual void PlaySoundAtListener(const std::string& file) { static_cast<void>(file); }
+    // The file kind of a figure (0 rubber, 1 wind, 2 water), for the Morpher's sound.
+    virtual int32_t FigureFileKind(int32_t figure) const {
+        static_cast<void>(figure);
+        return 0;
+    }
+
+    // ---- Transitions, restart and time scale ----
+
+    // kind 1 moves within the level; other kinds leave it (to the target id or name) after delay steps.
+    virtual void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
+                                 int32_t delay) {
+        static_cast<void>(kind);
+        static_cast<void>(target);
+        static_cast<void>(targetId);
+        static_cast<void>(targetName);
+        static_cast<void>(delay);
+    }
+    // 0: a magic gate was used.
+    virtual void WarnRestart(int32_t reason) { static_cast<void>(reason); }
+    // The level's first character records the step a gate was used at.
+    virtual void RecordGateStep() {}
+    // The level's time scale moves to value (relative: added) over ramp steps, holds, and returns to 1.
+    virtual void ChangeZoom(bool relative, int32_t rampSteps, int32_t holdSteps, float value) {
+        static_cast<void>(relative);
+        static_cast<void>(rampSteps);
+        static_cast<void>(holdSteps);
+        static_cast<void>(value);
+    }
+    // The time-scale change for the peers of a network match.
+    virtual void SendTimeScaleEvent(int32_t key, float factor, int32_t rampSteps, int32_t holdSteps,
+                                    int32_t rampDownSteps) {
+        static_cast<void>(key);
+        static_cast<void>(factor);
+        static_cast<void>(rampSteps);
+        static_cast<void>(holdSteps);
+        static_cast<void>(rampDownSteps);
+    }
+
+    // ---- The roster ----
+
+    // The level's characters in roster order.
+    virtual int32_t CharacterCount() const { return 0; }
+    virtual TWobbix* Character(int32_t index) {
+        static_cast<void>(index);
+        return nullptr;
+    }
+    virtual void TweenGravityAll(bool relative, int32_t steps, float value) {
+        static_cast<void>(relative);
+        static_cast<void>(steps);
+        static_cast<void>(value);
+    }
+    virtual void TweenViewAngleAll(bool relative, int32_t steps, float value) {
+        static_cast<void>(relative);
+        static_cast<void>(steps);
+        static_cast<void>(value);
+    }
+    // Every participant changes place with another.
+    virtual void ExchangePositions() {}
+    // The character travels toward a point over steps (a magic gate).
+    virtual void TravelToward(TWobbix& character, TMyPoint point, int32_t steps) {
+        static_cast<void>(character);
+        static_cast<void>(point);
+        static_cast<void>(steps);
+    }
+
+    // ---- Objects ----
+
+    // Before a boost of the level list is deleted: every reference to it goes.
+    virtual void ForgetObject(TBoost& boost) { static_cast<void>(boost); }
+    virtual void DeleteSplineObj(TSplineObj& object) { static_cast<void>(object); }
+    virtual void DeleteParticleSystem(TParticleSystem& system) { static_cast<void>(system); }
+
+    // ---- This screen only (never part of the step's results) ----
+
+    // The viewport's size in pixels.
+    virtual void ViewportSize(int32_t& width, int32_t& height) const {
+        width = 0;
+        height = 0;
+    }
+    // Where the character is on this screen.
+    virtual TMyPoint ScreenPosition(const TWobbix& character) const {
+        static_cast<void>(character);
+        return {0.0f, 0.0f};
+    }
+};
 
 // The boost kinds the level itself looks at.
 constexpr uint8_t BoostKindMorpher = 1;
@@ -201,6 +442,10 @@ public:
 
     std::vector<std::unique_ptr<TBoost>> Items;
     TBoost* Selected = nullptr;
+    // The level and match services of a level's list; nullptr for none.
+    TBoostWorld* World = nullptr;
+    // The character that owns the list; nullptr for a level's list.
+    TWobbix* Character = nullptr;
     // Take sound per kind read from the level file; empty: not set.
     std::array<std::string, BoostKindCount> LevelTakeSounds;
 };

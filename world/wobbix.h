@@ -34,6 +34,7 @@
 
 namespace wx {
 
+class TBoostWorld;
 class TBoosts;
 class TFragments;
 class TLevelSound;
@@ -209,6 +210,8 @@ public:
         static_cast<void>(body);
         static_cast<void>(value);
     }
+    // What the boosts of the body's list need of the level and the match (boost.h); nullptr for none.
+    virtual TBoostWorld* BoostWorld() { return nullptr; }
 };
 
 // One point mass of the ring.
