@@ -105,6 +105,7 @@ TLevel::TLevel() {
         }));
     };
     Boosts = std::make_unique<TBoosts>();
+    Boosts->World = &BoostHost;
     Quests = std::make_unique<TQuests>(Boosts.get());
     CreateMenuSparkle();
 

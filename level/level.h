@@ -23,6 +23,7 @@
 #include "media/layers.h"
 #include "media/level_media.h"
 #include "media/lights.h"
+#include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/spline_obj.h"
 #include "world/wobbix.h"
@@ -103,6 +104,15 @@ struct TLevelFade {
 struct TLevelTransition {
     bool CaptureOutRequested = false;
     bool CaptureInRequested = false;
+    // The transition a teleport or a gate started: 1 moves within the level, other kinds leave it for the
+    // target id or name. Out and In are set while the picture goes and while it comes back.
+    int32_t Kind = 0;
+    TMyPoint Target{0.0f, 0.0f};
+    int32_t TargetId = 0;
+    std::string TargetName;
+    int32_t Delay = 0;
+    bool Out = false;
+    bool In = false;
 };
 
 constexpr int32_t StageTraceCount = 32;
@@ -201,6 +211,7 @@ public:
     TMyPoint StartPoint(int32_t index) const override;
     const TWobbix* CameraBody() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
+    TBoostWorld* BoostWorld() override;
     // Passes the event with the step and the body's roster index to TLevel::EventListener.
     void ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t value) override;
     // The characters' input (level_play.cpp): the level's input record, the situation of the match, who
@@ -238,6 +249,67 @@ public:
 private:
     // The character whose collision adapter the level's queries returned; nullptr for none.
     TWobbix* OwnerOf(const TCollisionBody* body) const;
+};
+
+// The level as its boosts see it (TBoosts::World of the level's list; the characters' lists reach it through
+// TLevelWorld::BoostWorld). The match questions come from the match settings, the sounds go to the sound
+// manager, the announcer to the level's cues. The answers the step computes with are the same on every peer;
+// the local-human questions and the screen place of a character only choose what this machine shows and plays
+// (level_boosts.cpp).
+class TLevelBoostWorld final : public TBoostWorld {
+public:
+    explicit TLevelBoostWorld(TLevel& level) : Level(level) {}
+
+    int32_t Step() const override;
+    int32_t MatchMode() const override;
+    int32_t TeamCount() const override;
+    int32_t TeamOffset() const override;
+    bool Practice() const override;
+    int32_t LapTarget() const override;
+    bool KeepRacingAfterFinish() const override;
+    bool IsLocalHuman(const TWobbix& character) const override;
+    const TWobbix* SoleLocalHuman() const override;
+    int32_t TeamRank(int32_t team) const override;
+    int32_t TeamCheckpointTotal(int32_t team) const override;
+    int32_t TeamMemberCount(int32_t team) const override;
+    TWobbix* TeamMember(int32_t team, int32_t member) override;
+    std::string RankText(int32_t rank) const override;
+    void UpdateRaceScores() override;
+    void UpdateFlagScores() override;
+    void OnLapCompleted(TWobbix& character) override;
+    void OnFlagCaptured(TWobbix& character) override;
+    int32_t InputBlock() const override;
+    bool CanExit() const override;
+    TLevelSound* FindLevelSound(int32_t id) override;
+    TLight* FirstFixedLight() override;
+    void ShowMessageSlot(int32_t slot) override;
+    void QueueNarration(const std::string& file) override;
+    void PlayVoice(const std::string& file) override;
+    void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, const TLevelSound* params) override;
+    void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
+                            const TLevelSound* params) override;
+    void PlaySoundAtListener(const std::string& file) override;
+    int32_t FigureFileKind(int32_t figure) const override;
+    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
+                         int32_t delay) override;
+    void WarnRestart(int32_t reason) override;
+    void ChangeZoom(bool relative, int32_t rampSteps, int32_t holdSteps, float value) override;
+    int32_t CharacterCount() const override;
+    TWobbix* Character(int32_t index) override;
+    void TweenGravityAll(bool relative, int32_t steps, float value) override;
+    void TweenViewAngleAll(bool relative, int32_t steps, float value) override;
+    void TravelToward(TWobbix& character, TMyPoint point, int32_t steps) override;
+    void ForgetObject(TBoost& boost) override;
+    void DeleteSplineObj(TSplineObj& object) override;
+    void DeleteParticleSystem(TParticleSystem& system) override;
+    void ViewportSize(int32_t& width, int32_t& height) const override;
+    TMyPoint ScreenPosition(const TWobbix& character) const override;
+
+    TLevel& Level;
+
+private:
+    // The character of a player slot; nullptr when the slot names none of the roster.
+    TWobbix* SlotCharacter(int32_t slot) const;
 };
 
 // The level hands its materials, lights and frame animations down to the media engine through
@@ -610,6 +682,7 @@ public:
 
     // What the characters' physics asks of the level.
     TLevelWorld World{*this};
+    TLevelBoostWorld BoostHost{*this};
 
     // The characters as the collision code sees them: their collision adapters in roster order.
     const std::vector<TCollisionBody*>& CollisionBodies() const;
@@ -672,6 +745,9 @@ public:
     // A magic gate's effect has run out (timed false), or a timed restart is 150 steps away (timed true,
     // which does nothing further).
     void WarnRestart(bool timed);
+    // Stores the transition and, with no delay, begins it at once; a transition out of the level first stops
+    // the level's sounds.
+    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay);
     // Drop particles that carry a boost apply it to the first character they lie in, and go.
     void TakeDrops();
     // The exit may be taken: enough items carried, all quests done, as required. The third flag has no effect.
@@ -796,6 +872,7 @@ public:
 
 private:
     friend class TLevelWorld;
+    friend class TLevelBoostWorld;
     // What CollisionBodies hands out; it follows Characters.
     mutable std::vector<TCollisionBody*> CollisionBodyCache;
     void UpdateFade();

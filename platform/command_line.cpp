@@ -1,5 +1,6 @@
 #include "platform/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace wx {
@@ -39,10 +40,16 @@ bool IsFlag(std::string_view argument) {
     return !((next >= '0' && next <= '9') || next == '.');
 }
 
-std::optional<std::vector<CommandOption>> ReadOptions(int argc, char** argv) {
+std::optional<std::vector<CommandOption>> ReadOptions(int argc, char** argv,
+                                                      std::span<const std::string_view> switches) {
     std::vector<CommandOption> options;
     for (int index = 1; index < argc; index += 2) {
         const std::string_view name = argv[index];
+        if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
+            options.push_back({name, {}});
+            index -= 1;
+            continue;
+        }
         if (!IsFlag(name) || index + 1 >= argc || IsFlag(argv[index + 1])) {
             return std::nullopt;
         }

@@ -4,6 +4,7 @@
 // with UsageErrorStatus, so that a script can tell a mistyped command from a run that failed.
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct CommandOption {
 
 // The "--name value" pairs after the program name, in their order. Nothing when an argument in the place
 // of a name is no flag, or when a name lacks its value: it is the last argument, or a flag follows it.
-std::optional<std::vector<CommandOption>> ReadOptions(int argc, char** argv);
+// The names in switches stand alone and come with an empty value.
+std::optional<std::vector<CommandOption>> ReadOptions(int argc, char** argv,
+                                                      std::span<const std::string_view> switches = {});
 
 } // namespace wx

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,14 +16,15 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // The pairs ReadOptions finds in args (after a program name), or nothing when it refuses them.
-std::optional<Pairs> Read(std::vector<std::string> args) {
+std::optional<Pairs> Read(std::vector<std::string> args, std::span<const std::string_view> switches = {}) {
     args.insert(args.begin(), "tool");
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    const std::optional<std::vector<CommandOption>> options = ReadOptions(static_cast<int>(args.size()), argv.data());
+    const std::optional<std::vector<CommandOption>> options =
+        ReadOptions(static_cast<int>(args.size()), argv.data(), switches);
     if (!options) {
         return std::nullopt;
     }
@@ -53,6 +57,15 @@ TEST(CommandLine, OptionsComeInPairsAndAFlagNeverStandsForAValue) {
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.Args), c.Expected) << c.What;
     }
+}
+
+TEST(CommandLine, ASwitchStandsAloneAnywhereAndOtherNamesStillNeedTheirValues) {
+    constexpr std::array<std::string_view, 1> switches{"--events"};
+    EXPECT_EQ(Read({"--events", "--steps", "5"}, switches), (Pairs{{"--events", ""}, {"--steps", "5"}}));
+    EXPECT_EQ(Read({"--steps", "5", "--events"}, switches), (Pairs{{"--steps", "5"}, {"--events", ""}}));
+    EXPECT_EQ(Read({"--steps", "--events"}, switches), std::nullopt);
+    // Without being named a switch, a lone name still lacks its value.
+    EXPECT_EQ(Read({"--events"}), std::nullopt);
 }
 
 } // namespace
