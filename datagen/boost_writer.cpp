@@ -48,8 +48,9 @@ void WriteBoost(TypedWriter& out, const BoostRecord& record) {
         out.Int32(extra.LayerKey);
         if (extra.ModeEnables.has_value()) {
             out.Byte(BoostModesMarker);
-            for (bool enabled : *extra.ModeEnables) {
-                out.Bool(enabled);
+            // Stored for modes 1, 0, 2, 3.
+            for (const size_t mode : {size_t{1}, size_t{0}, size_t{2}, size_t{3}}) {
+                out.Bool((*extra.ModeEnables)[mode]);
             }
         } else {
             out.Byte(0);

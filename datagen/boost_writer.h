@@ -39,7 +39,8 @@ struct BoostExtraRecord {
     int32_t BonusPeriod = 0;
     bool LayerFlag = false;
     int32_t LayerKey = 0;
-    // Game modes 0, 1, 2, 3, behind the 'o' marker; without them a zero marker.
+    // By game mode 0, 1, 2, 3 (written in the stored order 1, 0, 2, 3) behind the 'o' marker; without them
+    // a zero marker.
     std::optional<std::array<bool, 4>> ModeEnables;
     bool Quiet = true;
     int32_t Lifetime = 0;

@@ -10,6 +10,7 @@
 #include "level/level.h"
 #include "media/layers.h"
 #include "media/sounds.h"
+#include "world/boost.h"
 #include "world/fragments.h"
 #include "world/particle_system.h"
 #include "world/wobbixs_man.h"
@@ -220,19 +221,20 @@ public:
     // First cut: the boost list's pickups and the characters' boost lists are not built yet, so nothing is
     // picked up, no character carries a level boost or an objective, and none is in a shape blend (the
     // blend starts with an item exchange).
-    void CheckBoostPickups(TWobbix& character) override { static_cast<void>(character); }
+    void CheckBoostPickups(TWobbix& character) override {
+        if (Level.Boosts != nullptr) {
+            Level.Boosts->CheckPickups(character);
+        }
+    }
     bool InShapeBlend(const TWobbix& character) const override {
         static_cast<void>(character);
         return false;
     }
     bool CarriesBoost(const TWobbix& character, const TBoost* boost) const override {
-        static_cast<void>(character);
-        static_cast<void>(boost);
-        return false;
+        return character.Boosts != nullptr && boost != nullptr && character.Boosts->FindBySource(boost) != nullptr;
     }
     bool CarriesObjective(const TWobbix& character) const override {
-        static_cast<void>(character);
-        return false;
+        return character.Boosts != nullptr && character.Boosts->FindObjective() != nullptr;
     }
 
     // ---- Drawing ----

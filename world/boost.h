@@ -26,6 +26,9 @@ class TBoosts;
 class TParticleSystem;
 class TWobbix;
 
+// The flag lines shown over a character.
+enum class TFlagText : uint8_t { LostFlag, GotFlag, GotEnemyFlag, BroughtBack };
+
 // What the boosts need of their level and of the match. The level implements it; every service has a
 // neutral default (no level: nothing happens, queries answer false, 0 or nullptr), so that a list without a
 // level, or a test, overrides only what it needs. The level's list holds the host (TBoosts::World); a
@@ -52,6 +55,8 @@ public:
     virtual int32_t TeamOffset() const { return 0; }
     virtual bool Practice() const { return false; }
     virtual int32_t LapTarget() const { return 0; }
+    // The checkpoints of the level's list.
+    virtual int32_t CheckpointCount() const { return 0; }
     // The rule flag: a character that finished the race keeps racing.
     virtual bool KeepRacingAfterFinish() const { return false; }
     // The character is played by a human on this machine.
@@ -145,6 +150,11 @@ public:
         static_cast<void>(text);
         static_cast<void>(character);
         static_cast<void>(duration);
+    }
+    // The texts of the flag lines over a character; empty without a language file.
+    virtual std::u16string FlagText(TFlagText which) const {
+        static_cast<void>(which);
+        return {};
     }
     // Entry n of the boost texts of the language file; empty without one.
     virtual std::u16string BoostText(int32_t entry) const {
@@ -265,8 +275,37 @@ public:
     }
 };
 
-// The boost kinds the level itself looks at.
-constexpr uint8_t BoostKindMorpher = 1;
+// The boost kinds.
+constexpr int32_t BoostKindNone = 0;
+constexpr int32_t BoostKindMorpher = 1;
+constexpr int32_t BoostKindMagicPower = 2;
+constexpr int32_t BoostKindScaler = 3;
+constexpr int32_t BoostKindLight = 4;
+constexpr int32_t BoostKindCamera = 5;
+constexpr int32_t BoostKindRegenerator = 6;
+constexpr int32_t BoostKindGraviter = 7;
+constexpr int32_t BoostKindDiver = 8;
+constexpr int32_t BoostKindAcidCoat = 9;
+constexpr int32_t BoostKindTurbo = 10;
+constexpr int32_t BoostKindMagnetizer = 11;
+constexpr int32_t BoostKindBuck = 12;
+constexpr int32_t BoostKindStar = 13;
+constexpr int32_t BoostKindDiamond = 14;
+constexpr int32_t BoostKindStopper = 15;
+constexpr int32_t BoostKindSkidStick = 16;
+constexpr int32_t BoostKindRainWind = 17;
+constexpr int32_t BoostKindTeleport = 18;
+constexpr int32_t BoostKindMagicGate = 19;
+constexpr int32_t BoostKindSecret = 21;
+constexpr int32_t BoostKindInvisible = 22;
+constexpr int32_t BoostKindHiccup = 23;
+constexpr int32_t BoostKindTrigger = 25;
+constexpr int32_t BoostKindSpeeder = 26;
+// Flag teams 0 .. 8 have cached flags and bases; -1 is no team.
+constexpr int32_t BoostFlagTeams = 9;
+// The record stores the game-mode enables in this order of modes.
+constexpr std::array<int32_t, 4> BoostStoredModeOrder{1, 0, 2, 3};
+constexpr int32_t BoostNoTeam = -1;
 constexpr int32_t BoostKindCount = 27;
 constexpr int32_t BoostKindBlockSize = 68;
 // The names of the kinds, by kind.
@@ -365,6 +404,140 @@ public:
     bool BlockBool(int32_t offset) const;
     // Refreshes FigureId, CheckpointOrder and Team from the kind block.
     void UpdateFromBlock();
+    uint32_t BlockColour(int32_t offset) const;
+    uint8_t BlockByte(int32_t offset) const;
+    void SetBlockInt(int32_t offset, int32_t value);
+    void SetBlockBool(int32_t offset, bool value);
+
+    // ---- The kind block, by kind ----
+
+    // 1 Morpher.
+    int32_t MorphFigureId() const { return BlockInt(4); }
+    // 3 Scaler.
+    float ScaleFactor() const { return BlockSingle(4); }
+    // 4 Wobbix Light.
+    uint32_t LightColour() const { return BlockColour(1); }
+    float LightBlend() const { return BlockSingle(8); }
+    // 5 Camera.
+    bool CameraPull() const { return BlockBool(1); }
+    bool CameraShift() const { return BlockBool(2); }
+    bool CameraZoom() const { return BlockBool(3); }
+    float PullInnerRadius() const { return BlockSingle(4); }
+    float PullOuterRadius() const { return BlockSingle(8); }
+    float ShiftInnerRadius() const { return BlockSingle(12); }
+    float ShiftOuterRadius() const { return BlockSingle(16); }
+    float ZoomInnerRadius() const { return BlockSingle(20); }
+    float ZoomOuterRadius() const { return BlockSingle(24); }
+    float ShiftX() const { return BlockSingle(28); }
+    float ShiftY() const { return BlockSingle(32); }
+    float ZoomValue() const { return BlockSingle(36); }
+    bool ClampTop() const { return BlockBool(40); }
+    bool ClampBottom() const { return BlockBool(41); }
+    bool ClampLeft() const { return BlockBool(42); }
+    bool ClampRight() const { return BlockBool(43); }
+    // 6 Regenerator.
+    bool FullRegeneration() const { return BlockBool(1); }
+    // 7 Graviter.
+    float GraviterValue() const { return BlockSingle(4); }
+    int32_t GraviterSteps() const { return BlockInt(8); }
+    bool GraviterRelative() const { return BlockBool(12); }
+    bool GraviterView() const { return BlockBool(13); }
+    bool GraviterGravity() const { return BlockBool(14); }
+    // 10 Turbo.
+    float TurboFactor() const { return BlockSingle(4); }
+    bool TurboRelative() const { return BlockBool(8); }
+    int32_t TurboSteps() const { return BlockInt(12); }
+    // 13 Light-up Star (a star or a slot).
+    bool StarLitAtStart() const { return BlockBool(1); }
+    bool StarLit() const { return BlockBool(2); }
+    void SetStarLit(bool lit) { SetBlockBool(2, lit); }
+    bool StarLitByGroup() const { return BlockBool(3); }
+    uint32_t StarLitColour() const { return BlockColour(4); }
+    uint32_t StarUnlitColour() const { return BlockColour(8); }
+    bool StarLitNearSky() const { return BlockBool(12); }
+    bool StarIsSlot() const { return BlockBool(14); }
+    uint8_t StarColourGroup() const { return BlockByte(15); }
+    uint8_t StarGroup() const { return BlockByte(16); }
+    // 15 Stopper.
+    int32_t StopperSlowSteps() const { return BlockInt(4); }
+    int32_t StopperHoldSteps() const { return BlockInt(8); }
+    float StopperLaunchX() const { return BlockSingle(16); }
+    float StopperLaunchY() const { return BlockSingle(20); }
+    bool StopperLaunch() const { return BlockBool(24); }
+    // 16 Skid & Stick.
+    bool SkidOn() const { return BlockBool(1); }
+    bool StickOn() const { return BlockBool(2); }
+    float SkidValue() const { return BlockSingle(4); }
+    float StickValue() const { return BlockSingle(8); }
+    // 17 Rain & Wind.
+    int32_t RainTarget() const { return BlockInt(4); }
+    int32_t RainFadeSteps() const { return BlockInt(8); }
+    // 18 Teleport.
+    TMyPoint TeleportTarget() const { return {BlockSingle(4), BlockSingle(8)}; }
+    bool TeleportStays() const { return BlockBool(12); }
+    bool TeleportsOthers() const { return BlockBool(13); }
+    // 19 Magic Gate; the transition kind is also the packed colour of the open light.
+    bool GateOpen() const { return BlockBool(1); }
+    void SetGateOpen(bool open) { SetBlockBool(1, open); }
+    int32_t GateTransition() const { return BlockInt(4); }
+    uint32_t GateOpenColour() const { return static_cast<uint32_t>(BlockInt(4)); }
+    bool GateTravel() const { return BlockBool(8); }
+    int32_t GateTargetId() const { return BlockInt(12); }
+    // 20 Flag.
+    int32_t FlagTeamNumber() const { return BlockInt(4); }
+    // 23 Hiccup.
+    bool HiccupHold() const { return BlockBool(1); }
+    // 24 CheckPoint.
+    int32_t LastTakeStep() const { return BlockInt(4); }
+    int32_t LastTakeFigure() const { return BlockInt(8); }
+    int32_t CheckpointOrderNumber() const { return BlockInt(20); }
+    // 25 Trigger.
+    bool TriggerResetState() const { return BlockBool(1); }
+    bool TriggerState() const { return BlockBool(2); }
+    // 26 Speeder.
+    float SpeederFactor() const { return BlockSingle(4); }
+    int32_t SpeederRamp() const { return BlockInt(8); }
+    bool SpeederRelative() const { return BlockBool(12); }
+    int32_t SpeederRampDown() const { return BlockInt(20); }
+
+    // ---- Life ----
+
+    // The level restart: timers, kind states, the game mode's enable; then it shows or hides at once.
+    void Reset();
+    // The per-step timers (respawn, lifetime, stars, gates, teleports of others; for copies the pickup wait,
+    // the bonus, the HUD slide and the remaining time).
+    void Tick(int32_t steps);
+    // Shows the boost (initial: the reset's appearance), at a point when one is given.
+    void Appear(bool initial, const TMyPoint* point = nullptr);
+    void Disappear(bool instant);
+    // Kind 13: lit, with its light fading to the lit colour.
+    void LightUp();
+    // Kind 19: open, with its light fading to the open colour.
+    void Open();
+    void PlayAmbientSound();
+    // A new copy in a character's list takes over what its effect needs from the level boost.
+    void CopyFrom(const TBoost& source);
+    // Removes the other boost's index from the links when present, else appends it.
+    void ToggleLink(const TBoost& other);
+    // The objective of the touch-last mode.
+    bool IsObjective() const;
+    // The team of a flag with the match's team offset; -1 for none.
+    int32_t FlagTeamOf() const;
+    // The centre of a boost's object; (0, 0) without one.
+    static TMyPoint GetBoostPosition(const TBoost* boost);
+    // Emitters of the object flagged for a light-up (flagged) or linked to the boost (linked) burst.
+    void RestartEmitters(bool flagged, bool linked);
+    // For a copy: the emitters its take created on the source's object go.
+    void ReleaseObjectEmitters();
+    void AttachEmitter(TParticleSystem* emitter);
+    void ReleaseEmitter();
+    bool StarGroupComplete() const;
+    // Taking it (boost_take.cpp).
+    void Take(TWobbix& character);
+    // The level and match services of the owning list (a default that does nothing without one).
+    TBoostWorld& Host() const;
+    // The list belongs to a character.
+    bool IsCopy() const;
 
     // The boost's own take sound: the one its record names, else the own default of an Acid Coat, a
     // Magnetizer, a Buck, a Stopper or a Hiccup, else BoostTakeSoundDefault.
@@ -386,7 +559,7 @@ public:
     // TSplineObjBoost
     int32_t Kind() const override { return BoostKind; }
     int32_t OrderNumber() const override { return CheckpointOrder; }
-    int32_t FlagTeam() const override { return Team; }
+    int32_t FlagTeam() const override { return FlagTeamOf(); }
     bool CarriesFlag() const override { return Carried; }
     TLight* Light() const override { return AttachedLight; }
 
@@ -404,10 +577,25 @@ public:
 
     TBoosts* Owner = nullptr;
     // Not owned.
+    TWobbix* Taker = nullptr;
+    // The star or slot it is paired with.
+    TBoost* Partner = nullptr;
+    // A copy's level boost.
+    TBoost* Source = nullptr;
+    // A copy's item symbol on the HUD (this screen only).
+    TMyPoint HudTarget{0.0f, 0.0f};
+    TMyPoint HudPosition{0.0f, 0.0f};
+    int32_t HudStepsLeft = 0;
+    int32_t HudSteps = 0;
+    // How far the object has been moved from its own place by appearing at a point.
+    TMyPoint ObjectShift{0.0f, 0.0f};
     TSplineObj* Object = nullptr;
     TLight* AttachedLight = nullptr;
     TParticleSystem* Emitter = nullptr;
 };
+
+// A packed colour (as the stream reads it) as the lights take it.
+TColor4f PackedColour4f(uint32_t colour);
 
 // Bit 27 of the boost section's header announces the sound table; bits 0..26 hold the count.
 constexpr uint32_t BoostSoundTableFlag = 1u << 27;
@@ -415,7 +603,7 @@ constexpr uint32_t BoostCountMask = BoostSoundTableFlag - 1u;
 
 class TBoosts {
 public:
-    TBoosts() = default;
+    TBoosts();
     ~TBoosts();
     TBoosts(const TBoosts&) = delete;
     TBoosts& operator=(const TBoosts&) = delete;
@@ -428,6 +616,48 @@ public:
 
     // Appends a new boost, selects and returns it.
     TBoost* Add();
+    // Clamped into the list.
+    void Select(int32_t index);
+    // See boost_take.cpp.
+    void Remove(TBoost* boost, bool deleteObject, bool deleteEmitters);
+    void ResetAll();
+    void TickAll(int32_t steps);
+    void ExpireEffects();
+    // The level and match services (a default that does nothing without any).
+    TBoostWorld& Host() const;
+    bool OwnedByLevel() const { return Character == nullptr; }
+
+    // ---- Queries ----
+
+    TBoost* GetCarriedItem(int32_t n) const;
+    int32_t CarriedCount() const;
+    TBoost* FindKind(int32_t kind) const;
+    int32_t CountKind(int32_t kind) const;
+    TBoost* FindBySource(const TBoost* source) const;
+    float MaxSkid() const;
+    float MaxStick() const;
+    TBoost* FindObjective();
+    int32_t CheckpointCount();
+    TBoost* FindCheckpoint(int32_t order);
+    // The carriable flag and the base of a team 0 .. 8; nullptr for none or another team number.
+    TBoost* FindFlag(int32_t team);
+    TBoost* FindFlagBase(int32_t team);
+    TBoost* FindLastTakenCheckpoint() const;
+    int32_t CollectVisibleOfKind(int32_t kind, TBoost** out, int32_t capacity) const;
+    // The kind-5 boosts, rebuilt with every change of the list.
+    const std::vector<TBoost*>& CameraBoosts() const { return CameraBoosts_; }
+    void SetLinkedVisible(const std::vector<int32_t>& indexes, bool state);
+    void LightStarsNear(const TBoost& boost, float distance);
+    bool StarGroupComplete(const TBoost& boost) const;
+    // The HUD slot of a copy on this screen; only the symbol's display position uses it.
+    TMyPoint HudSlot(const TBoost& copy) const;
+    // The pickup test of one character against the level's list.
+    void CheckPickups(TWobbix& character);
+    // The take's common part and the kind's effect; the new copy or nullptr.
+    TBoost* ApplyBoost(TBoost& boost, TWobbix& character, bool score, const TMyPoint* point = nullptr);
+    void DropCarriedItem(TWobbix& character) { static_cast<void>(character); }
+    // Clears the caches and rebuilds the camera boosts (after every change of the list).
+    void Changed();
     int32_t IndexOf(const TBoost* boost) const;
     // nullptr outside the list.
     TBoost* Item(int32_t index) const;
@@ -448,6 +678,14 @@ public:
     TWobbix* Character = nullptr;
     // Take sound per kind read from the level file; empty: not set.
     std::array<std::string, BoostKindCount> LevelTakeSounds;
+
+private:
+    int32_t CheckpointCount_ = -1;
+    std::array<int32_t, 101> CheckpointCache_{};
+    std::array<int32_t, BoostFlagTeams> FlagCache_{};
+    std::array<int32_t, BoostFlagTeams> FlagBaseCache_{};
+    int32_t ObjectiveIndex_ = -1;
+    std::vector<TBoost*> CameraBoosts_;
 };
 
 } // namespace wx

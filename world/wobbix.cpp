@@ -5,6 +5,7 @@
 #include "media/mesh.h"
 #include "media/sounds.h"
 #include "media/tex_lib.h"
+#include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/fragments.h"
 #include "world/sets.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace wx {
@@ -190,6 +192,8 @@ TWobbix::TWobbix(TWobbixWorld* level, int32_t id, int32_t figureId, float x, flo
     TLevelMedia* media = level != nullptr ? level->Media() : nullptr;
     Mesh = std::make_unique<TMultiMesh>(nullptr, media);
     Figure = std::make_unique<TWobFigure>(media);
+    Boosts = std::make_unique<TBoosts>();
+    Boosts->Character = this;
     SizeFactor = 1.0f;
     Participant = false;
     Dead = false;
@@ -641,20 +645,19 @@ TMyTexture* TWobbix::CurrentTexture() const {
 // Each does what the body can do without the missing part: nothing, or the neutral answer.
 
 bool TWobbix::HasActiveEffect(int32_t kind) const {
-    static_cast<void>(kind);
-    return false;
+    return Boosts != nullptr && Boosts->FindKind(kind) != nullptr;
 }
 
 float TWobbix::EffectSkid() const {
-    return 0.0f;
+    return Boosts != nullptr ? Boosts->MaxSkid() : 0.0f;
 }
 
 float TWobbix::EffectStick() const {
-    return 0.0f;
+    return Boosts != nullptr ? Boosts->MaxStick() : 0.0f;
 }
 
 bool TWobbix::HiccupOn() const {
-    return false;
+    return HasActiveEffect(BoostKindHiccup);
 }
 
 bool TWobbix::FacePlaying(int32_t face) const {
@@ -663,7 +666,11 @@ bool TWobbix::FacePlaying(int32_t face) const {
     return false;
 }
 
-void TWobbix::TickBoosts() {}
+void TWobbix::TickBoosts() {
+    if (Boosts != nullptr) {
+        Boosts->TickAll(1);
+    }
+}
 
 void TWobbix::StepMessage() {}
 
@@ -780,16 +787,87 @@ float TWobbix::FacingAngle() const {
 }
 
 bool TWobbix::HoldsObjective() const {
-    return false;
+    return Boosts != nullptr && Boosts->FindObjective() != nullptr;
 }
 
 int32_t TWobbix::CarriedFlagTeam() const {
-    return -1;
+    if (Boosts == nullptr) {
+        return BoostNoTeam;
+    }
+    for (const auto& copy : Boosts->Items) {
+        if (copy->Carried && copy->BoostKind == BoostKindFlag) {
+            return copy->FlagTeamOf();
+        }
+    }
+    return BoostNoTeam;
 }
 
 int32_t TWobbix::PlayerIndex() const {
     // The ordinal among the roster's participants; a body outside a roster is player 0.
     return Roster != nullptr ? Roster->PlayerIndexOf(this) : 0;
+}
+
+// ---- Match score and boosts ----
+
+void TWobbix::AddPoints(int32_t n) {
+    Trace(TraceWobbix + 21);
+    const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
+    if (!Participant || Dead || PopRequest || (host != nullptr && host->QuestLevel())) {
+        return;
+    }
+    const int64_t sum = static_cast<int64_t>(Score) + n;
+    Score = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
+bool TWobbix::IsCarrying() const {
+    Trace(TraceWobbix + 22);
+    return Boosts != nullptr && Boosts->CarriedCount() > 0;
+}
+
+int32_t TWobbix::RaceProgress() const {
+    Trace(TraceWobbix + 23);
+    const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
+    const int32_t checkpoints = host != nullptr ? host->CheckpointCount() : 0;
+    return checkpoints * Laps + NextCheckpoint;
+}
+
+bool TWobbix::HasFinishedLaps() const {
+    Trace(TraceWobbix + 24);
+    const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
+    return host != nullptr && !host->Practice() && Laps >= host->LapTarget();
+}
+
+int32_t TWobbix::HandInFlags() {
+    Trace(TraceWobbix + 25);
+    if (Boosts == nullptr) {
+        return -1;
+    }
+    int32_t handed = 0;
+    int32_t captures = 0;
+    for (int32_t i = Boosts->Count() - 1; i >= 0; --i) {
+        TBoost* copy = Boosts->Item(i);
+        if (copy == nullptr || copy->BoostKind != BoostKindFlag) {
+            continue;
+        }
+        if (TBoost* flag = copy->Source) {
+            flag->Appear(false);
+            flag->PickupBlock = 500;
+        }
+        if (copy->FlagTeamOf() != Team) {
+            captures += 1;
+        }
+        handed += 1;
+        Boosts->Remove(copy, false, false);
+    }
+    return handed == 0 ? -1 : captures;
+}
+
+void TWobbix::AddFlagCaptures(int32_t n) {
+    Trace(TraceWobbix + 26);
+    FlagCaptures += n;
+    if (TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr) {
+        host->UpdateFlagScores();
+    }
 }
 
 } // namespace wx

@@ -443,7 +443,25 @@ public:
     void BotDriver();
     float FacingAngle() const;
     bool HoldsObjective() const;
+    // The team of the first carried flag; -1 for none.
     int32_t CarriedFlagTeam() const;
+
+    // ---- Match score and boosts (wobbix.cpp) ----
+
+    // Nothing for a character that is not a participant, is dead, is about to burst or plays a quest
+    // level; the score never goes below 0.
+    void AddPoints(int32_t n);
+    // Some boost of the list is a carried item.
+    bool IsCarrying() const;
+    // Checkpoints taken in the whole race: checkpoint count x laps + the next checkpoint.
+    int32_t RaceProgress() const;
+    // Not a practice match and the lap target reached.
+    bool HasFinishedLaps() const;
+    // At the own base: every carried flag goes back to its place. -1: no flag was carried; 0: only the own
+    // team's flag came back; else the enemy flags brought home.
+    int32_t HandInFlags();
+    // The match's flag scores follow.
+    void AddFlagCaptures(int32_t n);
     // Controls: the character's slot among the participants.
     int32_t PlayerIndex() const;
 
@@ -475,8 +493,8 @@ public:
     int32_t Id = 0;
     TWobbixWorld* Level = nullptr;
     TWobbixsMan* Roster = nullptr;
-    // Not built yet: stays nullptr.
-    TBoosts* Boosts = nullptr;
+    // The copies of the boosts the character took: its running effects and its carried items.
+    std::unique_ptr<TBoosts> Boosts;
     std::unique_ptr<TMultiMesh> Mesh;
     std::unique_ptr<TWobFigure> Figure;
     // The body's texture (the figure's, or a face frame).
@@ -601,6 +619,10 @@ public:
     // Race progress: the checkpoint to take next in the current lap, and the laps completed.
     int32_t NextCheckpoint = 0;
     int32_t Laps = 0;
+    // Points, never below 0; enemy flags brought home; Secrets taken.
+    int32_t Score = 0;
+    int32_t FlagCaptures = 0;
+    int32_t SecretCounter = 0;
 
     // ---- Life ----
     bool Participant = false;

@@ -13,6 +13,7 @@
 #include "core/my_geometry.h"
 #include "core/trace.h"
 #include "media/materials.h"
+#include "world/boost.h"
 #include "world/wob_figure.h"
 #include "world/wobbix.h"
 
@@ -161,6 +162,9 @@ bool TWobbix::ReadFromStream(TMassFileStream& stream) {
 void TWobbix::Reset() {
     Trace(TraceWobbix + 801);
     // The per-run state of the body, its controls, effects and displays.
+    if (Boosts != nullptr) {
+        Boosts->RemoveAll();
+    }
     Finished = false;
     Dead = false;
     Visible = true;
