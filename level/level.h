@@ -745,6 +745,8 @@ public:
     // A magic gate's effect has run out (timed false), or a timed restart is 150 steps away (timed true,
     // which does nothing further).
     void WarnRestart(bool timed);
+    // The keep-checkpoint return of a timed restart: false when no taken checkpoint has a spline object.
+    bool ReturnToCheckpoint();
     // Stores the transition and, with no delay, begins it at once; a transition out of the level first stops
     // the level's sounds.
     void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay);

@@ -33,6 +33,7 @@
 #include "media/layers.h"
 #include "media/level_sounds.h"
 #include "media/lights.h"
+#include "media/mesh.h"
 #include "media/sounds.h"
 #include "platform/fpu.h"
 #include "world/boost.h"
@@ -230,7 +231,7 @@ void TLevel::PlayStep() {
     StageMarker(3);
     Layers->UpdateColors(steps);
     StageMarker(4);
-    // First cut: the level's boosts tick here.
+    Boosts->TickAll(steps);
     StageMarker(5);
     if (Wobbixs != nullptr) {
         Wobbixs->CheckDeaths();
@@ -246,9 +247,11 @@ void TLevel::PlayStep() {
         Wobbixs->CheckPickups();
     }
     StageMarker(18);
-    // First cut: the particle manager advances its systems by ParticleStepAmount with StepParity here; the
-    // first character's carried item is offered to the boosts, which do nothing with it.
+    // First cut: the particle manager advances its systems by ParticleStepAmount with StepParity here.
     static_cast<void>(ParticleStepAmount);
+    if (TWobbix* first = FirstCharacter(); first != nullptr) {
+        Boosts->DropCarriedItem(*first);
+    }
     StageMarker(19);
     TakeDrops();
     StageMarker(20);
@@ -480,8 +483,11 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
     if (!keepCheckpoint) {
         RestartKeepCheckpoint = false;
     }
-    // First cut: with RestartKeepCheckpoint set, a taken checkpoint with a spline object returns only the
-    // first character to it and ends the restart here; the boosts cannot name one yet, so the full reset runs.
+    // A timed restart that keeps the checkpoint returns only the first character to the checkpoint taken
+    // last, with the figure it had there; everything else runs on.
+    if (RestartKeepCheckpoint && ReturnToCheckpoint()) {
+        return;
+    }
 
     CountdownLeft = 0;
     CountdownPrev = -1;
@@ -526,7 +532,7 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
             Camera.Centre = {first->CenterX, first->CenterY};
         }
         drawCheckValue();
-        // First cut: every boost resets here.
+        Boosts->ResetAll();
         drawCheckValue();
         ParticleManager->RestartAll(RestartByLevel);
         drawCheckValue();
@@ -707,6 +713,27 @@ TReplayLoad TLevel::LoadReplay(const std::string& name) {
         return settings.LoadFromStream(stream);
     };
     return wx::LoadReplay(name, readSettings, *LobbySettings, *MatchSettings, InputRecord, DecidedTick);
+}
+
+bool TLevel::ReturnToCheckpoint() {
+    Trace(TraceLevelPlay + 15);
+    TBoost* checkpoint = Boosts->FindLastTakenCheckpoint();
+    if (checkpoint == nullptr || checkpoint->Object == nullptr || Wobbixs == nullptr) {
+        return false;
+    }
+    Wobbixs->Restart();
+    TWobbix* first = FirstCharacter();
+    if (first == nullptr) {
+        return true;
+    }
+    first->SetFigure(checkpoint->LastTakeFigure());
+    first->Morph(true);
+    if (checkpoint->Object->Meshes == nullptr) {
+        return true;
+    }
+    const TMyPoint origin = checkpoint->Object->Meshes->GetOrigin();
+    first->PlaceAt(false, origin.X, origin.Y);
+    return true;
 }
 
 // ---- What the characters ask of the level about their input ----

@@ -1,4 +1,5 @@
 // wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
+//            [--mode touch|diamonds|race|flag] [--events]
 // wobbix-sim --help
 //
 // Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
@@ -6,10 +7,17 @@
 // is read from the archive set below the data root and restarted; with --replay the replay file is read
 // from "Wzvs\" and the level plays its input record, otherwise the control bytes come from the script:
 // each entry "slot:tick:byte" presses byte (decimal or 0x hex) for the player slot from that tick on, until
-// the slot's next entry. Without --input every slot rolls right and then jumps.
+// the slot's next entry. Without --input every slot rolls right and then jumps. With --mode the level is
+// played as a match of that type by four players (the first a local human, the others computer players
+// whose control bytes come from the script too; capture the flag in two teams of two, the others each in
+// a team of its own).
 //
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
-// in roster order; at the end "hash <16 hex digits>".
+// in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
+// (pickups, deliveries, checkpoints, laps, captures, effects, deaths and respawns); at the end one line
+// "score SLOT VALUE" per player slot, VALUE being what the match type counts (touch-last and diamonds:
+// the character's points, race: its laps, capture the flag: its captured flags), then "hash <16 hex
+// digits>".
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
 // bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
@@ -34,6 +42,7 @@
 #include "platform/command_line.h"
 #include "platform/folders.h"
 #include "world/controls.h"
+#include "world/game_events.h"
 #include "world/wobbix.h"
 
 #include <algorithm>
@@ -56,14 +65,16 @@ constexpr int ExitMissing = 1;
 
 constexpr const char* Usage =
     "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input \"slot:tick:byte,...\"] "
-    "[--every K]\n"
+    "[--every K] [--mode touch|diamonds|race|flag] [--events]\n"
     "  --data DIR      the data root with the archives (default: the program's folder)\n"
     "  --level NAME    the level to play (Levels\\X.map, X.map or X)\n"
     "  --replay NAME   play this replay's input (Wzvs\\X.wzv, X.wzv or X)\n"
     "  --steps N       the steps to play\n"
     "  --input SCRIPT  from each tick on, the slot presses the control byte (decimal or 0x hex); by default\n"
     "                  every slot rolls right and jumps\n"
-    "  --every K       print every character's centre each K steps\n";
+    "  --every K       print every character's centre each K steps\n"
+    "  --mode TYPE     play a match of four players: touch, diamonds, race or flag\n"
+    "  --events        print every match event with its step\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -85,7 +96,29 @@ struct TSimOptions {
     int32_t Steps = -1;
     int32_t Every = 0;
     std::vector<TScriptEntry> Script;
+    // The match type to play; none: the match settings as the game starts with them.
+    std::optional<int32_t> Mode;
+    bool Events = false;
 };
+
+// The players of a match the simulator sets up.
+constexpr int32_t MatchPlayers = 4;
+
+std::optional<int32_t> ModeByName(std::string_view name) {
+    if (name == "touch") {
+        return ModeTouchLast;
+    }
+    if (name == "diamonds") {
+        return ModeDiamonds;
+    }
+    if (name == "race") {
+        return ModeRace;
+    }
+    if (name == "flag") {
+        return ModeFlags;
+    }
+    return std::nullopt;
+}
 
 // Roll right from the start, hold jump for ten steps at step 150, then roll on.
 constexpr int32_t DefaultJumpTick = 150;
@@ -145,7 +178,8 @@ bool ParseScript(std::string_view text, std::vector<TScriptEntry>& script) {
 
 std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixSim + 12);
-    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv);
+    constexpr std::array<std::string_view, 1> switches{"--events"};
+    const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv, switches);
     if (!pairs) {
         return std::nullopt;
     }
@@ -166,6 +200,13 @@ std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
             if (!ParseNumber(value, 1, MaxSteps, options.Every)) {
                 return std::nullopt;
             }
+        } else if (name == "--mode") {
+            options.Mode = ModeByName(value);
+            if (!options.Mode) {
+                return std::nullopt;
+            }
+        } else if (name == "--events") {
+            options.Events = true;
         } else if (name == "--input") {
             if (!ParseScript(value, options.Script)) {
                 return std::nullopt;
@@ -220,11 +261,53 @@ void PrintTrajectories(const TLevel& level) {
     std::printf("\n");
 }
 
+// A match of MatchPlayers players of the mode: slot 0 the local human, the others computer players.
+void SetUpMatch(int32_t mode) {
+    Trace(TraceWobbixSim + 16);
+    TGameSettings& settings = *MatchSettings;
+    settings.Reset();
+    settings.Mode = mode;
+    for (int32_t i = 1; i < MatchPlayers; ++i) {
+        settings.AddPlayer(u"comp", true, 0, true);
+    }
+    for (int32_t i = 0; i < settings.PlayerCount; ++i) {
+        settings.Players[static_cast<size_t>(i)].TeamId = mode == ModeFlags ? i % 2 : i;
+    }
+    settings.RebuildTeams();
+}
+
+// What the match type counts for the character of each player slot.
+void PrintScores(const TLevel& level) {
+    Trace(TraceWobbixSim + 17);
+    const TGameSettings& settings = *MatchSettings;
+    for (int32_t slot = 0; slot < settings.PlayerCount; ++slot) {
+        const int32_t index = settings.Players[static_cast<size_t>(slot)].CharacterIndex;
+        const TWobbix* body = index >= 0 && static_cast<size_t>(index) < level.Characters.size()
+                                  ? level.Characters[static_cast<size_t>(index)]
+                                  : nullptr;
+        int32_t value = 0;
+        if (body != nullptr) {
+            switch (settings.Mode) {
+            case ModeRace:
+                value = body->Laps;
+                break;
+            case ModeFlags:
+                value = body->FlagCaptures;
+                break;
+            default:
+                value = body->Score;
+                break;
+            }
+        }
+        std::printf("score %d %d\n", slot, value);
+    }
+}
+
 // The game is built by its composition root without a display, on a clock that moves one step's time a pass,
 // so that every pass of its main loop runs exactly one step. Once the start-up has run, the game manager loads
 // the level into the current slot; its record is the replay's or the script's, and the main loop plays it.
 int Simulate(const TSimOptions& options) {
-    Trace(TraceWobbixSim + 16);
+    Trace(TraceWobbixSim + 18);
     VirtualClock clock;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
@@ -244,6 +327,9 @@ int Simulate(const TSimOptions& options) {
     for (int64_t passes = 0; passes < MaxStartPasses && (StartupPending || GameMan == nullptr); passes++) {
         pass();
     }
+    if (options.Mode && MatchSettings != nullptr) {
+        SetUpMatch(*options.Mode);
+    }
     if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
         return Fail("the game did not start on the level " + options.LevelName);
     }
@@ -258,6 +344,11 @@ int Simulate(const TSimOptions& options) {
         // The script becomes the record, and the level plays it back as it plays a replay.
         RecordScript(options.Script, options.Steps, level.InputRecord);
     }
+    if (options.Events) {
+        level.EventListener = [](const TGameEvent& event) {
+            std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
+        };
+    }
     level.Restart(true, false);
     int32_t printed = 0;
     while (level.Tick < options.Steps && !program.Closed() && CurrentLevel == &level) {
@@ -267,6 +358,9 @@ int Simulate(const TSimOptions& options) {
             PrintTrajectories(level);
         }
     }
+    if (MatchSettings != nullptr) {
+        PrintScores(level);
+    }
     std::printf("hash %s\n", HashText(WorldHash(level)).c_str());
     return ExitDone;
 }
@@ -274,7 +368,7 @@ int Simulate(const TSimOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Trace(TraceWobbixSim + 17);
+    Trace(TraceWobbixSim + 19);
     if (AsksForHelp(argc, argv)) {
         return ShowUsage(Usage);
     }
