@@ -46,12 +46,16 @@ bool SameName(const std::string& a, const std::string& b) {
            });
 }
 
+// The four comparisons are combined without branching: the particle loops test every particle of a
+// system against every wind, and most of them lie far outside.
 bool InsideInclusive(const TMyRect& rect, const TMyPoint& point) {
-    return point.X >= rect.Left && point.X <= rect.Right && point.Y >= rect.Top && point.Y <= rect.Bottom;
+    return static_cast<bool>(static_cast<int>(point.X >= rect.Left) & static_cast<int>(point.X <= rect.Right) &
+                             static_cast<int>(point.Y >= rect.Top) & static_cast<int>(point.Y <= rect.Bottom));
 }
 
 bool InsideStrictly(const TMyRect& rect, const TMyPoint& point) {
-    return point.X > rect.Left && point.X < rect.Right && point.Y > rect.Top && point.Y < rect.Bottom;
+    return static_cast<bool>(static_cast<int>(point.X > rect.Left) & static_cast<int>(point.X < rect.Right) &
+                             static_cast<int>(point.Y > rect.Top) & static_cast<int>(point.Y < rect.Bottom));
 }
 
 void Include(TMyRect& rect, float x, float y) {
@@ -286,46 +290,7 @@ void InitWindGusts() {
 
 bool TWind::ForceAt(const TMyPoint& point, TMyPoint& force) const {
     Trace(TraceWind + 17);
-    if (!InsideInclusive(Bounds, point)) {
-        return false;
-    }
-    const float dx = point.X - Start.X;
-    const float dy = point.Y - Start.Y;
-    const float d = std::sqrt(dx * dx + dy * dy);
-    if (d < InnerRadius || d > Length) {
-        return false;
-    }
-    // Closer than one unit pushes as at one unit, so the push stays finite at the start point.
-    const float c = d < 1.0f ? 1.0f : d;
-    const float ux = dx / c;
-    const float uy = dy / c;
-    if (Circular) {
-        const float g = Strength / c;
-        if (std::fabs(g) < 0.001f) {
-            return false;
-        }
-        const float clamped = std::clamp(g, -5.0f, 5.0f);
-        force = {ux * clamped, uy * clamped};
-        return true;
-    }
-    const float angle = static_cast<float>(DetAtan2(static_cast<double>(dy), static_cast<double>(dx)));
-    if (!IsBetween(angle, StartAngle, EndAngle)) {
-        return false;
-    }
-    const float g = Strength / (c + 3.0f);
-    if (std::fabs(g) < 0.001f || !(Width > 0.0f)) {
-        return false;
-    }
-    // The share of the fan's width from its start edge, measured round from that edge so that a fan
-    // crossing the angle 0 or pi anywhere measures the same as a fan centred on it.
-    float fromStart = angle - StartAngle;
-    if (fromStart < 0.0f) {
-        fromStart += 2.0f * WindPi;
-    }
-    const float h = fromStart / Width;
-    const float profile = h <= 0.5f ? h : 1.0f - h;
-    force = {ux * g * profile, uy * g * profile};
-    return true;
+    return PushAt(point, force);
 }
 
 bool TWind::Contains(const TMyPoint& point) const {
@@ -426,9 +391,10 @@ void TWind::PushParticles(TParticle* head, float factor) {
         return;
     }
     const float scale = 4.0f * factor;
+    const TMyRect bounds = Bounds;
     for (TParticle* particle = head; particle != nullptr; particle = particle->Next) {
         TMyPoint force;
-        if (ForceAt(particle->Position, force)) {
+        if (InsideInclusive(bounds, particle->Position) && PushAt(particle->Position, force)) {
             particle->Velocity.X += scale * force.X;
             particle->Velocity.Y += scale * force.Y;
         }
@@ -442,12 +408,13 @@ void TWind::PushParticlesWithGusts(TParticle* head, const TMyRect& zone, float f
     }
     const float steady = 4.0f * factor * 0.7f;
     const float gusty = 4.0f * factor / 45.0f * 0.3f;
+    const TMyRect bounds = Bounds;
     for (TParticle* particle = head; particle != nullptr; particle = particle->Next) {
-        if (InsideStrictly(zone, particle->Position)) {
+        if (!InsideInclusive(bounds, particle->Position) || InsideStrictly(zone, particle->Position)) {
             continue;
         }
         TMyPoint force;
-        if (!ForceAt(particle->Position, force)) {
+        if (!PushAt(particle->Position, force)) {
             continue;
         }
         const float gust = steady + gusty * WindGusts[static_cast<size_t>(GustIndex)];
@@ -455,6 +422,55 @@ void TWind::PushParticlesWithGusts(TParticle* head, const TMyRect& zone, float f
         particle->Velocity.X += force.X * gust;
         particle->Velocity.Y += force.Y * gust;
     }
+}
+
+bool TWind::PushAt(const TMyPoint& point, TMyPoint& force) const {
+    // No trace here: this runs for every particle of every pushing wind.
+    if (!InsideInclusive(Bounds, point)) {
+        return false;
+    }
+    const float dx = point.X - Start.X;
+    const float dy = point.Y - Start.Y;
+    const float squared = dx * dx + dy * dy;
+    // Well beyond the reach: no root needed (the exact test below decides near the rim).
+    if (squared > Length * Length * 1.001f + 1.0f) {
+        return false;
+    }
+    const float d = std::sqrt(squared);
+    if (d < InnerRadius || d > Length) {
+        return false;
+    }
+    // Closer than one unit pushes as at one unit, so the push stays finite at the start point.
+    const float c = d < 1.0f ? 1.0f : d;
+    const float ux = dx / c;
+    const float uy = dy / c;
+    if (Circular) {
+        const float g = Strength / c;
+        if (std::fabs(g) < 0.001f) {
+            return false;
+        }
+        const float clamped = std::clamp(g, -5.0f, 5.0f);
+        force = {ux * clamped, uy * clamped};
+        return true;
+    }
+    const float angle = static_cast<float>(DetAtan2(static_cast<double>(dy), static_cast<double>(dx)));
+    if (!IsBetween(angle, StartAngle, EndAngle)) {
+        return false;
+    }
+    const float g = Strength / (c + 3.0f);
+    if (std::fabs(g) < 0.001f || !(Width > 0.0f)) {
+        return false;
+    }
+    // The share of the fan's width from its start edge, measured round from that edge so that a fan
+    // crossing the angle 0 or pi anywhere measures the same as a fan centred on it.
+    float fromStart = angle - StartAngle;
+    if (fromStart < 0.0f) {
+        fromStart += 2.0f * WindPi;
+    }
+    const float h = fromStart / Width;
+    const float profile = h <= 0.5f ? h : 1.0f - h;
+    force = {ux * g * profile, uy * g * profile};
+    return true;
 }
 
 } // namespace wx

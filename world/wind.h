@@ -182,6 +182,8 @@ public:
     TSplineObj* Object = nullptr;
 
 private:
+    // ForceAt without the call trace, for the particle loops.
+    bool PushAt(const TMyPoint& point, TMyPoint& force) const;
     bool LoadRecord(TMassFileStream& stream, const std::function<TSplineObj*(int32_t)>& objectAt);
 };
 
