@@ -8,10 +8,12 @@
 #include "core/mass_file_stream.h"
 #include "datagen/character_writer.h"
 #include "datagen/level_writer.h"
+#include "datagen/particle_writer.h"
 #include "datagen/typed_writer.h"
 #include "datagen/wind_writer.h"
 #include "level/game_settings.h"
 #include "support/character_scene.h"
+#include "world/particle_system.h"
 #include "world/wind.h"
 #include "world/wobbix.h"
 
@@ -47,8 +49,16 @@ protected:
 
     // The demo floor with one character standing on it and the given wind, read as a level file; the
     // character is shaped as a round body resting on the floor.
-    void Load(const std::optional<datagen::WindRecord>& wind) {
+    void Load(const std::optional<datagen::WindRecord>& wind, bool emitter = false) {
         datagen::LevelFile file = datagen::DemoStyleLevel("Wind", 0);
+        if (emitter) {
+            // A placed emitter whose particles the winds may blow.
+            datagen::DropEmitterRecord record;
+            record.PushedByWinds = true;
+            datagen::TypedWriter bytes;
+            datagen::WriteDropEmitter(bytes, record);
+            file.DropEmitters.push_back(bytes.Take());
+        }
         if (wind) {
             datagen::TypedWriter bytes;
             datagen::WriteWind(bytes, *wind);
@@ -146,6 +156,60 @@ TEST_F(LevelWindTest, ARestartPutsAMovedWindBackAndSwitchesItAsItStarts) {
     Level->Restart(false, false);
     EXPECT_FALSE(fan.On);
     EXPECT_FLOAT_EQ(fan.Start.X, BodyX - 200.0f);
+}
+
+TEST_F(LevelWindTest, WindsBlowThePlacedEmittersOnEveryOtherStepAsTheEmitterAllows) {
+    struct TCase {
+        const char* Name;
+        bool PushesParticles;
+        bool FollowsCarrier;
+        bool OwnWindOnly;
+        bool OwnWind;
+        bool CarriedWindsPush;
+        bool ZoneGusts;
+        bool InZone;
+        bool Pushed;
+    };
+    const TCase cases[] = {
+        {"a wind for particles", true, false, false, false, true, false, false, true},
+        {"a wind for characters only", false, false, false, false, true, false, false, false},
+        {"another wind than the emitter's own", true, false, true, false, true, false, false, false},
+        {"the emitter's own wind", true, false, true, true, true, false, false, true},
+        {"a carried wind where only the own wind may blow", true, true, true, false, true, false, false, true},
+        {"a carried wind the emitter refuses", true, true, false, false, false, false, false, false},
+        {"a carried wind in gusts outside the zone", true, true, false, false, true, true, false, true},
+        {"a carried wind in gusts spares the zone", true, true, false, false, true, true, true, false},
+        {"a free wind blows the zone too", true, false, false, false, true, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        datagen::WindRecord wind = FloorFan();
+        wind.PushesParticles = c.PushesParticles;
+        wind.FollowsCarrier = c.FollowsCarrier;
+        // Far above the character, so that a carried wind does not follow anybody but blows in place.
+        wind.StartY = 100.0f;
+        wind.EndY = 100.0f;
+        Load(wind, true);
+        ASSERT_EQ(Level->ParticleSystems.size(), 1u) << c.Name;
+        TParticleSystem& system = *Level->ParticleSystems[0];
+        ASSERT_EQ(system.WindFactor, 1.0f) << c.Name;
+        system.Emiter->OwnWindOnly = c.OwnWindOnly;
+        system.Emiter->Wind = c.OwnWind ? Level->Winds[0].get() : nullptr;
+        system.Emiter->CarriedWindsPush = c.CarriedWindsPush;
+        system.ZoneGusts = c.ZoneGusts;
+        system.Zone = c.InZone ? TMyRect{BodyX - 50.0f, 50.0f, BodyX + 50.0f, 150.0f} : TMyRect{0.0f, 0.0f, 1.0f, 1.0f};
+        TParticle particle;
+        particle.Position = {BodyX, 100.0f};
+        system.LiveHead = &particle;
+        system.LiveCount = 1;
+        // The step after a restart has the parity 1, the next one 0.
+        Level->PlayStep();
+        const float first = particle.Velocity.X;
+        Level->PlayStep();
+        EXPECT_EQ(first > 0.0f, c.Pushed) << c.Name;
+        EXPECT_EQ(particle.Velocity.X, first) << c.Name;
+        system.LiveHead = nullptr;
+        system.LiveCount = 0;
+    }
 }
 
 } // namespace
