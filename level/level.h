@@ -786,6 +786,8 @@ public:
     void FireCue(TCueKind kind, const std::string& file);
     // The winds' stage of the play step.
     void StepWinds();
+    // The winds that push particles blow the level's placed emitters (steps of parity 1).
+    void PushParticlesByWinds();
 
     // ---- The frame, the camera and the loading screen (level_render.cpp) ----
 

@@ -51,6 +51,20 @@ namespace wx {
 
 namespace {
 
+// The trace numbers of the winds' stage.
+constexpr int32_t TraceLevelWinds = TraceLevelPlay + 900;
+
+// What the winds ask of the level: its first character and the carrier of a level boost.
+class TLevelWindHost final : public TWindHost {
+public:
+    explicit TLevelWindHost(const TLevel& level) : Level(level) {}
+    TWobbix* FirstCharacter() const override;
+    TWobbix* CarrierOf(const TSplineObjBoost* boost) const override;
+
+private:
+    const TLevel& Level;
+};
+
 // Every restart and every peer starts its world from this seed.
 constexpr uint32_t RestartSeed = 100;
 constexpr int32_t CountdownStepsAtFullSpeed = 300;
@@ -381,12 +395,24 @@ void TLevel::QueueNarration(const std::string& file) {
 
 void TLevel::StepWinds() {
     Trace(TraceLevelPlay + 5);
-    // First cut: every wind follows its carrier here.
+    const TLevelWindHost host(*this);
+    for (const std::unique_ptr<TWind>& wind : Winds) {
+        wind->FollowCarrier(host);
+    }
+    // A carried wind's slide lasts the one step it pushed in.
     for (TWobbix* character : Characters) {
         character->ForceSlide = false;
     }
-    // First cut: every character clears its in-wind flag and applies the winds; on odd steps the switched
-    // winds push the particles of the level's systems; every wind updates its switch.
+    for (TWobbix* character : Characters) {
+        character->InWind = false;
+        character->ApplyWinds(host);
+    }
+    if (StepParity == 1) {
+        PushParticlesByWinds();
+    }
+    for (const std::unique_ptr<TWind>& wind : Winds) {
+        wind->UpdateSwitch(host);
+    }
 }
 
 void TLevel::UpdateFade() {
@@ -767,6 +793,45 @@ TControlOwner TLevelWorld::ControlOwner(const TWobbix& body) const {
 
 const TSetup* TLevelWorld::Settings() const {
     return Setup;
+}
+
+void TLevel::PushParticlesByWinds() {
+    Trace(TraceLevelWinds + 0);
+    // Only the placed emitters are in ParticleSystems: the rain, the splashes, the dust and the waters'
+    // drops are never blown.
+    for (const std::unique_ptr<TWind>& wind : Winds) {
+        if (!wind->PushesParticles) {
+            continue;
+        }
+        for (TParticleSystem* system : ParticleSystems) {
+            if (system->WindFactor == 0.0f) {
+                continue;
+            }
+            const TParticleSystem_Emiter& emitter = *system->Emiter;
+            if (emitter.OwnWindOnly && emitter.Wind != wind.get() && !wind->FollowsCarrier) {
+                continue;
+            }
+            if (wind->FollowsCarrier && !emitter.CarriedWindsPush) {
+                continue;
+            }
+            if (wind->FollowsCarrier && system->ZoneGusts) {
+                wind->PushParticlesWithGusts(system->LiveHead, system->Zone, system->WindFactor);
+            } else {
+                wind->PushParticles(system->LiveHead, system->WindFactor);
+            }
+        }
+    }
+}
+
+TWobbix* TLevelWindHost::FirstCharacter() const {
+    Trace(TraceLevelWinds + 1);
+    return Level.FirstCharacter();
+}
+
+TWobbix* TLevelWindHost::CarrierOf(const TSplineObjBoost* boost) const {
+    Trace(TraceLevelWinds + 2);
+    const auto* levelBoost = dynamic_cast<const TBoost*>(boost);
+    return levelBoost != nullptr && Level.Wobbixs != nullptr ? Level.Wobbixs->FindCarrier(levelBoost) : nullptr;
 }
 
 } // namespace wx

@@ -37,6 +37,40 @@ class TTexLib;
 class TWind;
 class TWobbix;
 
+// One particle of a system's pool. Live particles form a list from the newest along Next; a free particle's
+// Next is the next free one. The drops fields are read only by the drops family.
+struct TParticle {
+    TParticle* Previous = nullptr;
+    TParticle* Next = nullptr;
+    TMyPoint Position{0.0f, 0.0f};
+    TMyPoint Velocity{0.0f, 0.0f};
+    float Size = 0.0f;
+    // Rain: the drop splashes where it lands.
+    bool RainSplash = false;
+    uint32_t Colour = 0;
+    // Kept for the particle's age; no family uses it.
+    int32_t Age = 0;
+    // Drops: -20 .. 9, used up by the first move.
+    int32_t StartDelay = 0;
+    // Drops: bounces and touches left; 255 is unlimited.
+    uint8_t Lives = 0;
+    // Drops: the alpha change per move.
+    uint8_t FadeOutStep = 0;
+    uint8_t FadeInStep = 0;
+    // Drops: may touch characters, and while NoTouchTicks is above 0 it cannot.
+    bool Touchable = false;
+    int8_t NoTouchTicks = 0;
+    // Drops: what a hit does to a character and to the particle.
+    float ImpactFactor = 0.0f;
+    float CarryFactor = 0.0f;
+    float BounceFactor = 0.0f;
+    float DissolveAmount = 0.0f;
+    bool TouchSoundPlayed = false;
+    // Drops: positions in the path tables.
+    int32_t DirectionIndex = 0;
+    int32_t ScaleIndex = 0;
+};
+
 // Particles of a new drop system.
 constexpr int32_t DropSystemCapacity = 1024;
 // Gravity per tick of a new system.
@@ -284,8 +318,12 @@ public:
     bool Hidden = false;
     // Advanced on every step instead of on alternate steps.
     bool AdvanceEveryStep = false;
+    // How strongly the level's wind areas push the particles; 0: not at all.
     float WindFactor = 0.0f;
     float Gravity = DefaultParticleGravity;
+    // The live particles, newest first, and their count; empty until the pool is filled.
+    TParticle* LiveHead = nullptr;
+    int32_t LiveCount = 0;
     TMyTexture* Texture = nullptr;
     // The material the particles are drawn with.
     std::unique_ptr<TMaterial> Material;
@@ -320,7 +358,8 @@ public:
     uint32_t SplashColour = 0xFFFFFFFFu;
     float Intensity = 0.0f;
 
-    // Drops: the zone quests count particles in and, with zone bounds, the particles' living area.
+    // Drops: the zone quests count particles in and, with zone bounds, the particles' living area. With
+    // zone gusts, winds that follow a carrier push the particles with gusts and spare those in the zone.
     bool ZoneGusts = false;
     TMyRect Zone{};
     bool ZoneBounds = false;

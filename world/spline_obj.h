@@ -75,6 +75,15 @@ public:
     // The light that follows the boost, nullptr without one.
     virtual TLight* Light() const = 0;
 
+    // What the wind areas linked to the object ask; the defaults answer for a boost that is shown and has
+    // no gate or teleport settings.
+    // The boost is shown (visible).
+    virtual bool IsShown() const { return true; }
+    // A Magic Gate is open.
+    virtual bool IsGateOpen() const { return false; }
+    // A Teleport teleports other characters by itself.
+    virtual bool TeleportsOthers() const { return false; }
+
 protected:
     ~TSplineObjBoost() = default;
 };

@@ -3,8 +3,12 @@
 #include "core/declars.h"
 #include "core/det_math.h"
 #include "core/trace.h"
+#include "media/frm_anim.h"
+#include "world/particle_system.h"
+#include "world/wobbix.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace wx {
@@ -33,6 +37,25 @@ float WrapAngle(float angle) {
         return angle + 2.0f * WindPi;
     }
     return angle;
+}
+
+// Animation names match whatever their case.
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The four comparisons are combined without branching: the particle loops test every particle of a
+// system against every wind, and most of them lie far outside.
+bool InsideInclusive(const TMyRect& rect, const TMyPoint& point) {
+    return static_cast<bool>(static_cast<int>(point.X >= rect.Left) & static_cast<int>(point.X <= rect.Right) &
+                             static_cast<int>(point.Y >= rect.Top) & static_cast<int>(point.Y <= rect.Bottom));
+}
+
+bool InsideStrictly(const TMyRect& rect, const TMyPoint& point) {
+    return static_cast<bool>(static_cast<int>(point.X > rect.Left) & static_cast<int>(point.X < rect.Right) &
+                             static_cast<int>(point.Y > rect.Top) & static_cast<int>(point.Y < rect.Bottom));
 }
 
 void Include(TMyRect& rect, float x, float y) {
@@ -216,6 +239,9 @@ void TWind::Reset() {
     Start = SavedStart;
     End = SavedEnd;
     QuestSwitch = false;
+    // A restart (and a replay's restart) starts the presence delays afresh, as the first run did.
+    OnCounter = 0;
+    OffCounter = 0;
     UpdateGeometry();
 }
 
@@ -260,6 +286,191 @@ void InitWindGusts() {
         const int32_t draw = Random(3000);
         gust = static_cast<float>(draw) * 0.015f;
     }
+}
+
+bool TWind::ForceAt(const TMyPoint& point, TMyPoint& force) const {
+    Trace(TraceWind + 17);
+    return PushAt(point, force);
+}
+
+bool TWind::Contains(const TMyPoint& point) const {
+    Trace(TraceWind + 18);
+    if (!InsideInclusive(Bounds, point)) {
+        return false;
+    }
+    const float dx = point.X - Start.X;
+    const float dy = point.Y - Start.Y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < InnerRadius || d > Length || d < 1.0f) {
+        return false;
+    }
+    if (Circular) {
+        return true;
+    }
+    const float angle = static_cast<float>(DetAtan2(static_cast<double>(dy), static_cast<double>(dx)));
+    return IsBetween(angle, StartAngle, EndAngle);
+}
+
+void TWind::FollowCarrier(const TWindHost& host) {
+    Trace(TraceWind + 19);
+    Presence = false;
+    if (!On || !FollowsCarrier || Object == nullptr) {
+        return;
+    }
+    if (const TWobbix* carrier = host.CarrierOf(ObjectBoost())) {
+        MoveBy(carrier->CenterX - Start.X, carrier->CenterY - Start.Y);
+    }
+}
+
+void TWind::UpdateSwitch(const TWindHost& host) {
+    Trace(TraceWind + 20);
+    if (QuestSwitch) {
+        On = true;
+    }
+    if (PresenceTrigger) {
+        const TWobbix* first = host.FirstCharacter();
+        bool present = false;
+        if (first != nullptr && first->Count > 0) {
+            present = WholeBody;
+            for (int32_t i = 0; i < first->Count; ++i) {
+                const TWobbixVertex& vertex = first->Vertices[static_cast<size_t>(i)];
+                const bool inside = Contains({vertex.X, vertex.Y});
+                if (WholeBody && !inside) {
+                    present = false;
+                    break;
+                }
+                if (!WholeBody && inside) {
+                    present = true;
+                    break;
+                }
+            }
+        }
+        Presence = present;
+        // The on counter stops at the on delay, but at 1 at least, so that a wind without an on delay keeps
+        // its off delay too.
+        const int32_t onAt = std::max(OnDelay, 1);
+        bool on = false;
+        if (present) {
+            OffCounter = 0;
+            OnCounter += 1;
+            if (OnCounter >= OnDelay) {
+                OnCounter = std::min(OnCounter, onAt);
+                on = true;
+            }
+        } else if (OnCounter > 0 && OnCounter < onAt) {
+            // Left before the on delay ran out: the wind never started, and the next visit waits in full.
+            OnCounter = 0;
+        } else if (OnCounter > 0) {
+            OffCounter += 1;
+            on = true;
+            if (OffCounter >= OffDelay) {
+                OffCounter = OffDelay;
+                on = false;
+                OnCounter = 0;
+            }
+        }
+        On = on;
+    }
+    const TSplineObjBoost* boost = ObjectBoost();
+    if (BoostGate && boost != nullptr) {
+        On = boost->IsShown() && (boost->Kind() != WindMagicGateKind || boost->IsGateOpen());
+    }
+    if (AnimationGate && Object != nullptr) {
+        const TFrmAnim* animation = Object->FrameAnim;
+        On = animation != nullptr && SameName(animation->Name, AnimationName) && animation->Frame >= FirstFrame &&
+             animation->Frame <= LastFrame;
+    }
+    if (CarriedGate && Object != nullptr) {
+        On = boost != nullptr && host.CarrierOf(boost) != nullptr;
+    }
+}
+
+void TWind::PushParticles(TParticle* head, float factor) {
+    Trace(TraceWind + 21);
+    if (!On) {
+        return;
+    }
+    const float scale = 4.0f * factor;
+    const TMyRect bounds = Bounds;
+    for (TParticle* particle = head; particle != nullptr; particle = particle->Next) {
+        TMyPoint force;
+        if (InsideInclusive(bounds, particle->Position) && PushAt(particle->Position, force)) {
+            particle->Velocity.X += scale * force.X;
+            particle->Velocity.Y += scale * force.Y;
+        }
+    }
+}
+
+void TWind::PushParticlesWithGusts(TParticle* head, const TMyRect& zone, float factor) {
+    Trace(TraceWind + 22);
+    if (!On) {
+        return;
+    }
+    const float steady = 4.0f * factor * 0.7f;
+    const float gusty = 4.0f * factor / 45.0f * 0.3f;
+    const TMyRect bounds = Bounds;
+    for (TParticle* particle = head; particle != nullptr; particle = particle->Next) {
+        if (!InsideInclusive(bounds, particle->Position) || InsideStrictly(zone, particle->Position)) {
+            continue;
+        }
+        TMyPoint force;
+        if (!PushAt(particle->Position, force)) {
+            continue;
+        }
+        const float gust = steady + gusty * WindGusts[static_cast<size_t>(GustIndex)];
+        GustIndex = (GustIndex + 1) % WindGustCount;
+        particle->Velocity.X += force.X * gust;
+        particle->Velocity.Y += force.Y * gust;
+    }
+}
+
+bool TWind::PushAt(const TMyPoint& point, TMyPoint& force) const {
+    // No trace here: this runs for every particle of every pushing wind.
+    if (!InsideInclusive(Bounds, point)) {
+        return false;
+    }
+    const float dx = point.X - Start.X;
+    const float dy = point.Y - Start.Y;
+    const float squared = dx * dx + dy * dy;
+    // Well beyond the reach: no root needed (the exact test below decides near the rim).
+    if (squared > Length * Length * 1.001f + 1.0f) {
+        return false;
+    }
+    const float d = std::sqrt(squared);
+    if (d < InnerRadius || d > Length) {
+        return false;
+    }
+    // Closer than one unit pushes as at one unit, so the push stays finite at the start point.
+    const float c = d < 1.0f ? 1.0f : d;
+    const float ux = dx / c;
+    const float uy = dy / c;
+    if (Circular) {
+        const float g = Strength / c;
+        if (std::fabs(g) < 0.001f) {
+            return false;
+        }
+        const float clamped = std::clamp(g, -5.0f, 5.0f);
+        force = {ux * clamped, uy * clamped};
+        return true;
+    }
+    const float angle = static_cast<float>(DetAtan2(static_cast<double>(dy), static_cast<double>(dx)));
+    if (!IsBetween(angle, StartAngle, EndAngle)) {
+        return false;
+    }
+    const float g = Strength / (c + 3.0f);
+    if (std::fabs(g) < 0.001f || !(Width > 0.0f)) {
+        return false;
+    }
+    // The share of the fan's width from its start edge, measured round from that edge so that a fan
+    // crossing the angle 0 or pi anywhere measures the same as a fan centred on it.
+    float fromStart = angle - StartAngle;
+    if (fromStart < 0.0f) {
+        fromStart += 2.0f * WindPi;
+    }
+    const float h = fromStart / Width;
+    const float profile = h <= 0.5f ? h : 1.0f - h;
+    force = {ux * g * profile, uy * g * profile};
+    return true;
 }
 
 } // namespace wx

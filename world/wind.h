@@ -22,6 +22,30 @@
 namespace wx {
 
 class TLevelMedia;
+class TWobbix;
+struct TParticle;
+
+// Boost kinds whose winds follow their own rules.
+constexpr int32_t WindTeleportKind = 18;
+constexpr int32_t WindMagicGateKind = 19;
+// The damping of a radial wind without its own on the object of a Teleport or Magic Gate: the body is
+// held a little so that it does not shoot through the gate.
+constexpr float WindGateDamping = 0.05f;
+
+// What a wind asks of its level and roster. The defaults are a level without characters.
+class TWindHost {
+public:
+    // The level's first character; nullptr for none.
+    virtual TWobbix* FirstCharacter() const { return nullptr; }
+    // The character that carries the boost (the roster's carrier lookup); nullptr for none.
+    virtual TWobbix* CarrierOf(const TSplineObjBoost* boost) const {
+        static_cast<void>(boost);
+        return nullptr;
+    }
+
+protected:
+    ~TWindHost() = default;
+};
 
 // The spacing of a copy made by Assign.
 constexpr float WindCopyOffset = 100.0f;
@@ -106,7 +130,8 @@ public:
     // the record is cut; the wind then keeps what it held before.
     bool LoadFromStream(TMassFileStream& stream, std::span<const std::unique_ptr<TSplineObj>> objects);
     bool LoadFromStream(TMassFileStream& stream, std::span<TSplineObj* const> selection);
-    // Presence off, on := on at reset, back to the saved placement, quest switch cleared.
+    // Presence off, on := on at reset, back to the saved placement, quest switch and the presence
+    // counters cleared.
     void Reset();
     // Length, direction, edge angles and bounds from the placement.
     void UpdateGeometry();
@@ -124,6 +149,25 @@ public:
     // No object is linked.
     bool IsFree() const { return Object == nullptr; }
 
+    // ---- The push and the switch ----
+
+    // The push the wind gives at a point (a vertex or a particle); false where it gives none.
+    bool ForceAt(const TMyPoint& point, TMyPoint& force) const;
+    // The point lies in the area the presence trigger watches.
+    bool Contains(const TMyPoint& point) const;
+    // The boost of the linked object; nullptr without one.
+    TSplineObjBoost* ObjectBoost() const { return Object != nullptr ? Object->Boost : nullptr; }
+    // Presence off; an active wind that follows a carrier moves its start onto the carrier's centre.
+    void FollowCarrier(const TWindHost& host);
+    // The switch of this step: the quest switch, the presence trigger, then the boost, animation and
+    // carried gates, each later one overruling the earlier.
+    void UpdateSwitch(const TWindHost& host);
+    // Active winds only: every particle of the list gets 4 x factor x the force at its position.
+    void PushParticles(TParticle* head, float factor);
+    // Active winds only: particles strictly inside the zone are spared; every other particle with a force
+    // gets it scaled by the next gust of the table.
+    void PushParticlesWithGusts(TParticle* head, const TMyRect& zone, float factor);
+
     // TWindShape
     TWindArea GridArea() const override;
 
@@ -138,6 +182,8 @@ public:
     TSplineObj* Object = nullptr;
 
 private:
+    // ForceAt without the call trace, for the particle loops.
+    bool PushAt(const TMyPoint& point, TMyPoint& force) const;
     bool LoadRecord(TMassFileStream& stream, const std::function<TSplineObj*(int32_t)>& objectAt);
 };
 

@@ -42,6 +42,7 @@ class TLevelMedia;
 class TMultiMesh;
 class TMyTexture;
 class TWater;
+class TWindHost;
 class TWobbix;
 class TWobbixsMan;
 struct TCharacterMeshSource;
@@ -465,6 +466,11 @@ public:
     // Controls: the character's slot among the participants.
     int32_t PlayerIndex() const;
 
+    // ---- Wind areas (wobbix_wind.cpp) ----
+
+    // The winds of the grid cell of the body centre push the body; sets InWind when one did.
+    void ApplyWinds(const TWindHost& host);
+
     // ---- Drawing and rolling sounds (wobbix_draw.cpp) ----
 
     // Rebuilds the render mesh from the vertices (or the figure with DrawFigure).
@@ -604,6 +610,8 @@ public:
     int32_t CompanionGroup = 0;
     int32_t DefaultCompanionGroup = 0;
     bool WindProof = false;
+    // A wind pushed the body in this step; the level clears it before the winds are applied.
+    bool InWind = false;
 
     // ---- Match and roster state ----
     bool Bot = false;
