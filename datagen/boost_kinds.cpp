@@ -65,7 +65,7 @@ std::array<bool, 4> StoredModeEnables(const BoostModes& modes) {
 
 void SetBoostModes(BoostRecord& record, const BoostModes& modes) {
     if (!record.Extra.has_value()) {
-        // A boost without the extra block laughs on take unless it is quiet; keep the record quiet.
+        // The extra block's defaults read as a record without one: quiet, no bonus, no lifetime.
         record.Extra = BoostExtraRecord{};
     }
     record.Extra->ModeEnables = StoredModeEnables(modes);

@@ -17,11 +17,10 @@
 // - Race course: checkpoints 0, 1, 2 (kind 24) at x 800, 1200, 1600; the last one is the finish. A lap is
 //   all three, rolling right from the race start (spawn point 1, x 300).
 // - Flags: team 0's base at x 500 and team 1's at x 2000, each with its team's carried flag lying on it
-//   (same centre). Bases first, then the flags: boosts 0 and 1 are the bases of teams 0 and 1, boosts 2
-//   and 3 their flags.
+//   (same centre): the two bases (teams 0, 1), then the two flags. Every boost is used in every game mode.
 // - Wind: a fan with its apex at (1000, 760) blowing right (direction 0), 1 radian wide, 400 long,
 //   strength 20, pushing characters only.
-// The boosts come in the order diamond, checkpoints, bases, flags.
+// The boosts come in the order diamond, checkpoints, bases, flags; MatchFixture names their indexes.
 
 #include "datagen/boost_kinds.h"
 #include "datagen/level_writer.h"

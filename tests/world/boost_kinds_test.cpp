@@ -7,6 +7,7 @@
 #include "core/mass_file_stream.h"
 #include "datagen/boost_kinds.h"
 #include "datagen/boost_writer.h"
+#include "datagen/demo_sounds.h"
 #include "support/record_stream.h"
 #include "world/spline_obj.h"
 
@@ -249,6 +250,45 @@ TEST_F(BoostKindsTest, ModeEnablesAreStoredInTheRecordsOrderAndTheBoostShowsOnIt
         EXPECT_EQ(boost.ObjectMode, dg::BoostObjectBounds);
         EXPECT_EQ(boost.Object, Objects[0].get());
         boost.DetachObject();
+    }
+}
+
+} // namespace
+} // namespace wx
+
+namespace wx {
+namespace {
+
+// The demo data set has a sample under every name a take can play: each kind's resolved take sound, with
+// the Morpher's by material and the Scaler's both ways, and the announcer lines of the take rules.
+TEST_F(BoostKindsTest, EveryTakeSoundAndAnnouncerLineOfTheKindsIsADemoSample) {
+    const std::vector<std::string> samples = datagen::DemoEffectSamples();
+    const auto isSample = [&samples](const std::string& name) {
+        return std::find(samples.begin(), samples.end(), name) != samples.end();
+    };
+    std::vector<dg::BoostRecord> records;
+    for (int32_t kind = 0; kind < BoostKindCount; ++kind) {
+        records.push_back(dg::BoostOfKind(static_cast<dg::BoostKind>(kind)));
+    }
+    records.push_back(dg::ScalerBoost(0.5f));
+    records.push_back(dg::ScalerBoost(2.0f));
+    for (const dg::BoostRecord& record : records) {
+        const TBoost& boost = Load(record);
+        for (int32_t material = 0; material < 4; ++material) {
+            const std::string sound = boost.ResolveTakeSound([material](int32_t) { return material; });
+            EXPECT_TRUE(sound.empty() || isSample(sound)) << boost.Name << ": " << sound;
+        }
+    }
+    for (const char* line :
+         {"Dubb\\CTF_Brought_Back.ogg",   "Dubb\\CTF_Lost_Flag.ogg",     "Dubb\\CTF_Got_Flag.ogg",
+          "Dubb\\CTF_Got_Enemy_Flag.ogg", "Dubb\\Emotion_Good.ogg",      "Dubb\\Emotion_Nice.ogg",
+          "Dubb\\Emotion_Pretty.ogg",     "Dubb\\Emotion_Super.ogg",     "Dubb\\Emotion_Wow.ogg",
+          "Dubb\\1_laps_to_go.ogg",       "Dubb\\2_laps_to_go.ogg",      "Dubb\\3_laps_to_go.ogg",
+          "Dubb\\Start_Go.ogg",           "Pinks2\\2ndlap1.ogg",         "Pinks2\\2ndlap2.ogg",
+          "Dubb\\OnTake_Shield.ogg",      "Dubb\\OnTake_Magnetizer.ogg", "Dubb\\OnTake_SuperJumper.ogg",
+          "Dubb\\TouchLast_Got_It.ogg",   "Dubb\\OnTake_Faster2.ogg",    "Dubb\\OnTake_Slower.ogg",
+          "Boosts\\StarPut.ogg"}) {
+        EXPECT_TRUE(isSample(line)) << line;
     }
 }
 
