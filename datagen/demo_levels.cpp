@@ -1,6 +1,9 @@
 #include "datagen/demo_levels.h"
 
+#include "datagen/boost_kinds.h"
+#include "datagen/boost_writer.h"
 #include "datagen/character_writer.h"
+#include "datagen/demo_boost_textures.h"
 #include "datagen/demo_replays.h"
 #include "datagen/demo_textures.h"
 #include "datagen/material_writer.h"
@@ -10,10 +13,13 @@
 #include "datagen/sky_writer.h"
 #include "datagen/spline_obj_writer.h"
 #include "datagen/typed_writer.h"
+#include "datagen/wind_shapes.h"
+#include "datagen/wind_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,6 +120,8 @@ struct LevelPlan {
     std::string_view ReplayName;
     // Clouds drift over the sky whatever its kind.
     bool Clouds = false;
+    // How far right a character rolling from the left gets along the floor, when less than the box allows.
+    std::optional<float> ReachRight;
 };
 
 // The level's ground height at x: the highest top among the parts that cover x (the floor otherwise).
@@ -436,7 +444,418 @@ LevelRecordBytes Characters(const LevelPlan& plan, const std::vector<LevelPoint>
     return out.Take();
 }
 
-DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase) {
+// ---- Match objects: the boosts and winds of the table's levels ----
+//
+// Every table level but the menu background (whose replay must keep playing as recorded) gets what each
+// match type it allows needs: diamonds for the diamond mode, a course of checkpoints for the race, a base
+// and a flag for each of its two teams for capture the flag, the Secret for touch-last; each enabled only
+// in its mode. Two power-ups per level, used in every mode, cover every kind across the set, and a few
+// levels get winds of each shape. Everything lies on the floor path a rolling character follows: between
+// the left wall and the level's reach on the right, 40 above the surface below it (never on a platform).
+
+// The match types each table entry allows (touch-last, diamonds, race, flags).
+constexpr std::array<BoostModes, 21> LevelModes = {{
+    {true, true, false, false}, {true, true, true, true},   {true, true, true, true}, {true, true, true, true},
+    {true, true, true, true},   {false, false, true, true}, {true, true, true, true}, {true, true, true, true},
+    {true, true, true, true},   {true, true, true, true},   {true, true, true, true}, {false, true, true, false},
+    {true, true, true, true},   {true, true, true, true},   {true, true, true, true}, {true, true, true, true},
+    {true, true, true, true},   {true, true, true, true},   {true, true, true, true}, {true, true, true, true},
+    {true, true, true, true},
+}};
+
+// How far above the surface a boost's centre lies, and the side of its square object.
+constexpr float BoostLift = 40.0f;
+constexpr float BoostSide = 48.0f;
+constexpr int32_t DiamondsPerLevel = 5;
+constexpr int32_t FlagTeams = 2;
+
+// The cubic top of a bowl or hump at x: both handles rise by s, so y(t) = top + 3 s t (1 - t); x(t) is
+// found by bisection, since it grows with t.
+float CurvedTopAt(const Part& part, float x) {
+    const float s = 4.0f / 3.0f * (part.TopRight - part.TopLeft);
+    const float h = (part.Right - part.Left) / 6.0f;
+    const auto xAt = [&part, h](float t) {
+        const float u = 1.0f - t;
+        return part.Left * u * u * u + (part.Left + h) * 3.0f * u * u * t + (part.Right - h) * 3.0f * u * t * t +
+               part.Right * t * t * t;
+    };
+    float low = 0.0f;
+    float high = 1.0f;
+    for (int32_t i = 0; i < 30; ++i) {
+        const float mid = 0.5f * (low + high);
+        (xAt(mid) < x ? low : high) = mid;
+    }
+    const float t = 0.5f * (low + high);
+    return part.TopLeft + 3.0f * s * t * (1.0f - t);
+}
+
+// The surface a character rolls on at x: the floor, or the top of a part that reaches into it.
+float SurfaceAt(const LevelPlan& plan, float x) {
+    float surface = FloorTop;
+    for (const Part& part : plan.Parts) {
+        if (part.Kind == Feature::Platform || x < part.Left || x > part.Right) {
+            continue;
+        }
+        float top = part.TopLeft;
+        if (part.Kind == Feature::Slope) {
+            top = part.TopLeft + (part.TopRight - part.TopLeft) * (x - part.Left) / (part.Right - part.Left);
+        } else if (part.Kind == Feature::Bowl || part.Kind == Feature::Hump) {
+            top = CurvedTopAt(part, x);
+        }
+        surface = std::min(surface, top);
+    }
+    return surface;
+}
+
+// The stretch of floor path the match objects use.
+struct FloorPath {
+    float Left;
+    float Right;
+    float At(float fraction) const { return Left + (Right - Left) * fraction; }
+};
+
+FloorPath PathOf(const LevelPlan& plan) {
+    return {WallThickness + 80.0f, plan.ReachRight.value_or(plan.Width - WallThickness - 120.0f)};
+}
+
+class MatchObjects {
+public:
+    MatchObjects(LevelFile& file, const LevelPlan& plan) : File(file), Plan(plan) {}
+
+    // Adds the boost with its own object at x on the surface; returns its index in the boost section.
+    int32_t Add(BoostRecord boost, float x, const std::string& texture, int32_t objectMode = BoostObjectOutline) {
+        const float y = SurfaceAt(Plan, x) - BoostLift;
+        const float half = BoostSide / 2.0f;
+        const std::array<SplineRecord, 4> ring = RectSplineRing(x - half, y - half, x + half, y + half);
+        SplineObjectRecord record;
+        record.Splines = ring;
+        record.GridColumns = 2;
+        record.GridRows = 2;
+        record.Name = BoostKindName(boost.Kind);
+        record.Solid = false;
+        record.CharactersPassThrough = true;
+        record.Mode = SplineObjectTextureMode;
+        record.TextureIndex = -1;
+        record.TexturePath = texture;
+        record.TextureSections = RingMesh(ring, DemoTextureSide(texture));
+        TypedWriter out;
+        WriteSplineObject(out, record);
+        ShowOn(boost, static_cast<int32_t>(File.SplineObjects.size()), objectMode);
+        File.SplineObjects.push_back(out.Take());
+        Boosts.push_back(std::move(boost));
+        return static_cast<int32_t>(Boosts.size()) - 1;
+    }
+
+    int32_t AddKind(BoostRecord boost, float x) {
+        const std::string texture = BoostFaceTexture(boost.Kind);
+        return Add(std::move(boost), x, texture);
+    }
+
+    int32_t ObjectOf(int32_t boost) const { return Boosts[static_cast<size_t>(boost)].ObjectIndexes.front(); }
+    float CentreY(float x) const { return SurfaceAt(Plan, x) - BoostLift; }
+
+    void Finish() {
+        TypedWriter boosts;
+        WriteBoosts(boosts, BoostSection{Boosts, std::nullopt});
+        File.Boosts = boosts.Take();
+        for (const WindRecord& wind : Winds) {
+            TypedWriter out;
+            WriteWind(out, wind);
+            File.Winds.push_back(out.Take());
+        }
+    }
+
+    std::vector<BoostRecord> Boosts;
+    std::vector<WindRecord> Winds;
+
+private:
+    static std::string BoostKindName(int32_t kind) {
+        static constexpr std::array<const char*, BoostKindTotal> names = {
+            "Placeholder", "Morpher",   "Magic Power",  "Scaler",      "Wobbix Light", "Camera",     "Regenerator",
+            "Graviter",    "Diver",     "Acid Coat",    "Turbo",       "Magnetizer",   "Buck",       "Star",
+            "Diamond",     "Stopper",   "Skid & Stick", "Rain & Wind", "Teleport",     "Magic Gate", "Flag",
+            "Secret",      "Invisible", "Hiccup",       "CheckPoint",  "Trigger",      "Speeder"};
+        return names[static_cast<size_t>(std::clamp(kind, 0, BoostKindTotal - 1))];
+    }
+
+    LevelFile& File;
+    const LevelPlan& Plan;
+};
+
+// The power-ups, by the order they are handed out over the levels: two per level, so that the set holds
+// every kind.
+enum class PowerUp {
+    Morpher,
+    MagicPower,
+    Scaler,
+    WobbixLight,
+    Camera,
+    Regenerator,
+    Graviter,
+    Diver,
+    AcidCoat,
+    Turbo,
+    Magnetizer,
+    Buck,
+    Star,
+    Stopper,
+    SkidStick,
+    RainWind,
+    Teleport,
+    MagicGate,
+    Invisible,
+    Hiccup,
+    Trigger,
+    Speeder,
+};
+
+constexpr std::array<std::array<PowerUp, 2>, 21> LevelPowerUps = {{
+    {PowerUp::Morpher, PowerUp::Scaler},
+    {PowerUp::WobbixLight, PowerUp::Regenerator},
+    {PowerUp::Graviter, PowerUp::Diver},
+    {PowerUp::AcidCoat, PowerUp::Turbo},
+    {PowerUp::Magnetizer, PowerUp::Buck},
+    {PowerUp::Star, PowerUp::Stopper},
+    {PowerUp::SkidStick, PowerUp::RainWind},
+    {PowerUp::Teleport, PowerUp::Invisible},
+    {PowerUp::Hiccup, PowerUp::Trigger},
+    {PowerUp::Speeder, PowerUp::Camera},
+    // The menu background level gets none.
+    {PowerUp::Morpher, PowerUp::Morpher},
+    {PowerUp::MagicPower, PowerUp::Morpher},
+    {PowerUp::Scaler, PowerUp::Turbo},
+    {PowerUp::Diver, PowerUp::Magnetizer},
+    {PowerUp::AcidCoat, PowerUp::Regenerator},
+    {PowerUp::WobbixLight, PowerUp::Hiccup},
+    {PowerUp::Buck, PowerUp::Stopper},
+    {PowerUp::SkidStick, PowerUp::Speeder},
+    {PowerUp::Camera, PowerUp::Teleport},
+    {PowerUp::MagicGate, PowerUp::Graviter},
+    {PowerUp::Star, PowerUp::Trigger},
+}};
+
+// Durations of the timed power-ups in the demo levels: long enough to notice, short enough for a match.
+constexpr int32_t PowerUpSteps = 600;
+
+void AddPowerUp(MatchObjects& objects, PowerUp kind, float x, const FloorPath& path) {
+    switch (kind) {
+    case PowerUp::Morpher:
+        objects.AddKind(MorpherBoost(3), x);
+        return;
+    case PowerUp::MagicPower:
+        objects.AddKind(MagicPowerBoost(false), x);
+        return;
+    case PowerUp::Scaler:
+        objects.AddKind(ScalerBoost(1.3f), x);
+        return;
+    case PowerUp::WobbixLight:
+        objects.AddKind(WobbixLightBoost(0xFFFFC080u, 0.3f), x);
+        return;
+    case PowerUp::Camera: {
+        CameraZone zone;
+        zone.Zoom = true;
+        zone.ZoomInner = 60.0f;
+        zone.ZoomOuter = 300.0f;
+        zone.ZoomValue = 1.2f;
+        // A camera zone is never taken: its object stays in view.
+        objects.Add(CameraBoost(zone), x, BoostFaceTexture(static_cast<int32_t>(BoostKind::Camera)),
+                    BoostObjectStaysShown);
+        return;
+    }
+    case PowerUp::Regenerator:
+        objects.AddKind(RegeneratorBoost(true), x);
+        return;
+    case PowerUp::Graviter: {
+        // Only the view turns, a little: a turned gravity would roll every character off the floor path.
+        GraviterTurn turn;
+        turn.Value = 0.15f;
+        turn.Steps = 200;
+        turn.Relative = false;
+        turn.ViewAngle = true;
+        turn.GravityAngle = false;
+        objects.AddKind(GraviterBoost(turn), x);
+        return;
+    }
+    case PowerUp::Diver:
+        objects.AddKind(DiverBoost(PowerUpSteps), x);
+        return;
+    case PowerUp::AcidCoat:
+        objects.AddKind(AcidCoatBoost(PowerUpSteps), x);
+        return;
+    case PowerUp::Turbo:
+        objects.AddKind(TurboBoost(0.3f, true, 50), x);
+        return;
+    case PowerUp::Magnetizer:
+        objects.AddKind(MagnetizerBoost(PowerUpSteps), x);
+        return;
+    case PowerUp::Buck:
+        objects.AddKind(BuckBoost(), x);
+        return;
+    case PowerUp::Star: {
+        // A star and the slot it belongs in, further along the path.
+        LightUpStar star;
+        star.ColourGroup = 1;
+        star.StarGroup = 1;
+        objects.AddKind(LightUpStarBoost(star), x);
+        LightUpStar slot = star;
+        slot.Slot = true;
+        const float slotX = std::min(x + 250.0f, path.Right);
+        objects.Add(LightUpStarBoost(slot), slotX, StarSlotTexture(), BoostObjectNeverTaken);
+        return;
+    }
+    case PowerUp::Stopper:
+        objects.AddKind(StopperBoost({30, 30, false, 0.0f, 0.0f}), x);
+        return;
+    case PowerUp::SkidStick: {
+        BoostRecord boost = SkidStickBoost(true, 0.9f, false, 0.0f);
+        boost.Duration = PowerUpSteps;
+        objects.AddKind(std::move(boost), x);
+        return;
+    }
+    case PowerUp::RainWind:
+        objects.AddKind(RainWindBoost(0, 100), x);
+        return;
+    case PowerUp::Teleport: {
+        // Back to the left end of the path, just above its surface.
+        const float targetX = path.Left;
+        objects.AddKind(TeleportBoost(targetX, objects.CentreY(targetX) - 20.0f, true, false), x);
+        return;
+    }
+    case PowerUp::MagicGate: {
+        // The gate names a target but no level: taking it opens nothing, so a match is never left through it.
+        MagicGate gate;
+        gate.TargetId = 1;
+        const int32_t index = objects.AddKind(MagicGateBoost(gate), x);
+        // A breeze round the gate while it shows.
+        WindRecord breeze = OutwardWind({x, objects.CentreY(x)}, 120.0f, 6.0f, 40.0f);
+        GateByBoost(breeze, objects.ObjectOf(index));
+        objects.Winds.push_back(breeze);
+        return;
+    }
+    case PowerUp::Invisible:
+        objects.AddKind(InvisibleBoost(PowerUpSteps), x);
+        return;
+    case PowerUp::Hiccup: {
+        BoostRecord boost = HiccupBoost(false);
+        boost.Duration = 300;
+        objects.AddKind(std::move(boost), x);
+        return;
+    }
+    case PowerUp::Trigger: {
+        // The trigger shows a hidden Magic Power beside it.
+        BoostRecord hidden = MagicPowerBoost(false);
+        hidden.StartsHidden = true;
+        const int32_t target = objects.AddKind(std::move(hidden), std::min(x + 150.0f, path.Right));
+        objects.AddKind(TriggerBoost(false, {target}), x);
+        return;
+    }
+    case PowerUp::Speeder: {
+        BoostRecord boost = SpeederBoost(1.2f, 50, false, 50);
+        boost.Duration = 400;
+        objects.AddKind(std::move(boost), x);
+        return;
+    }
+    }
+}
+
+void AddWinds(MatchObjects& objects, const LevelPlan& plan, size_t tableIndex, const FloorPath& path,
+              const std::vector<int32_t>& flags) {
+    const float middle = path.At(0.5f);
+    switch (tableIndex) {
+    case 3: {
+        // Honey bee: a gust blowing outward over the middle of the floor.
+        objects.Winds.push_back(OutwardWind({middle, objects.CentreY(middle) - 60.0f}, 220.0f, 10.0f, 40.0f));
+        break;
+    }
+    case 4: {
+        // Four bee: each team's flag pushes chasers away from its carrier.
+        for (int32_t flag : flags) {
+            WindRecord guard = OutwardWind({0.0f, 0.0f}, 120.0f, 6.0f, 40.0f);
+            FollowCarrier(guard, objects.ObjectOf(flag));
+            GateByCarrier(guard, objects.ObjectOf(flag));
+            objects.Winds.push_back(guard);
+        }
+        break;
+    }
+    case 5: {
+        // Blower: an updraft on the ramp's foot that starts once the player has rolled into it.
+        const float x = 420.0f;
+        WindRecord updraft = FanWind({x, SurfaceAt(plan, x)}, -std::numbers::pi_v<float> / 2.0f, 0.6f, 300.0f, 25.0f);
+        SwitchByPresence(updraft, false, 10, 60);
+        StartOff(updraft);
+        objects.Winds.push_back(updraft);
+        break;
+    }
+    case 13: {
+        // Moleculic: a pull toward the floor between the two bowls.
+        const float x = 1100.0f;
+        objects.Winds.push_back(InwardWind({x, objects.CentreY(x) - 40.0f}, 200.0f, 8.0f, 40.0f));
+        break;
+    }
+    case 17: {
+        // Desert Dream: a fan off the left dune's foot, blowing right and slightly down along the floor, so
+        // that it opens to both sides of straight right; it blows the dust too.
+        const float x = 950.0f;
+        WindRecord fan = FanWind({x, objects.CentreY(x) - 40.0f}, 0.2f, 1.0f, 350.0f, 20.0f);
+        PushParticles(fan);
+        objects.Winds.push_back(fan);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<LevelPoint>& spawns, size_t tableIndex) {
+    if (tableIndex >= LevelModes.size() || tableIndex == static_cast<size_t>(MenuBackgroundLevelIndex)) {
+        return;
+    }
+    const BoostModes& modes = LevelModes[tableIndex];
+    const FloorPath path = PathOf(plan);
+    MatchObjects objects(file, plan);
+    const auto only = [](BoostRecord boost, BoostGameMode mode) {
+        SetBoostModes(boost, BoostModes::Only(mode));
+        return boost;
+    };
+    if (modes.Diamonds) {
+        for (int32_t k = 1; k <= DiamondsPerLevel; ++k) {
+            BoostRecord diamond = only(DiamondBoost(100), BoostGameMode::Diamonds);
+            diamond.RespawnDelay = 600;
+            objects.AddKind(std::move(diamond), path.At(static_cast<float>(k) / (DiamondsPerLevel + 1)));
+        }
+    }
+    if (modes.Race) {
+        // From the race start (spawn point 1) right to the middle and the end of the path, then back left to
+        // the finish just right of the start.
+        const std::array<float, 3> course = {path.At(0.5f), path.Right, spawns[1].X + 100.0f};
+        for (size_t order = 0; order < course.size(); ++order) {
+            objects.AddKind(only(CheckpointBoost(static_cast<int32_t>(order)), BoostGameMode::Race), course[order]);
+        }
+    }
+    std::vector<int32_t> flags;
+    if (modes.Flags) {
+        // The teams' bases at the two ends of the start points, each with its team's flag lying on it.
+        const std::array<float, FlagTeams> baseX = {spawns.front().X, std::min(spawns.back().X, path.Right)};
+        for (int32_t team = 0; team < FlagTeams; ++team) {
+            objects.Add(only(FlagBaseBoost(team), BoostGameMode::Flags), baseX[static_cast<size_t>(team)],
+                        FlagBaseTexture(team));
+        }
+        for (int32_t team = 0; team < FlagTeams; ++team) {
+            flags.push_back(
+                objects.AddKind(only(FlagBoost(team), BoostGameMode::Flags), baseX[static_cast<size_t>(team)]));
+        }
+    }
+    if (modes.TouchLast) {
+        objects.AddKind(only(SecretBoost(), BoostGameMode::TouchLast), path.At(0.4f));
+    }
+    const std::array<PowerUp, 2>& powerUps = LevelPowerUps[tableIndex];
+    AddPowerUp(objects, powerUps[0], path.At(0.25f), path);
+    AddPowerUp(objects, powerUps[1], path.At(0.7f), path);
+    AddWinds(objects, plan, tableIndex, path, flags);
+    objects.Finish();
+}
+
+DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableIndex) {
     DemoLevel level;
     LevelFile& file = level.File;
     file.Header.Title = std::string(plan.Title);
@@ -471,6 +890,8 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase) {
     const float foot = FloorTop + HillDepth;
     builder.Backdrop(BehindRing(w, {0.05f * w, 0.55f * w, FloorTop, foot, -500.0f}));
     builder.Backdrop(BehindRing(w, {0.4f * w, 0.95f * w, FloorTop, foot, -400.0f}));
+
+    AddMatchObjects(file, plan, spawns, tableIndex);
 
     file.Lights = Lights(w);
     TypedWriter materials;
@@ -638,9 +1059,11 @@ std::vector<LevelPlan> Plans() {
                      2,
                      0,
                      1.3f});
-    // Soup Dream: a deep bowl under a ceiling.
+    // Soup Dream: a deep bowl under a ceiling; the ceiling keeps a rolling character from jumping out of the
+    // bowl's far side.
     plans.push_back(
         {"Soup Dream", 1600.0f, true, {{F::Bowl, 200.0f, 1400.0f, 680.0f, 790.0f}}, 0xFF405020u, 0xFFB0C070u, 0});
+    plans.back().ReachRight = 780.0f;
     // Tube Dream: a tunnel of platforms.
     plans.push_back({"Tube Dream",
                      2200.0f,
@@ -708,6 +1131,10 @@ std::vector<LevelPlan> Plans() {
 
 } // namespace
 
+BoostModes BuiltInLevelModes(size_t tableIndex) {
+    return tableIndex < LevelModes.size() ? LevelModes[tableIndex] : BoostModes{false, false, false, false};
+}
+
 std::span<const BuiltInLevel> BuiltInLevels() {
     return LevelTable;
 }
@@ -727,10 +1154,10 @@ DemoLevel MakeDemoLevel(std::string_view mapFile) {
     const std::vector<LevelPlan> plans = Plans();
     for (size_t i = 0; i < files.size() && i < plans.size(); ++i) {
         if (files[i] == mapFile) {
-            return BuildLevel(plans[i], static_cast<int32_t>(i));
+            return BuildLevel(plans[i], static_cast<int32_t>(i), i);
         }
     }
-    return BuildLevel({"Untitled", 1600.0f, false, {}, 0xFF203060u, 0xFF101018u, 0}, 0);
+    return BuildLevel({"Untitled", 1600.0f, false, {}, 0xFF203060u, 0xFF101018u, 0}, 0, LevelTable.size());
 }
 
 bool AddDemoLevels(ArchiveWriter& archive) {

@@ -5,8 +5,16 @@
 // Every level is small: a box of solid spline objects in texture mode (floor, walls and, in some, a
 // ceiling) with slopes, bowls, steps and platforms inside, a sky, a background layer with hills, and nine
 // spawn points that lie above the floor, so that each level loads fast and the characters land at once.
+//
+// The table's levels but the menu background hold the match objects of the match types they allow, each
+// used only in its type: diamonds; a course of three checkpoints (right from the race start to the middle
+// and the far end of the floor, then back to the finish just right of the start); a base and a flag for
+// each of two teams at the two outer spawn points; the Secret. Two power-ups per level, used in every type,
+// cover every other kind across the set, and some levels have winds. Every boost is shown by a small
+// non-solid object of its own with the kind's face, 40 above the floor path.
 
 #include "datagen/archive_writer.h"
+#include "datagen/boost_kinds.h"
 #include "datagen/level_writer.h"
 
 #include <cstdint>
@@ -36,6 +44,9 @@ struct BuiltInLevel {
 // The 21 entries of the built-in level table in table order: a level's position is the level number the
 // game messages and settings carry, so the order is fixed.
 std::span<const BuiltInLevel> BuiltInLevels();
+
+// The match types a table entry allows; none outside the table.
+BoostModes BuiltInLevelModes(size_t tableIndex);
 
 // Every level file of the demo data set below the level folder: the table's files in table order, then
 // "Logo.map" and "tutorial.map".

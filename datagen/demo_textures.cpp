@@ -1,5 +1,6 @@
 #include "datagen/demo_textures.h"
 
+#include "datagen/demo_boost_textures.h"
 #include "datagen/demo_font_patterns.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
@@ -9,11 +10,19 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace wx::datagen {
 
 namespace {
+
+// The boosts' faces and the flag bases, which are drawn as shapes rather than patterns.
+bool IsBoostTexture(const std::string& name) {
+    const std::string_view view(name);
+    return view.starts_with("Boosts\\Faces\\") || view.starts_with("Boosts\\Domky\\");
+}
 
 constexpr int32_t FontGlyphCount = DemoFontGlyphCount;
 
@@ -346,6 +355,8 @@ int32_t DemoTextureIndex(const std::string& name) {
     std::vector<std::string> names = DemoTextureNames();
     const std::vector<std::string> sky = DemoSkyTextureNames();
     names.insert(names.end(), sky.begin(), sky.end());
+    const std::vector<std::string> boosts = DemoBoostTextureNames();
+    names.insert(names.end(), boosts.begin(), boosts.end());
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
 }
@@ -460,6 +471,9 @@ std::vector<std::string> DemoTextureNames() {
 }
 
 int32_t DemoTextureSide(const std::string& name) {
+    if (IsBoostTexture(name)) {
+        return BoostTextureSide;
+    }
     return (NameHash(name) & 1u) != 0 ? 32 : 16;
 }
 
@@ -468,6 +482,9 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
         if (*sky.Name == name) {
             return WritePngPicture(sky.Draw());
         }
+    }
+    if (std::optional<PictureData> boost = DrawBoostTexture(name)) {
+        return WritePngPicture(*boost);
     }
     const uint32_t hash = NameHash(name);
     const int32_t side = DemoTextureSide(name);
@@ -506,10 +523,13 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
 }
 
 bool AddDemoTextures(ArchiveWriter& archive) {
-    // The fixed slot textures first, then the sky's: DemoTextureIndex relies on this order.
+    // The fixed slot textures first, then the sky's, then the boosts' faces: DemoTextureIndex relies on
+    // this order.
     std::vector<std::string> names = DemoTextureNames();
     const std::vector<std::string> sky = DemoSkyTextureNames();
     names.insert(names.end(), sky.begin(), sky.end());
+    const std::vector<std::string> boosts = DemoBoostTextureNames();
+    names.insert(names.end(), boosts.begin(), boosts.end());
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});

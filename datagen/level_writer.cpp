@@ -185,6 +185,31 @@ bool AddLevelFile(ArchiveWriter& archive, std::string_view fileName, const Level
     return archive.AddFile(path, WriteLevelFile(level));
 }
 
+LevelRecordBytes PlainBlockObject(float left, float top, float right, float bottom, std::string_view name, bool solid) {
+    SplineObjectRecord record;
+    record.Splines = RectSplineRing(left, top, right, bottom);
+    record.Name = std::string(name);
+    record.Solid = solid;
+    const std::array<MeshPoint, 4> outline{MeshPoint{left, top}, MeshPoint{right, top}, MeshPoint{right, bottom},
+                                           MeshPoint{left, bottom}};
+    // Two triangles over the corners, and the ring of edges around them that the collision edges are made
+    // from.
+    const std::array<MeshTriangleRecord, 2> triangles{MeshTriangleRecord{0, 1, 2}, MeshTriangleRecord{0, 2, 3}};
+    std::array<MeshEdgeRecord, 4> ring{};
+    for (int32_t i = 0; i < 4; ++i) {
+        ring[static_cast<size_t>(i)] = {i, (i + 3) % 4, (i + 1) % 4, 0.0f, 0.0f};
+    }
+    record.TextureSections.SourceOutline(outline)
+        .WorkingOutline(outline)
+        .Vertices(outline)
+        .Triangles(triangles)
+        .EdgeRing(ring)
+        .Surface(MeshSurfaceRecord{});
+    TypedWriter object;
+    WriteSplineObject(object, record);
+    return object.Take();
+}
+
 LevelFile DemoStyleLevel(std::string_view title, int32_t platformCount) {
     constexpr float floorLeft = 0.0f;
     constexpr float floorRight = 2400.0f;
@@ -226,27 +251,7 @@ LevelFile DemoStyleLevel(std::string_view title, int32_t platformCount) {
 
     // The floor, then the platforms in steps above it.
     auto addBlock = [&level](float left, float top, float right, float bottom, const char* name) {
-        SplineObjectRecord record;
-        record.Splines = RectSplineRing(left, top, right, bottom);
-        record.Name = name;
-        const std::array<MeshPoint, 4> outline{MeshPoint{left, top}, MeshPoint{right, top}, MeshPoint{right, bottom},
-                                               MeshPoint{left, bottom}};
-        // Two triangles over the corners, and the ring of edges around them that the collision edges
-        // are made from.
-        const std::array<MeshTriangleRecord, 2> triangles{MeshTriangleRecord{0, 1, 2}, MeshTriangleRecord{0, 2, 3}};
-        std::array<MeshEdgeRecord, 4> ring{};
-        for (int32_t i = 0; i < 4; ++i) {
-            ring[static_cast<size_t>(i)] = {i, (i + 3) % 4, (i + 1) % 4, 0.0f, 0.0f};
-        }
-        record.TextureSections.SourceOutline(outline)
-            .WorkingOutline(outline)
-            .Vertices(outline)
-            .Triangles(triangles)
-            .EdgeRing(ring)
-            .Surface(MeshSurfaceRecord{});
-        TypedWriter object;
-        WriteSplineObject(object, record);
-        level.SplineObjects.push_back(object.Take());
+        level.SplineObjects.push_back(PlainBlockObject(left, top, right, bottom, name, true));
     };
     addBlock(floorLeft, floorTop, floorRight, floorBottom, "Floor");
     for (int32_t i = 0; i < platformCount; ++i) {

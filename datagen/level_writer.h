@@ -185,6 +185,10 @@ std::vector<uint8_t> WriteLevelFile(const LevelFile& level);
 // Adds the level below the level folder ("Levels\" + fileName). False when the archive refuses the path.
 bool AddLevelFile(ArchiveWriter& archive, std::string_view fileName, const LevelFile& level);
 
+// A rectangular spline object that stores its own mesh (its corners, two triangles and the edge ring), so
+// that it needs no texture: texture mode without a texture.
+LevelRecordBytes PlainBlockObject(float left, float top, float right, float bottom, std::string_view name, bool solid);
+
 // A complete small level in the style of the demo data: a sky, two layers, a floor and a few platforms of
 // spline objects with untextured outlines, lights, fixed materials, a fog and nine spawn points along the
 // floor. No characters section: the game adds its default body. Only the level's own writers are used, so

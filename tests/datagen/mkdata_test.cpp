@@ -1,3 +1,4 @@
+#include "datagen/demo_boost_textures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -305,9 +306,9 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
         EXPECT_TRUE(listed.contains(name)) << name;
     }
     // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures,
-    // then the named sky and fog textures.
+    // then the named sky and fog textures and the boosts' faces.
     const std::vector<std::string> sky = DemoSkyTextureNames();
-    EXPECT_EQ(names->size(), 277u + sky.size());
+    EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size());
 
     for (const std::string& name : *names) {
         // The sky's sheets and discs are larger pictures.
@@ -333,8 +334,9 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
     }
 }
 
-// The sky and fog textures follow the fixed slot textures in the library, so the indexes the demo levels
-// may give them are their places there, and their pictures are in the archive as drawn.
+// The sky and fog textures follow the fixed slot textures in the library, and the boosts' faces follow
+// them, so the indexes the demo levels may give them are their places there, and their pictures are in the
+// archive as drawn.
 TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheArchive) {
     ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
     const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
@@ -347,7 +349,24 @@ TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheAr
     const std::vector<std::string> sky = DemoSkyTextureNames();
     ASSERT_EQ(sky.size(), 7u);
     const size_t fixed = DemoTextureNames().size();
-    ASSERT_EQ(names->size(), fixed + sky.size());
+    const std::vector<std::string> boosts = DemoBoostTextureNames();
+    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size());
+    for (size_t k = 0; k < boosts.size(); ++k) {
+        const size_t index = fixed + sky.size() + k;
+        EXPECT_EQ((*names)[index], boosts[k]);
+        EXPECT_EQ(DemoTextureIndex(boosts[k]), static_cast<int32_t>(index)) << boosts[k];
+        const auto file = contents->find("Textures\\" + boosts[k]);
+        ASSERT_NE(file, contents->end()) << boosts[k];
+        EXPECT_EQ(file->second, DemoTexturePicture(boosts[k])) << boosts[k];
+    }
+    // The flag bases, which the game picks by a team's colour index, differ from each other.
+    std::set<Bytes> bases;
+    for (int32_t colour = 0; colour < FlagBaseTextureCount; ++colour) {
+        const auto file = contents->find("Textures\\" + FlagBaseTexture(colour));
+        ASSERT_NE(file, contents->end()) << colour;
+        bases.insert(file->second);
+    }
+    EXPECT_EQ(bases.size(), static_cast<size_t>(FlagBaseTextureCount));
     for (size_t k = 0; k < sky.size(); ++k) {
         EXPECT_EQ((*names)[fixed + k], sky[k]);
         EXPECT_TRUE(sky[k].starts_with("Sky\\")) << sky[k];

@@ -3,6 +3,7 @@
 
 #include "core/main_form.h"
 #include "core/mass_file.h"
+#include "datagen/boost_kinds.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_replays.h"
 #include "level/game_settings.h"
@@ -18,8 +19,10 @@
 #include "support/gl_frame.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
+#include "world/boost.h"
 #include "world/controls.h"
 #include "world/spline_obj.h"
+#include "world/wind.h"
 #include "world/wobbix.h"
 #include "world/wobbixs_man.h"
 
@@ -28,6 +31,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +128,91 @@ TEST_F(DemoLevelsTest, EveryLevelLoadsWithItsSolidObjectsSpawnPointsAndCharacter
             }
         }
     }
+}
+
+TEST_F(DemoLevelsTest, EveryMatchLevelHoldsWhatItsMatchTypesNeedEachBoostOnItsOwnObject) {
+    // Kinds and wind shapes seen over the whole set.
+    std::set<int32_t> kinds;
+    bool outward = false;
+    bool inward = false;
+    bool fan = false;
+    bool straddlingFan = false;
+    const std::span<const datagen::BuiltInLevel> table = datagen::BuiltInLevels();
+    for (size_t index = 0; index < table.size(); ++index) {
+        const std::string file(table[index].MapFile);
+        SCOPED_TRACE(file);
+        std::unique_ptr<TLevel> level = Load(file);
+        if (index == static_cast<size_t>(datagen::MenuBackgroundLevelIndex)) {
+            // Its replay was recorded without boosts.
+            EXPECT_EQ(level->Boosts->Count(), 0);
+            EXPECT_TRUE(level->Winds.empty());
+            continue;
+        }
+        const datagen::BoostModes modes = datagen::BuiltInLevelModes(index);
+        int32_t diamonds = 0;
+        int32_t secrets = 0;
+        std::vector<int32_t> checkpointOrders;
+        std::set<std::pair<int32_t, bool>> teamFlags;
+        std::set<const TSplineObj*> faces;
+        for (const auto& boost : level->Boosts->Items) {
+            kinds.insert(boost->BoostKind);
+            ASSERT_NE(boost->Object, nullptr) << boost->Name;
+            EXPECT_FALSE(boost->Object->Solid) << boost->Name;
+            EXPECT_TRUE(faces.insert(boost->Object).second) << boost->Name << " shares its object";
+            // The diamonds, checkpoints, flags and Secret are used in their own match type only.
+            const auto usedOnlyIn = [&boost](datagen::BoostGameMode mode) {
+                return boost->ModeEnables == datagen::StoredModeEnables(datagen::BoostModes::Only(mode));
+            };
+            switch (boost->BoostKind) {
+            case 14:
+                diamonds += 1;
+                EXPECT_TRUE(usedOnlyIn(datagen::BoostGameMode::Diamonds));
+                break;
+            case 21:
+                secrets += 1;
+                EXPECT_TRUE(boost->Stealable) << "the Secret is the touch-last objective";
+                EXPECT_TRUE(usedOnlyIn(datagen::BoostGameMode::TouchLast));
+                break;
+            case 24:
+                checkpointOrders.push_back(boost->CheckpointOrder);
+                EXPECT_TRUE(usedOnlyIn(datagen::BoostGameMode::Race));
+                break;
+            case 20:
+                teamFlags.insert({boost->Team, boost->Carried});
+                EXPECT_TRUE(usedOnlyIn(datagen::BoostGameMode::Flags));
+                break;
+            default:
+                EXPECT_EQ(boost->ModeEnables, (std::array<bool, 4>{true, true, true, true})) << boost->Name;
+                break;
+            }
+        }
+        EXPECT_EQ(diamonds > 0, modes.Diamonds);
+        EXPECT_EQ(secrets, modes.TouchLast ? 1 : 0);
+        std::sort(checkpointOrders.begin(), checkpointOrders.end());
+        const std::vector<int32_t> course = modes.Race ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{};
+        EXPECT_EQ(checkpointOrders, course);
+        // A base (not carried) and a carried flag for each of the two teams.
+        std::set<std::pair<int32_t, bool>> bothTeams;
+        if (modes.Flags) {
+            bothTeams = {{0, false}, {0, true}, {1, false}, {1, true}};
+        }
+        EXPECT_EQ(teamFlags, bothTeams);
+        for (const auto& wind : level->Winds) {
+            outward = outward || (wind->Circular && wind->Strength > 0.0f);
+            inward = inward || (wind->Circular && wind->Strength < 0.0f);
+            fan = fan || !wind->Circular;
+            straddlingFan = straddlingFan || (!wind->Circular && wind->StartAngle < 0.0f && wind->EndAngle > 0.0f &&
+                                              wind->Direction > 0.0f);
+        }
+    }
+    // Every kind but the editor's placeholder is somewhere in the set.
+    for (int32_t kind = 1; kind < BoostKindCount; ++kind) {
+        EXPECT_TRUE(kinds.contains(kind)) << BoostKindNames[static_cast<size_t>(kind)];
+    }
+    EXPECT_TRUE(outward);
+    EXPECT_TRUE(inward);
+    EXPECT_TRUE(fan);
+    EXPECT_TRUE(straddlingFan);
 }
 
 TEST_F(DemoLevelsTest, TheLogoAndTutorialLevelsCarryTheKeysTheRosterKnows) {
