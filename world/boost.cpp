@@ -516,9 +516,12 @@ bool TBoosts::LoadFromStream(TMassFileStream& stream, std::span<const std::uniqu
             // Only whole records stay in the list.
             Items.pop_back();
             Selected = selected;
+            Changed();
             return false;
         }
     }
+    // The kinds are known only now.
+    Changed();
     if ((header & BoostSoundTableFlag) == 0) {
         return true;
     }
@@ -1279,6 +1282,15 @@ void TBoost::PlaceObject(TMyPoint centre, float angle, bool turn) {
         Object->Rotate(centre, true, true, angle - Object->GetRotation());
     }
     ObjectMoved = true;
+}
+
+void TBoosts::ForgetCharacter(const TWobbix* character) {
+    Trace(TraceBoost + 71);
+    for (const auto& boost : Items) {
+        if (boost->Taker == character) {
+            boost->Taker = nullptr;
+        }
+    }
 }
 
 } // namespace wx

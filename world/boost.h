@@ -661,6 +661,8 @@ public:
     void DropCarriedItem(TWobbix& character) { static_cast<void>(character); }
     // Clears the caches and rebuilds the camera boosts (after every change of the list).
     void Changed();
+    // Before a character is freed: no boost names it as its taker.
+    void ForgetCharacter(const TWobbix* character);
     int32_t IndexOf(const TBoost* boost) const;
     // nullptr outside the list.
     TBoost* Item(int32_t index) const;

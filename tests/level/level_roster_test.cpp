@@ -123,11 +123,14 @@ TEST_F(LevelRosterTest, RemovingCharactersKeepsTheLevelInStepAndUnlinksThem) {
     TParticleSystem* emitter = Level->AddParticleSystem();
     emitter->Emiter->SetCharacter(Level->Wobbixs->At(3));
     ASSERT_EQ(emitter->Emiter->Character, Level->Wobbixs->At(3));
+    TBoost& taken = *Level->Boosts->Add();
+    taken.Taker = Level->Wobbixs->At(3);
 
     Level->Wobbixs->RemoveAdded();
     EXPECT_EQ(Level->Wobbixs->Count(), 1);
     ExpectLevelInStep();
     EXPECT_EQ(emitter->Emiter->Character, nullptr) << "the level forgot the removed character";
+    EXPECT_EQ(taken.Taker, nullptr) << "so did the boost it took";
 
     Level->Wobbixs->Clear();
     EXPECT_EQ(Level->Player, nullptr);
