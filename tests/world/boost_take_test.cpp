@@ -59,6 +59,10 @@ struct TFakeBoostWorld final : TBoostWorld, TWobbixWorld {
         Events.push_back({kind, value});
     }
     TBoostWorld* BoostWorld() override { return this; }
+    void ViewportSize(int32_t& width, int32_t& height) const override {
+        width = 800;
+        height = 600;
+    }
 
     int32_t StepNumber = 0;
     int32_t Mode = -1;
@@ -420,6 +424,23 @@ TEST_F(BoostTakeTest, TheRandomDrawsOfATakeAreTheSameWhetherOrNotTheTakerIsALoca
         EXPECT_EQ(CurrentRandom().TablePosition, 2) << (local ? "local" : "remote");
         EXPECT_EQ(World.Narration.empty(), !local);
     }
+}
+
+TEST_F(BoostTakeTest, AnEndedEffectMakesRoomOnTheHudAndASkidAndStickLetsTheGlueGo) {
+    Body->SetVertexCount(1);
+    Body->Vertices[0].Glued = true;
+    Body->Vertices[0].GluePull = 0.5f;
+    Placed(BoostKindSkidStick).Take(*Body);
+    Placed(BoostKindMagnetizer).Take(*Body);
+    TBoosts& list = *Body->Boosts;
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_FLOAT_EQ(list.Item(0)->HudTarget.X, 740.0f);
+    EXPECT_FLOAT_EQ(list.Item(1)->HudTarget.X, 680.0f);
+    EXPECT_FLOAT_EQ(list.Item(1)->HudTarget.Y, 560.0f);
+    list.Remove(list.Item(0), false, false);
+    EXPECT_FLOAT_EQ(list.Item(0)->HudTarget.X, 740.0f);
+    EXPECT_EQ(list.Item(0)->HudStepsLeft, 50);
+    EXPECT_FLOAT_EQ(Body->Vertices[0].GluePull, 0.001f);
 }
 
 TEST_F(BoostTakeTest, TheCharacterResetEndsItsEffects) {
