@@ -39,7 +39,12 @@ public:
         Level.Player = Level.Characters.empty() ? nullptr : Level.Characters.front();
     }
 
-    void ForgetCharacter(TWobbix& character) override { Level.ForgetObject(&character); }
+    void ForgetCharacter(TWobbix& character) override {
+        Level.ForgetObject(&character);
+        if (Level.Boosts != nullptr) {
+            Level.Boosts->ForgetCharacter(&character);
+        }
+    }
 
     TWobbix* CameraCharacter() const override { return Level.Player; }
 

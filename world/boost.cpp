@@ -516,9 +516,12 @@ bool TBoosts::LoadFromStream(TMassFileStream& stream, std::span<const std::uniqu
             // Only whole records stay in the list.
             Items.pop_back();
             Selected = selected;
+            Changed();
             return false;
         }
     }
+    // The kinds are known only now.
+    Changed();
     if ((header & BoostSoundTableFlag) == 0) {
         return true;
     }
@@ -729,15 +732,12 @@ void TBoost::Appear(bool initial, const TMyPoint* point) {
     Age = 0;
     AppearancesLeft -= 1;
     if (Object != nullptr) {
-        TMyPoint shift{-ObjectShift.X, -ObjectShift.Y};
         if (point != nullptr) {
-            const TMyPoint centre = ObjectCentre(Object);
-            shift = {point->X - centre.X, point->Y - centre.Y};
-        }
-        if (shift.X != 0.0f || shift.Y != 0.0f) {
-            Object->Translate(false, true, shift.X, shift.Y);
-            ObjectShift.X += shift.X;
-            ObjectShift.Y += shift.Y;
+            PlaceObject(*point, 0.0f, false);
+        } else if (ObjectMoved) {
+            // Back to the object's own place: its stored splines.
+            Object->RestoreBaseSplines();
+            ObjectMoved = false;
         }
         if (initial) {
             Object->SetVisible(!StartsHidden, true);
@@ -1268,6 +1268,29 @@ TColor4f PackedColour4f(uint32_t colour) {
     TColor4f result{};
     ColorToColor4f(colour, result);
     return result;
+}
+
+void TBoost::PlaceObject(TMyPoint centre, float angle, bool turn) {
+    Trace(TraceBoost + 70);
+    if (Object == nullptr || Object->Meshes == nullptr) {
+        return;
+    }
+    // Moves that leave the stored splines alone, so that the object can go back to its own place.
+    const TMyPoint now = ObjectCentre(Object);
+    Object->Translate(true, !turn, centre.X - now.X, centre.Y - now.Y);
+    if (turn) {
+        Object->Rotate(centre, true, true, angle - Object->GetRotation());
+    }
+    ObjectMoved = true;
+}
+
+void TBoosts::ForgetCharacter(const TWobbix* character) {
+    Trace(TraceBoost + 71);
+    for (const auto& boost : Items) {
+        if (boost->Taker == character) {
+            boost->Taker = nullptr;
+        }
+    }
 }
 
 } // namespace wx

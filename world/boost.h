@@ -532,6 +532,9 @@ public:
     void AttachEmitter(TParticleSystem* emitter);
     void ReleaseEmitter();
     bool StarGroupComplete() const;
+    // Moves the object (for a while: it goes back to its own place when the boost appears without a point)
+    // so that its centre lies on the point, turned to the angle (radians) when turn is set.
+    void PlaceObject(TMyPoint centre, float angle, bool turn);
     // Taking it (boost_take.cpp).
     void Take(TWobbix& character);
     // The level and match services of the owning list (a default that does nothing without one).
@@ -587,8 +590,8 @@ public:
     TMyPoint HudPosition{0.0f, 0.0f};
     int32_t HudStepsLeft = 0;
     int32_t HudSteps = 0;
-    // How far the object has been moved from its own place by appearing at a point.
-    TMyPoint ObjectShift{0.0f, 0.0f};
+    // The object has been moved from its own place (a star in a slot, a carried flag).
+    bool ObjectMoved = false;
     TSplineObj* Object = nullptr;
     TLight* AttachedLight = nullptr;
     TParticleSystem* Emitter = nullptr;
@@ -658,6 +661,8 @@ public:
     void DropCarriedItem(TWobbix& character) { static_cast<void>(character); }
     // Clears the caches and rebuilds the camera boosts (after every change of the list).
     void Changed();
+    // Before a character is freed: no boost names it as its taker.
+    void ForgetCharacter(const TWobbix* character);
     int32_t IndexOf(const TBoost* boost) const;
     // nullptr outside the list.
     TBoost* Item(int32_t index) const;

@@ -281,7 +281,7 @@ void TBoosts::CheckPickups(TWobbix& character) {
             }
             TBoost* flag = FindFlag(team);
             if (flag != nullptr && flag->Visible && flag->PickupBlock == 0 &&
-                Touches(boost, character, boost.ObjectMode) && own.CountKind(BoostKindFlag) == 0) {
+                Touches(boost, character, boost.ObjectMode)) {
                 takeCarriedOrNot(*flag, IndexOf(flag));
             }
             continue;
@@ -530,9 +530,9 @@ TBoost* TBoosts::ApplyBoost(TBoost& boost, TWobbix& character, bool score, const
         pitch = 0.87f + 0.13f * NextRandom();
     }
     if (character.Participant) {
-        const TLevelSound* params = boost.TakeSoundId != 0 ? host.FindLevelSound(boost.TakeSoundId) : nullptr;
-        TLevelSound* gate = boost.TakeSoundId != 0 ? host.FindLevelSound(boost.TakeSoundId) : nullptr;
-        if (gate == nullptr || gate->CheckRepeatDelay()) {
+        // A level sound of the take shapes it and gates it by its repeat delay.
+        TLevelSound* params = boost.TakeSoundId != 0 ? host.FindLevelSound(boost.TakeSoundId) : nullptr;
+        if (params == nullptr || params->CheckRepeatDelay()) {
             std::string file;
             if (!boost.OwnTakeSound.empty()) {
                 file = boost.OwnTakeSound == BoostTakeSoundNone ? std::string() : boost.OwnTakeSound;

@@ -787,7 +787,7 @@ float TWobbix::FacingAngle() const {
 }
 
 bool TWobbix::HoldsObjective() const {
-    return Boosts != nullptr && Boosts->FindObjective() != nullptr;
+    return FindObjectiveCopy() != nullptr;
 }
 
 int32_t TWobbix::CarriedFlagTeam() const {
@@ -868,6 +868,19 @@ void TWobbix::AddFlagCaptures(int32_t n) {
     if (TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr) {
         host->UpdateFlagScores();
     }
+}
+
+TBoost* TWobbix::FindObjectiveCopy() const {
+    Trace(TraceWobbix + 27);
+    if (Boosts == nullptr) {
+        return nullptr;
+    }
+    for (const auto& copy : Boosts->Items) {
+        if (copy->Carried && copy->IsObjective()) {
+            return copy.get();
+        }
+    }
+    return nullptr;
 }
 
 } // namespace wx

@@ -34,6 +34,7 @@
 
 namespace wx {
 
+class TBoost;
 class TBoostWorld;
 class TBoosts;
 class TFragments;
@@ -443,7 +444,10 @@ public:
     void UpdateCamera();
     void BotDriver();
     float FacingAngle() const;
+    // Some carried copy is the objective of the match.
     bool HoldsObjective() const;
+    // That copy (the first); nullptr for none.
+    TBoost* FindObjectiveCopy() const;
     // The team of the first carried flag; -1 for none.
     int32_t CarriedFlagTeam() const;
 

@@ -22,6 +22,7 @@
 #include "core/det_math.h"
 #include "core/my_geometry.h"
 #include "core/trace.h"
+#include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/controls.h"
 #include "world/fragments.h"
@@ -179,9 +180,41 @@ void HookPlaySplashSound(TWobbix& body, int32_t n, float pitch) {
     static_cast<void>(pitch);
 }
 
-// Carried flags and the objective copy placed on circles around the body (spline object moves).
-void HookPlaceCarriedItems(TWobbix& body) {
-    static_cast<void>(body);
+constexpr int32_t TraceCarriedItems = TraceWobbixStep + 950;
+
+// Step 37: the carried flags on a circle of 50 around the body, side by side about the facing angle, and the
+// objective on a circle of 60 in the facing direction; their level objects follow the carrier.
+void PlaceCarriedItems(TWobbix& body) {
+    Trace(TraceCarriedItems + 0);
+    if (body.Boosts == nullptr) {
+        return;
+    }
+    const float facing = body.FacingAngle();
+    const auto place = [&body](TBoost* copy, float angle, float distance) {
+        if (copy == nullptr || copy->Source == nullptr || copy->Source->Object == nullptr) {
+            return;
+        }
+        const TMyPoint at{body.CenterX - distance * static_cast<float>(DetSin(static_cast<double>(angle))),
+                          body.CenterY - distance * static_cast<float>(DetCos(static_cast<double>(angle)))};
+        copy->Source->PlaceObject(at, angle, true);
+    };
+    const int32_t flags =
+        static_cast<int32_t>(std::count_if(body.Boosts->Items.begin(), body.Boosts->Items.end(), [](const auto& copy) {
+            return copy->Carried && copy->BoostKind == BoostKindFlag;
+        }));
+    int32_t k = 0;
+    for (const auto& copy : body.Boosts->Items) {
+        if (!copy->Carried || copy->BoostKind != BoostKindFlag) {
+            continue;
+        }
+        const float angle = facing - static_cast<float>(flags - 1) * 0.1f * Pi + static_cast<float>(k) * 0.2f * Pi;
+        place(copy.get(), angle, 50.0f);
+        k += 1;
+    }
+    TBoost* objective = body.FindObjectiveCopy();
+    if (objective != nullptr && !(objective->Host().MatchMode() == 1 && objective->BoostKind == BoostKindMagicPower)) {
+        place(objective, facing, 60.0f);
+    }
 }
 
 // The stage trace: the draw is part of the simulation whatever the level does with the value.
@@ -921,7 +954,7 @@ void TWobbix::Update() {
     DrawStage(*this, FirstStage + 8);
     // 36 to 39.
     BotDriver();
-    HookPlaceCarriedItems(*this);
+    PlaceCarriedItems(*this);
     if (Participant && !Dead && PlayerSlot != nullptr) {
         StepControls(*this);
     }

@@ -6,11 +6,14 @@
 #include "datagen/demo_figures.h"
 #include "datagen/ogg_writer.h"
 #include "datagen/sample_lib_writer.h"
+#include "media/mesh.h"
 #include "media/sounds.h"
 #include "platform/audio.h"
 #include "tests/support/temp_folder.h"
 #include "tools/obj_lib.h"
+#include "world/boost.h"
 #include "world/particle_system.h"
+#include "world/spline_obj.h"
 #include "world/wobbixs_man.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,31 @@ TEST_F(LevelRosterTest, TheLogoLevelMakesNineCharactersWithFiguresAndSlots) {
     }
 }
 
+TEST_F(LevelRosterTest, ACharacterOfTheRosterPicksUpTheLevelsBoostAndCarriesIt) {
+    TWobbix& body = *Level->Wobbixs->AddLevelBody();
+    body.Participant = true;
+    body.CenterX = 50.0f;
+    body.CenterY = 50.0f;
+    TSplineObj* object = Level->AddSplineObj();
+    TMesh* mesh = object->Meshes->AddMesh();
+    mesh->Bounds = {0.0f, 0.0f, 100.0f, 100.0f};
+    object->Meshes->Bounds = mesh->Bounds;
+    // A carried objective: taken by touch alone, held by the character until it is stolen or delivered.
+    TBoost& boost = *Level->Boosts->Add();
+    boost.BoostKind = static_cast<uint8_t>(BoostKindMagicPower);
+    boost.Carried = true;
+    boost.AutoTake = true;
+    boost.Stealable = true;
+    boost.ObjectMode = 2;
+    boost.LinkObject(object);
+
+    Level->Wobbixs->CheckPickups();
+    EXPECT_FALSE(boost.Visible);
+    EXPECT_TRUE(body.IsCarrying());
+    EXPECT_EQ(Level->Wobbixs->FindCarrier(&boost), &body);
+    EXPECT_EQ(Level->Wobbixs->FindLeader(), &body);
+}
+
 TEST_F(LevelRosterTest, RemovingCharactersKeepsTheLevelInStepAndUnlinksThem) {
     Level->Key = "MENU";
     Level->Wobbixs->AddLevelBody();
@@ -95,11 +123,14 @@ TEST_F(LevelRosterTest, RemovingCharactersKeepsTheLevelInStepAndUnlinksThem) {
     TParticleSystem* emitter = Level->AddParticleSystem();
     emitter->Emiter->SetCharacter(Level->Wobbixs->At(3));
     ASSERT_EQ(emitter->Emiter->Character, Level->Wobbixs->At(3));
+    TBoost& taken = *Level->Boosts->Add();
+    taken.Taker = Level->Wobbixs->At(3);
 
     Level->Wobbixs->RemoveAdded();
     EXPECT_EQ(Level->Wobbixs->Count(), 1);
     ExpectLevelInStep();
     EXPECT_EQ(emitter->Emiter->Character, nullptr) << "the level forgot the removed character";
+    EXPECT_EQ(taken.Taker, nullptr) << "so did the boost it took";
 
     Level->Wobbixs->Clear();
     EXPECT_EQ(Level->Player, nullptr);
