@@ -55,12 +55,12 @@ bool BoostModes::Enabled(BoostGameMode mode) const {
     return false;
 }
 
-std::array<bool, 4> StoredModeEnables(const BoostModes& modes) {
-    std::array<bool, 4> stored{};
-    for (size_t i = 0; i < stored.size(); ++i) {
-        stored[i] = modes.Enabled(BoostModeStoredOrder[i]);
+std::array<bool, 4> ModeEnablesByMode(const BoostModes& modes) {
+    std::array<bool, 4> enables{};
+    for (size_t i = 0; i < enables.size(); ++i) {
+        enables[i] = modes.Enabled(static_cast<BoostGameMode>(i));
     }
-    return stored;
+    return enables;
 }
 
 void SetBoostModes(BoostRecord& record, const BoostModes& modes) {
@@ -68,7 +68,7 @@ void SetBoostModes(BoostRecord& record, const BoostModes& modes) {
         // The extra block's defaults read as a record without one: quiet, no bonus, no lifetime.
         record.Extra = BoostExtraRecord{};
     }
-    record.Extra->ModeEnables = StoredModeEnables(modes);
+    record.Extra->ModeEnables = ModeEnablesByMode(modes);
 }
 
 void ShowOn(BoostRecord& record, int32_t objectIndex, int32_t objectMode) {

@@ -77,13 +77,9 @@ struct BoostModes {
     bool Enabled(BoostGameMode mode) const;
 };
 
-// The game mode whose enable each of the four stored bytes holds, in file order: the records keep the
-// diamond mode's byte first.
-inline constexpr std::array<BoostGameMode, 4> BoostModeStoredOrder = {BoostGameMode::Diamonds, BoostGameMode::TouchLast,
-                                                                      BoostGameMode::Race, BoostGameMode::Flags};
-
-// The four enable bytes in stored order.
-std::array<bool, 4> StoredModeEnables(const BoostModes& modes);
+// The four enables by game mode number, as a boost holds them (the record writer stores them in the file's
+// order, the diamond mode's first).
+std::array<bool, 4> ModeEnablesByMode(const BoostModes& modes);
 // Writes the modes behind the extra block's marker (adding the extra block when the record has none).
 void SetBoostModes(BoostRecord& record, const BoostModes& modes);
 // Links the boost to the level's spline object objectIndex with the given object mode.

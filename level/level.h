@@ -266,6 +266,7 @@ public:
     int32_t TeamOffset() const override;
     bool Practice() const override;
     int32_t LapTarget() const override;
+    int32_t CheckpointCount() const override;
     bool KeepRacingAfterFinish() const override;
     bool IsLocalHuman(const TWobbix& character) const override;
     const TWobbix* SoleLocalHuman() const override;
@@ -283,16 +284,17 @@ public:
     TLevelSound* FindLevelSound(int32_t id) override;
     TLight* FirstFixedLight() override;
     void ShowMessageSlot(int32_t slot) override;
+    std::u16string FlagText(TFlagText which) const override;
     void QueueNarration(const std::string& file) override;
     void PlayVoice(const std::string& file) override;
-    void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, const TLevelSound* params) override;
-    void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
-                            const TLevelSound* params) override;
+    void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) override;
+    void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch, TLevelSound* params) override;
     void PlaySoundAtListener(const std::string& file) override;
     int32_t FigureFileKind(int32_t figure) const override;
     void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
                          int32_t delay) override;
     void WarnRestart(int32_t reason) override;
+    void RecordGateStep() override;
     void ChangeZoom(bool relative, int32_t rampSteps, int32_t holdSteps, float value) override;
     int32_t CharacterCount() const override;
     TWobbix* Character(int32_t index) override;

@@ -61,6 +61,10 @@ int32_t TLevelBoostWorld::LapTarget() const {
     return MatchSettings != nullptr ? MatchSettings->Targets[static_cast<size_t>(ModeRace)] : 0;
 }
 
+int32_t TLevelBoostWorld::CheckpointCount() const {
+    return Level.Boosts != nullptr ? Level.Boosts->CheckpointCount() : 0;
+}
+
 bool TLevelBoostWorld::KeepRacingAfterFinish() const {
     return MatchSettings != nullptr && MatchSettings->RaceOnAfterFinish;
 }
@@ -168,6 +172,12 @@ void TLevelBoostWorld::ShowMessageSlot(int32_t slot) {
     Level.ShowMessageSlot(slot);
 }
 
+std::u16string TLevelBoostWorld::FlagText(TFlagText which) const {
+    // First cut: the flag messages come with the match messages of the language table.
+    static_cast<void>(which);
+    return {};
+}
+
 void TLevelBoostWorld::QueueNarration(const std::string& file) {
     Level.QueueNarration(file);
 }
@@ -176,7 +186,7 @@ void TLevelBoostWorld::PlayVoice(const std::string& file) {
     Level.PlayVoice(file);
 }
 
-void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, float pitch, const TLevelSound* params) {
+void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) {
     Trace(TraceLevelPlay + 61);
     if (SoundMan == nullptr || file.empty()) {
         return;
@@ -185,7 +195,7 @@ void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, floa
     if (TMySound* sound = SoundMan->NewSoundIfAudible(file, point, radius)) {
         sound->Position = point;
         if (params != nullptr) {
-            sound->ApplyLevelSound(*const_cast<TLevelSound*>(params));
+            sound->ApplyLevelSound(*params);
         }
         sound->FrequencyFactor *= pitch;
         sound->Play();
@@ -193,7 +203,7 @@ void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, floa
 }
 
 void TLevelBoostWorld::PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
-                                          const TLevelSound* params) {
+                                          TLevelSound* params) {
     Trace(TraceLevelPlay + 62);
     if (SoundMan == nullptr || file.empty()) {
         return;
@@ -204,7 +214,7 @@ void TLevelBoostWorld::PlaySoundFollowing(const std::string& file, TWobbix& char
         sound->Position = character.SoundCentre;
         sound->TrackedPosition = &character.SoundCentre;
         if (params != nullptr) {
-            sound->ApplyLevelSound(*const_cast<TLevelSound*>(params));
+            sound->ApplyLevelSound(*params);
         }
         sound->FrequencyFactor *= pitch;
         sound->Play();
@@ -233,6 +243,12 @@ void TLevelBoostWorld::StartTransition(int32_t kind, TMyPoint target, int32_t ta
 
 void TLevelBoostWorld::WarnRestart(int32_t reason) {
     Level.WarnRestart(reason != 0);
+}
+
+void TLevelBoostWorld::RecordGateStep() {
+    if (TWobbix* first = Level.FirstCharacter(); first != nullptr) {
+        first->GateStep = Level.Tick;
+    }
 }
 
 void TLevelBoostWorld::ChangeZoom(bool relative, int32_t rampSteps, int32_t holdSteps, float value) {

@@ -173,15 +173,14 @@ public:
     // ---- Sounds ----
 
     // A sound at a point (when a listener is in range), with the level sound's parameters when one is given.
-    virtual void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, const TLevelSound* params) {
+    virtual void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) {
         static_cast<void>(file);
         static_cast<void>(point);
         static_cast<void>(pitch);
         static_cast<void>(params);
     }
     // A sound that starts at the character and follows it.
-    virtual void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
-                                    const TLevelSound* params) {
+    virtual void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch, TLevelSound* params) {
         static_cast<void>(file);
         static_cast<void>(character);
         static_cast<void>(pitch);

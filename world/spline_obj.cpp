@@ -728,9 +728,13 @@ bool TSplineObj::LoadFromStream(TMassFileStream& stream) {
             return false;
         }
         SetTextureMode(textureIndex);
-        if (!Meshes->Item(0)->ReadSections(stream, false)) {
+        TMesh& mesh = *Meshes->Item(0);
+        if (!mesh.ReadSections(stream, false)) {
             return false;
         }
+        // The stored vertices replace the grid the texture built (or, without a texture, the nothing it
+        // built): the bounds that pickups and the collision grid test against are theirs.
+        mesh.UpdateBounds();
     } else if (!LoadMeshes(stream)) {
         return false;
     }

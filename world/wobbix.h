@@ -694,6 +694,8 @@ public:
     int32_t GateTravel = 0;
     int32_t GateTravelTotal = 0;
     TMyPoint GateTarget{0.0f, 0.0f};
+    // The step at which the body last went through a magic gate.
+    int32_t GateStep = 0;
 
     // ---- Camera ----
     TMyPoint CameraPoint{0.0f, 0.0f};

@@ -327,9 +327,6 @@ int Simulate(const TSimOptions& options) {
     for (int64_t passes = 0; passes < MaxStartPasses && (StartupPending || GameMan == nullptr); passes++) {
         pass();
     }
-    if (options.Mode && MatchSettings != nullptr) {
-        SetUpMatch(*options.Mode);
-    }
     if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
         return Fail("the game did not start on the level " + options.LevelName);
     }
@@ -343,6 +340,10 @@ int Simulate(const TSimOptions& options) {
     } else {
         // The script becomes the record, and the level plays it back as it plays a replay.
         RecordScript(options.Script, options.Steps, level.InputRecord);
+    }
+    // The level's loading played it freely, with the free-play players; the match starts on it now.
+    if (options.Mode && MatchSettings != nullptr) {
+        SetUpMatch(*options.Mode);
     }
     if (options.Events) {
         level.EventListener = [](const TGameEvent& event) {

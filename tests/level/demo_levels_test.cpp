@@ -161,7 +161,7 @@ TEST_F(DemoLevelsTest, EveryMatchLevelHoldsWhatItsMatchTypesNeedEachBoostOnItsOw
             EXPECT_TRUE(faces.insert(boost->Object).second) << boost->Name << " shares its object";
             // The diamonds, checkpoints, flags and Secret are used in their own match type only.
             const auto usedOnlyIn = [&boost](datagen::BoostGameMode mode) {
-                return boost->ModeEnables == datagen::StoredModeEnables(datagen::BoostModes::Only(mode));
+                return boost->ModeEnables == datagen::ModeEnablesByMode(datagen::BoostModes::Only(mode));
             };
             switch (boost->BoostKind) {
             case 14:

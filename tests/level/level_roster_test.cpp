@@ -99,9 +99,11 @@ TEST_F(LevelRosterTest, ACharacterOfTheRosterPicksUpTheLevelsBoostAndCarriesIt) 
     TMesh* mesh = object->Meshes->AddMesh();
     mesh->Bounds = {0.0f, 0.0f, 100.0f, 100.0f};
     object->Meshes->Bounds = mesh->Bounds;
-    // A carried objective: taken by touch alone, held by the character until it is stolen or delivered.
+    // A carried objective of a touch-last match, the Secret: taken by touch alone, held by the character until
+    // it is stolen or delivered.
+    Match.Mode = ModeTouchLast;
     TBoost& boost = *Level->Boosts->Add();
-    boost.BoostKind = static_cast<uint8_t>(BoostKindMagicPower);
+    boost.BoostKind = static_cast<uint8_t>(BoostKindSecret);
     boost.Carried = true;
     boost.AutoTake = true;
     boost.Stealable = true;

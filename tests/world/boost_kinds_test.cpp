@@ -229,15 +229,15 @@ TEST_F(BoostKindsTest, KindsCarryTheRecordFieldsTheirRolesNeed) {
     EXPECT_EQ(slot.ObjectMode, dg::BoostObjectNeverTaken);
 }
 
-TEST_F(BoostKindsTest, ModeEnablesAreStoredInTheRecordsOrderAndTheBoostShowsOnItsObject) {
+TEST_F(BoostKindsTest, ABoostMadeForOneModeIsEnabledInThatModeAloneAndShowsOnItsObject) {
     struct ModeCase {
         dg::BoostGameMode Mode;
-        std::array<bool, 4> Stored;
+        // By mode number: touch-last, diamonds, race, flags.
+        std::array<bool, 4> Enables;
     };
-    // The stored order puts the diamond mode's byte first, then touch-last, race and flags.
     const std::array<ModeCase, 4> cases = {{
-        {dg::BoostGameMode::Diamonds, {true, false, false, false}},
-        {dg::BoostGameMode::TouchLast, {false, true, false, false}},
+        {dg::BoostGameMode::TouchLast, {true, false, false, false}},
+        {dg::BoostGameMode::Diamonds, {false, true, false, false}},
         {dg::BoostGameMode::Race, {false, false, true, false}},
         {dg::BoostGameMode::Flags, {false, false, false, true}},
     }};
@@ -246,7 +246,7 @@ TEST_F(BoostKindsTest, ModeEnablesAreStoredInTheRecordsOrderAndTheBoostShowsOnIt
         dg::SetBoostModes(record, dg::BoostModes::Only(c.Mode));
         dg::ShowOn(record, 0, dg::BoostObjectBounds);
         TBoost& boost = Load(record);
-        EXPECT_EQ(boost.ModeEnables, c.Stored) << static_cast<int32_t>(c.Mode);
+        EXPECT_EQ(boost.ModeEnables, c.Enables) << static_cast<int32_t>(c.Mode);
         EXPECT_EQ(boost.ObjectMode, dg::BoostObjectBounds);
         EXPECT_EQ(boost.Object, Objects[0].get());
         boost.DetachObject();

@@ -33,8 +33,7 @@ struct TFakeBoostWorld final : TBoostWorld, TWobbixWorld {
     int32_t CheckpointCount() const override { return Checkpoints; }
     bool IsLocalHuman(const TWobbix& character) const override { return &character == LocalHuman; }
     void QueueNarration(const std::string& file) override { Narration.push_back(file); }
-    void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch,
-                            const TLevelSound* params) override {
+    void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch, TLevelSound* params) override {
         static_cast<void>(character);
         static_cast<void>(pitch);
         static_cast<void>(params);
