@@ -34,7 +34,6 @@ constexpr float ChaserHandicap = 1.1f;
 // A race spreads the handicap from 0.9 for the first team to 1.1 for the last.
 constexpr double RaceHandicapLow = 0.9;
 constexpr double RaceHandicapRange = 0.2;
-constexpr uint8_t FlagBoostKind = 20;
 
 // The language entries of the control hints shown over a local player's character.
 constexpr size_t JumpHintEntry = 1470;
@@ -124,18 +123,12 @@ bool TLevelWorld::TeamFlagCentre(const TWobbix& body, TMyPoint& centre) {
     if (Level.Boosts == nullptr) {
         return false;
     }
-    for (const std::unique_ptr<TBoost>& boost : Level.Boosts->Items) {
-        // The team's carriable flag (its base is the one that is not carried).
-        if (boost->BoostKind != FlagBoostKind || !boost->Carried || boost->Team != body.Team) {
-            continue;
-        }
-        if (boost->Object == nullptr || boost->Object->Meshes == nullptr) {
-            return false;
-        }
-        centre = boost->Object->Meshes->GetOrigin();
-        return true;
+    const TBoost* flag = Level.Boosts->FindFlag(body.Team);
+    if (flag == nullptr || flag->Object == nullptr || flag->Object->Meshes == nullptr) {
+        return false;
     }
-    return false;
+    centre = flag->Object->Meshes->GetOrigin();
+    return true;
 }
 
 int32_t TLevelWorld::MatchLevelNumber() const {

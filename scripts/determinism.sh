@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Compares the world hash of the same runs across builds: the GCC build already made (default "build"),
 # and wobbix-sim and the level tests built here with Clang at -O0 and at -O2. Every build runs the
-# determinism test (nine scripted characters; it also checks the stored hash) and wobbix-sim on a demo
-# level; one line per build and run is printed, and the script fails when any hash differs.
+# determinism test (nine scripted characters; it also checks the stored hash), the match runs of the level
+# tests (demo levels whose boosts and winds act), wobbix-sim on a demo level and wobbix-sim playing a
+# capture-the-flag match; one line per build and run is printed, and the script fails when any hash differs.
 #
 #   determinism.sh [GCC_BUILD]
-#   environment: SIM_LEVEL (default Logo), SIM_STEPS (default 2000), CLANG_BUILD_PREFIX (default
-#   build-determinism-clang: the Clang builds go to <prefix>0 and <prefix>2)
+#   environment: SIM_LEVEL (default Logo), SIM_STEPS (default 2000), MATCH_LEVEL (default MED5_Sepaw),
+#   MATCH_MODE (default flag), CLANG_BUILD_PREFIX (default build-determinism-clang: the Clang builds go to
+#   <prefix>0 and <prefix>2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 gcc_build=${1:-build}
 level=${SIM_LEVEL:-Logo}
 steps=${SIM_STEPS:-2000}
+match_level=${MATCH_LEVEL:-MED5_Sepaw}
+match_mode=${MATCH_MODE:-flag}
 prefix=${CLANG_BUILD_PREFIX:-build-determinism-clang}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -26,7 +30,7 @@ for opt in 0 2; do
     dir=$prefix$opt
     CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O$opt" \
         -DWOBBIX_BENCH=OFF >/dev/null
-    cmake --build "$dir" --target level_tests wobbix-sim -j "$(nproc)" >/dev/null
+    cmake --build "$dir" --target level_tests wobbix-sim wobbix-mkdata -j "$(nproc)" >/dev/null
 done
 
 data=$(mktemp -d)
@@ -37,23 +41,33 @@ builds=("$gcc_build" "${prefix}0" "${prefix}2")
 names=("gcc (build)" "clang -O0" "clang -O2")
 test_hashes=()
 sim_hashes=()
+match_hashes=()
 failed=0
 for i in "${!builds[@]}"; do
     dir=${builds[$i]}
     # The test prints its hash before it compares it with the stored one.
-    out=$("$dir/tests/level_tests" --gtest_filter='DeterminismTest.*' 2>&1) || failed=1
+    out=$("$dir/tests/level_tests" --gtest_filter='DeterminismTest.*:MatchRunTest.*' 2>&1) || failed=1
     test_hash=$(printf '%s\n' "$out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | head -n 1)
+    # The match runs print one hash each; they are compared as one line.
+    runs_hash=$(printf '%s\n' "$out" | sed -n 's/^match hash \([0-9a-f]\{16\}\)$/\1/p' | tr '\n' ' ')
     sim_out=$("$dir/level/wobbix-sim" --data "$data" --level "$level" --steps "$steps" 2>&1) || failed=1
     sim_hash=$(printf '%s\n' "$sim_out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | tail -n 1)
+    match_out=$("$dir/level/wobbix-sim" --data "$data" --level "$match_level" --mode "$match_mode" \
+        --steps "$steps" 2>&1) || failed=1
+    match_hash=$(printf '%s\n' "$match_out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | tail -n 1)
     test_hashes+=("${test_hash:-none}")
     sim_hashes+=("${sim_hash:-none}")
+    match_hashes+=("${runs_hash:-none}/${match_hash:-none}")
     printf 'determinism: %-12s test %s   wobbix-sim %s %s steps: %s\n' "${names[$i]}" "${test_hash:-none}" \
         "$level" "$steps" "${sim_hash:-none}"
+    printf 'determinism: %-12s match runs %s  wobbix-sim %s --mode %s: %s\n' "${names[$i]}" "${runs_hash:-none}" \
+        "$match_level" "$match_mode" "${match_hash:-none}"
 done
 
 for i in "${!builds[@]}"; do
     if [ "${test_hashes[$i]}" != "${test_hashes[0]}" ] || [ "${sim_hashes[$i]}" != "${sim_hashes[0]}" ] ||
-        [ "${test_hashes[$i]}" = none ] || [ "${sim_hashes[$i]}" = none ]; then
+        [ "${match_hashes[$i]}" != "${match_hashes[0]}" ] || [ "${test_hashes[$i]}" = none ] ||
+        [ "${sim_hashes[$i]}" = none ] || [[ "${match_hashes[$i]}" == *none* ]]; then
         failed=1
     fi
 done

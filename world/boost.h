@@ -474,7 +474,7 @@ public:
     // 18 Teleport.
     TMyPoint TeleportTarget() const { return {BlockSingle(4), BlockSingle(8)}; }
     bool TeleportStays() const { return BlockBool(12); }
-    bool TeleportsOthers() const { return BlockBool(13); }
+    bool TeleportsOthers() const override { return BlockBool(13); }
     // 19 Magic Gate; the transition kind is also the packed colour of the open light.
     bool GateOpen() const { return BlockBool(1); }
     void SetGateOpen(bool open) { SetBlockBool(1, open); }
@@ -564,6 +564,8 @@ public:
     int32_t FlagTeam() const override { return FlagTeamOf(); }
     bool CarriesFlag() const override { return Carried; }
     TLight* Light() const override { return AttachedLight; }
+    // What a wind linked to the object asks: a Magic Gate's open state (IsShown below answers the rest).
+    bool IsGateOpen() const override { return GateOpen(); }
 
     // TLevelSoundBoost
     bool SoundActive() const override { return Visible; }

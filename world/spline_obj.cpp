@@ -732,9 +732,14 @@ bool TSplineObj::LoadFromStream(TMassFileStream& stream) {
         if (!mesh.ReadSections(stream, false)) {
             return false;
         }
-        // The stored vertices replace the grid the texture built (or, without a texture, the nothing it
-        // built): the bounds that pickups and the collision grid test against are theirs.
-        mesh.UpdateBounds();
+        // What was stored replaces the grid the texture built (or, without the texture, the nothing it built):
+        // the bounds that pickups and the collision grid test against are those of the stored vertices, or of
+        // the stored outline when no vertices are stored.
+        if (mesh.SourceVertices.empty() && mesh.DeformedVertices.empty() && !mesh.Outline.empty()) {
+            mesh.UpdateBoundsFromOutline();
+        } else {
+            mesh.UpdateBounds();
+        }
     } else if (!LoadMeshes(stream)) {
         return false;
     }

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -387,6 +388,107 @@ TEST_F(ReplayRunTest, TheLoadedReplayPlaysTheSameAfterARestartWithOrWithoutSound
         std::vector<uint64_t> drawn;
         EXPECT_EQ(PlayReplay(drawn, views == 4, views, false), plainHash) << views << " views";
         EXPECT_EQ(drawn, plain) << views << " views";
+    }
+}
+
+// Matches on demo levels whose boosts and winds act: a race through a fan that switches by presence, and
+// diamonds taken beside a fan that pushes the particles. (Capture the flag goes through wobbix-sim in the
+// comparison across builds: its teams start at their flags, which this test's level, without a texture
+// library, holds at the origin.) Whether this machine hears the
+// sounds, and a restart in the middle, must not change the match; the hash of each is printed for the
+// comparison across builds.
+struct TMatchRun {
+    const char* Level;
+    int32_t Mode;
+};
+constexpr std::array<TMatchRun, 2> MatchRuns{
+    {{"Levels\\TUK1_TukTuk.map", ModeRace}, {"Levels\\SUR3_Cross.map", ModeDiamonds}}};
+constexpr int32_t MatchPlayers = 4;
+constexpr int32_t MatchSteps = 3000;
+
+// Every slot rolls right, and jumps once at step 150 (wobbix-sim's script).
+uint8_t MatchScriptByte(int32_t slot, int32_t tick) {
+    static_cast<void>(slot);
+    const bool jump = tick >= 150 && tick < 150 + JumpHoldSteps;
+    return static_cast<uint8_t>(ControlRightBit | (jump ? ControlJumpBit : 0));
+}
+
+class MatchRunTest : public LevelRunTest {
+protected:
+    // Four players (capture the flag in two teams) play the script; with restart, half the run is played and
+    // the level restarted for the whole run. The hash of every 100th step goes into trail.
+    uint64_t PlayMatch(const TMatchRun& run, std::vector<uint64_t>& trail, bool withSound, bool restart) {
+        std::unique_ptr<TSoundMan> sounds;
+        if (withSound) {
+            sounds = std::make_unique<TSoundMan>(Archives->DataRoot(),
+                                                 std::make_unique<TAudioDevice>(TAudioDevice::Offline()));
+            SoundMan = sounds.get();
+        }
+        auto level = std::make_unique<TLevel>();
+        EXPECT_TRUE(level->LoadFromFile(Archives->DataRoot() + run.Level, 0));
+        Match.Reset();
+        Match.Mode = run.Mode;
+        for (int32_t i = 1; i < MatchPlayers; ++i) {
+            Match.AddPlayer(u"comp", true, 0, true);
+        }
+        for (int32_t i = 0; i < Match.PlayerCount; ++i) {
+            Match.Players[static_cast<size_t>(i)].TeamId = run.Mode == ModeFlags ? i % 2 : i;
+        }
+        Match.RebuildTeams();
+        Events = 0;
+        level->EventListener = [this](const TGameEvent& event) {
+            Events += event.Kind == TGameEventKind::Pickup || event.Kind == TGameEventKind::Capture ? 1 : 0;
+        };
+        level->InputRecord.Clear();
+        for (int32_t tick = 0; tick <= MatchSteps; ++tick) {
+            for (int32_t slot = 0; slot < MatchPlayers; ++slot) {
+                level->InputRecord.RecordControl(MatchScriptByte(slot, tick), slot, 0, tick);
+            }
+        }
+        level->Restart(true, false);
+        for (int32_t round = restart ? 0 : 1; round < 2; ++round) {
+            const int32_t steps = round == 0 ? MatchSteps / 2 : MatchSteps;
+            for (int32_t step = 1; step <= steps; ++step) {
+                level->PlayStep();
+                if (level->SoundStep) {
+                    level->UpdateSounds(1);
+                }
+                if (round == 1 && step % 100 == 0) {
+                    trail.push_back(WorldHash(*level));
+                }
+            }
+            if (round == 0) {
+                level->Restart(true, false);
+            }
+        }
+        const uint64_t hash = WorldHash(*level);
+        level.reset();
+        CurrentLevel = nullptr;
+        CurrentLevelMedia = nullptr;
+        SoundMan = nullptr;
+        return hash;
+    }
+
+    // The pickups and captures of the last match played.
+    int32_t Events = 0;
+};
+
+TEST_F(MatchRunTest, AMatchWithBoostsAndWindsPlaysTheSameTwiceAfterARestartAndWithOrWithoutSound) {
+    for (const TMatchRun& run : MatchRuns) {
+        SCOPED_TRACE(run.Level);
+        std::vector<uint64_t> first;
+        const uint64_t firstHash = PlayMatch(run, first, false, false);
+        std::printf("match hash %s\n", HashText(firstHash).c_str());
+        EXPECT_GT(Events, 0) << "the match takes boosts";
+        std::vector<uint64_t> again;
+        EXPECT_EQ(PlayMatch(run, again, false, false), firstHash);
+        EXPECT_EQ(again, first);
+        std::vector<uint64_t> restarted;
+        EXPECT_EQ(PlayMatch(run, restarted, false, true), firstHash);
+        EXPECT_EQ(restarted, first);
+        std::vector<uint64_t> heard;
+        EXPECT_EQ(PlayMatch(run, heard, true, false), firstHash);
+        EXPECT_EQ(heard, first);
     }
 }
 

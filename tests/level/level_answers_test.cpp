@@ -142,8 +142,11 @@ TEST_F(LevelAnswersTest, ACaptureTheFlagPlayerStartsAtItsTeamsFlag) {
     pole->Meshes->Item(0)->SetOrigin(1200.0f, 650.0f);
     TBoost* flag = Level->Boosts->Add();
     flag->BoostKind = 20;
+    flag->KindBlock[0] = 20;
     flag->Carried = true;
-    flag->Team = 1;
+    // The flag's team number, at its place in the kind block.
+    flag->SetBlockInt(4, 1);
+    flag->UpdateFromBlock();
     flag->LinkObject(pole);
 
     TWobbix& player = AddComputerPlayer(500.0f, 700.0f);
