@@ -1,12 +1,16 @@
 // Speed of the level's play step with nine characters on a floor (goal: at most 1 ms per step, and no heap
-// allocation per step once the step has warmed up). The allocations are counted by replacing the global
+// allocation per step once the step has warmed up), and of a race on a demo level whose boosts and winds act,
+// with nine players (goal: at most 0.3 ms per step). The allocations are counted by replacing the global
 // operator new of this program; the count per step is reported as "allocs_per_step".
 
 #include "core/declars.h"
 #include "core/main_form.h"
+#include "core/mass_file.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "tests/support/character_scene.h"
+#include "world/boost.h"
+#include "world/controls.h"
 #include "world/wobbix.h"
 #include "world/wobbixs_man.h"
 
@@ -15,8 +19,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,5 +98,77 @@ void BM_PlayStepNineCharacters(benchmark::State& state) {
     wx::CurrentLevelMedia = nullptr;
 }
 BENCHMARK(BM_PlayStepNineCharacters)->Unit(benchmark::kMicrosecond);
+
+// The demo data set, written once by the data tool into a folder of this run and removed at exit.
+class TDemoData {
+public:
+    TDemoData() {
+        Root = std::filesystem::temp_directory_path() / ("wobbix-bench-data-" + std::to_string(getpid()));
+        const std::string command = std::string(WOBBIX_MKDATA_PATH) + " '" + Root.string() + "' >/dev/null";
+        Written = std::system(command.c_str()) == 0 && std::filesystem::exists(Root / "Wobbix.msf");
+    }
+    ~TDemoData() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+    TDemoData(const TDemoData&) = delete;
+    TDemoData& operator=(const TDemoData&) = delete;
+
+    std::filesystem::path Root;
+    bool Written = false;
+};
+
+// A race of nine players on a demo level with checkpoints, power-ups and a fan that switches by presence.
+// Every player rolls right and jumps now and then; past the recorded steps the last bytes hold.
+void BM_PlayStepDemoRace(benchmark::State& state) {
+    static const TDemoData data;
+    if (!data.Written) {
+        state.SkipWithError("the demo data tool failed");
+        return;
+    }
+    wx::TMassFile archives(data.Root.string() + "/");
+    wx::MassFile = &archives;
+    wx::TGameSettings match;
+    wx::MatchSettings = &match;
+    auto level = std::make_unique<wx::TLevel>();
+    level->LoadFromFile(archives.DataRoot() + "Levels\\TUK1_TukTuk.map", 0);
+    match.Reset();
+    match.Mode = wx::ModeRace;
+    for (int32_t i = 1; i < CharacterCount; ++i) {
+        match.AddPlayer(u"comp", true, 0, true);
+    }
+    for (int32_t i = 0; i < match.PlayerCount; ++i) {
+        match.Players[static_cast<size_t>(i)].TeamId = i;
+    }
+    match.RebuildTeams();
+    constexpr int32_t recorded = 4000;
+    for (int32_t tick = 0; tick <= recorded; ++tick) {
+        for (int32_t slot = 0; slot < CharacterCount; ++slot) {
+            const bool jump = (tick + 31 * slot) % 200 < 10;
+            const auto control = static_cast<uint8_t>(wx::ControlRightBit | (jump ? wx::ControlJumpBit : 0));
+            level->InputRecord.RecordControl(control, slot, 0, tick);
+        }
+    }
+    level->Restart(true, false);
+    for (int32_t i = 0; i < WarmUpSteps; ++i) {
+        level->PlayStep();
+    }
+    int64_t steps = 0;
+    const int64_t before = Allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        level->PlayStep();
+        ++steps;
+    }
+    const int64_t allocations = Allocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_step"] = steps > 0 ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+    state.counters["characters"] = static_cast<double>(level->Characters.size());
+    state.counters["boosts"] = static_cast<double>(level->Boosts->Count());
+    level.reset();
+    wx::CurrentLevel = nullptr;
+    wx::CurrentLevelMedia = nullptr;
+    wx::MatchSettings = nullptr;
+    wx::MassFile = nullptr;
+}
+BENCHMARK(BM_PlayStepDemoRace)->Unit(benchmark::kMicrosecond);
 
 } // namespace
