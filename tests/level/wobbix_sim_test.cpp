@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +84,44 @@ TEST_F(WobbixSimTest, ALevelOrAReplayThatIsNotInTheArchivesEndsWithStatusOneNami
     EXPECT_EQ(Run({"--level", "Logo", "--replay", "Nowhere", "--steps", "1"}), 1);
     EXPECT_NE(Errors.find("Wzvs\\Nowhere.wzv"), std::string::npos) << Errors;
     EXPECT_EQ(Output.find("hash"), std::string::npos);
+}
+
+// What the match type counts, as the simulator prints it: the largest "score SLOT VALUE" of the run.
+int32_t BestScore(const std::string& output) {
+    int32_t best = -1;
+    size_t at = 0;
+    while ((at = output.find("score ", at)) != std::string::npos) {
+        const size_t value = output.find(' ', at + 6);
+        best = std::max(best, std::stoi(output.substr(value + 1)));
+        at = value;
+    }
+    return best;
+}
+
+TEST_F(WobbixSimTest, AScriptedMatchScoresOnADiamondARaceAndAFlagDemoLevelAndPrintsItsEvents) {
+    struct Match {
+        const char* Level;
+        const char* Mode;
+        const char* Steps;
+        // An event line of the goal: "event STEP NAME CHARACTER VALUE" holds this text.
+        const char* Goal;
+    };
+    const Match matches[] = {
+        {"MED1_BacBac", "diamonds", "3000", " pickup "},
+        {"TUK1_TukTuk", "race", "6000", " lap "},
+        {"TUK1_TukTuk", "flag", "6000", " capture "},
+    };
+    for (const Match& match : matches) {
+        SCOPED_TRACE(std::string(match.Level) + " " + match.Mode);
+        ASSERT_EQ(Run({"--level", match.Level, "--mode", match.Mode, "--steps", match.Steps, "--events"}), 0) << Errors;
+        EXPECT_NE(Output.find(match.Goal), std::string::npos) << Output;
+        EXPECT_GT(BestScore(Output), 0) << Output;
+        // Four players, each with its score line before the hash.
+        EXPECT_NE(Output.find("score 3 "), std::string::npos);
+        EXPECT_LT(Output.find("score 3 "), Output.find("hash "));
+    }
+    EXPECT_EQ(Run({"--level", "Logo", "--mode", "tag", "--steps", "1"}), 2);
+    EXPECT_NE(Errors.find("usage: wobbix-sim"), std::string::npos) << Errors;
 }
 
 } // namespace
