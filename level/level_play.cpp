@@ -9,9 +9,9 @@
 // check value before each owned object's reset, twice over, so that each reset starts from a fixed random
 // state.
 //
-// Calls into parts that are not built yet (transitions, score and text hints, the
-// narrator's queue advance, the leader announcement, the checkpoint return, the boosts' and quests' steps,
-// the particle manager's tick, the waters' and winds' steps) are marked "first cut" at their exact place.
+// Calls into parts that are not built yet (transitions, score and text hints, the narrator's queue advance,
+// the leader announcement, the quests' steps, the particle manager's tick, the waters' steps) are marked
+// "first cut" at their exact place.
 //
 // Nothing here that depends on this machine alone (sound, the narrator setting, the local players, the
 // camera) draws from the run-time generator.
@@ -677,10 +677,12 @@ void TLevel::TakeDrops() {
 bool TLevel::CanExit(bool requireItems, bool requireQuests, bool unused) const {
     Trace(TraceLevelPlay + 9);
     static_cast<void>(unused);
-    // First cut: the characters carry no items yet, so a required item count above 0 is never reached.
-    const int32_t carried = 0;
-    if (requireItems && FirstCharacter() != nullptr && carried < ExitItemCount) {
-        return false;
+    const TWobbix* first = FirstCharacter();
+    if (requireItems && first != nullptr) {
+        const int32_t carried = first->Boosts != nullptr ? first->Boosts->CarriedCount() : 0;
+        if (carried < ExitItemCount) {
+            return false;
+        }
     }
     if (requireQuests) {
         for (const std::unique_ptr<TQuest>& quest : Quests->Items) {

@@ -223,9 +223,8 @@ public:
         static_cast<void>(velocity);
     }
 
-    // First cut: the boost list's pickups and the characters' boost lists are not built yet, so nothing is
-    // picked up, no character carries a level boost or an objective, and none is in a shape blend (the
-    // blend starts with an item exchange).
+    // The characters pick up the level's boosts and carry copies of them in their own lists. First cut: no
+    // character is in a shape blend (the blend starts with an item exchange).
     void CheckBoostPickups(TWobbix& character) override {
         if (Level.Boosts != nullptr) {
             Level.Boosts->CheckPickups(character);

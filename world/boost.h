@@ -568,7 +568,8 @@ public:
     bool IsGateOpen() const override { return GateOpen(); }
 
     // TLevelSoundBoost
-    bool SoundActive() const override { return Visible; }
+    // Shown, and for a Magic Gate open.
+    bool SoundActive() const override { return Visible && (BoostKind != BoostKindMagicGate || GateOpen()); }
     bool ObjectOrigin(TMyPoint& origin) const override;
 
     // TLightBoost: the light that follows the boost. AttachLight drops the previous light.

@@ -172,6 +172,17 @@ TEST_F(MatchGoalsTest, AnEnemyFlagBroughtToTheOwnBaseCountsACapture) {
     EXPECT_EQ(CountEvents(TGameEventKind::Capture, 1), 1);
 }
 
+TEST_F(MatchGoalsTest, TheExitOpensOnceThePlayerCarriesTheItemsItAsksFor) {
+    SetUpMatch(ModeDiamonds, {0});
+    Load(datagen::MakeMatchFixture({}).File);
+    Level->ExitItemCount = 1;
+    EXPECT_FALSE(Level->CanExit(true, false, false));
+    EXPECT_TRUE(Level->CanExit(false, false, false));
+    TBoost& item = *Character(0).Boosts->Add();
+    item.Carried = true;
+    EXPECT_TRUE(Level->CanExit(true, false, false));
+}
+
 // The same bytes played where slot 0's human sits at this machine and where slot 1's does: the lines and
 // texts for a local human differ, the world may not.
 TEST_F(MatchGoalsTest, PeersWhoseLocalPlayersDifferKeepEqualWorldsThroughACheckpointAndASecretTake) {

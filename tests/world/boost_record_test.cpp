@@ -367,5 +367,20 @@ TEST_F(BoostRecordTest, EveryCutOfTheSectionKeepsOnlyWholeBoosts) {
     }
 }
 
+TEST_F(BoostRecordTest, ALevelSoundOfAMagicGateSoundsOnlyWhileTheGateIsOpen) {
+    TBoost& gate = *Boosts.Add();
+    gate.BoostKind = static_cast<uint8_t>(BoostKindMagicGate);
+    gate.KindBlock[0] = gate.BoostKind;
+    EXPECT_FALSE(gate.SoundActive());
+    gate.SetGateOpen(true);
+    EXPECT_TRUE(gate.SoundActive());
+    gate.Visible = false;
+    EXPECT_FALSE(gate.SoundActive());
+
+    TBoost& diamond = *Boosts.Add();
+    diamond.BoostKind = 14;
+    EXPECT_TRUE(diamond.SoundActive()) << "any other boost sounds while it is shown";
+}
+
 } // namespace
 } // namespace wx
