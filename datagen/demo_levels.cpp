@@ -620,8 +620,8 @@ constexpr std::array<std::array<PowerUp, 2>, 21> LevelPowerUps = {{
     {PowerUp::Teleport, PowerUp::Invisible},
     {PowerUp::Hiccup, PowerUp::Trigger},
     {PowerUp::Speeder, PowerUp::Camera},
-    // The menu background level gets none.
-    {PowerUp::Morpher, PowerUp::Morpher},
+    // The menu background level: its computer players grow and shrink as they roll.
+    {PowerUp::Scaler, PowerUp::Regenerator},
     {PowerUp::MagicPower, PowerUp::Morpher},
     {PowerUp::Scaler, PowerUp::Turbo},
     {PowerUp::Diver, PowerUp::Magnetizer},
@@ -786,6 +786,11 @@ void AddWinds(MatchObjects& objects, const LevelPlan& plan, size_t tableIndex, c
         objects.Winds.push_back(updraft);
         break;
     }
+    case 10: {
+        // Atomic, the menu's background: a breeze over the middle of the floor lifts the players it meets.
+        objects.Winds.push_back(OutwardWind({middle, objects.CentreY(middle) - 40.0f}, 200.0f, 8.0f, 30.0f));
+        break;
+    }
     case 13: {
         // Moleculic: a pull toward the floor between the two bowls.
         const float x = 1100.0f;
@@ -807,7 +812,7 @@ void AddWinds(MatchObjects& objects, const LevelPlan& plan, size_t tableIndex, c
 }
 
 void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<LevelPoint>& spawns, size_t tableIndex) {
-    if (tableIndex >= LevelModes.size() || tableIndex == static_cast<size_t>(MenuBackgroundLevelIndex)) {
+    if (tableIndex >= LevelModes.size()) {
         return;
     }
     const BoostModes& modes = LevelModes[tableIndex];

@@ -142,12 +142,6 @@ TEST_F(DemoLevelsTest, EveryMatchLevelHoldsWhatItsMatchTypesNeedEachBoostOnItsOw
         const std::string file(table[index].MapFile);
         SCOPED_TRACE(file);
         std::unique_ptr<TLevel> level = Load(file);
-        if (index == static_cast<size_t>(datagen::MenuBackgroundLevelIndex)) {
-            // Its replay was recorded without boosts.
-            EXPECT_EQ(level->Boosts->Count(), 0);
-            EXPECT_TRUE(level->Winds.empty());
-            continue;
-        }
         const datagen::BoostModes modes = datagen::BuiltInLevelModes(index);
         int32_t diamonds = 0;
         int32_t secrets = 0;
