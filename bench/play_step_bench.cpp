@@ -73,6 +73,21 @@ void AddCharacter(wx::TLevel& level, float x) {
     wx::TweenInit(body->RollFactor, 1.0f);
 }
 
+// Warms the level up, then steps it for the benchmark's iterations, counting the allocations per step.
+void MeasureSteps(benchmark::State& state, wx::TLevel& level) {
+    for (int32_t i = 0; i < WarmUpSteps; ++i) {
+        level.PlayStep();
+    }
+    int64_t steps = 0;
+    const int64_t before = Allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        level.PlayStep();
+        ++steps;
+    }
+    const int64_t allocations = Allocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_step"] = steps > 0 ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+}
+
 void BM_PlayStepNineCharacters(benchmark::State& state) {
     auto level = std::make_unique<wx::TLevel>();
     // A floor from x 0 to 1600 at y 800 (Y down).
@@ -81,17 +96,7 @@ void BM_PlayStepNineCharacters(benchmark::State& state) {
     for (int32_t i = 0; i < CharacterCount; ++i) {
         AddCharacter(*level, 200.0f + 150.0f * static_cast<float>(i));
     }
-    for (int32_t i = 0; i < WarmUpSteps; ++i) {
-        level->PlayStep();
-    }
-    int64_t steps = 0;
-    const int64_t before = Allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        level->PlayStep();
-        ++steps;
-    }
-    const int64_t allocations = Allocations.load(std::memory_order_relaxed) - before;
-    state.counters["allocs_per_step"] = steps > 0 ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+    MeasureSteps(state, *level);
     state.counters["characters"] = static_cast<double>(level->Wobbixs->Count());
     level.reset();
     wx::CurrentLevel = nullptr;
@@ -150,17 +155,7 @@ void BM_PlayStepDemoRace(benchmark::State& state) {
         }
     }
     level->Restart(true, false);
-    for (int32_t i = 0; i < WarmUpSteps; ++i) {
-        level->PlayStep();
-    }
-    int64_t steps = 0;
-    const int64_t before = Allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        level->PlayStep();
-        ++steps;
-    }
-    const int64_t allocations = Allocations.load(std::memory_order_relaxed) - before;
-    state.counters["allocs_per_step"] = steps > 0 ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+    MeasureSteps(state, *level);
     state.counters["characters"] = static_cast<double>(level->Characters.size());
     state.counters["boosts"] = static_cast<double>(level->Boosts->Count());
     level.reset();

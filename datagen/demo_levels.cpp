@@ -899,10 +899,7 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
     AddMatchObjects(file, plan, spawns, tableIndex);
 
     file.Lights = Lights(w);
-    TypedWriter materials;
-    const std::array<MaterialRecord, 6> fixed{};
-    WriteFixedMaterials(materials, fixed);
-    file.FixedMaterials = materials.Take();
+    file.FixedMaterials = DefaultFixedMaterials();
     if (plan.Characters > 0) {
         file.Characters = Characters(plan, spawns);
         level.CharacterCount = plan.Characters;

@@ -210,6 +210,24 @@ LevelRecordBytes PlainBlockObject(float left, float top, float right, float bott
     return object.Take();
 }
 
+LevelRecordBytes OneLampLights(float radius, float x, float y) {
+    TypedWriter lights;
+    LightSection section;
+    LightRecord lamp;
+    lamp.Radius = radius;
+    lamp.Position = {x, y, 0.0f, 0.0f};
+    section.Lights.push_back(lamp);
+    WriteLightSection(lights, section);
+    return lights.Take();
+}
+
+LevelRecordBytes DefaultFixedMaterials() {
+    TypedWriter materials;
+    const std::array<MaterialRecord, 6> fixed{};
+    WriteFixedMaterials(materials, fixed);
+    return materials.Take();
+}
+
 LevelFile DemoStyleLevel(std::string_view title, int32_t platformCount) {
     constexpr float floorLeft = 0.0f;
     constexpr float floorRight = 2400.0f;
@@ -260,19 +278,8 @@ LevelFile DemoStyleLevel(std::string_view title, int32_t platformCount) {
         addBlock(left, top, left + platformWidth, top + platformHeight, "Platform");
     }
 
-    TypedWriter lights;
-    LightSection lightSection;
-    LightRecord lamp;
-    lamp.Radius = 600.0f;
-    lamp.Position = {1200.0f, 400.0f, 0.0f, 0.0f};
-    lightSection.Lights.push_back(lamp);
-    WriteLightSection(lights, lightSection);
-    level.Lights = lights.Take();
-
-    TypedWriter materials;
-    const std::array<MaterialRecord, 6> fixed{};
-    WriteFixedMaterials(materials, fixed);
-    level.FixedMaterials = materials.Take();
+    level.Lights = OneLampLights(600.0f, 1200.0f, 400.0f);
+    level.FixedMaterials = DefaultFixedMaterials();
 
     TypedWriter fog;
     FogRecord fogRecord;

@@ -188,6 +188,10 @@ bool AddLevelFile(ArchiveWriter& archive, std::string_view fileName, const Level
 // A rectangular spline object that stores its own mesh (its corners, two triangles and the edge ring), so
 // that it needs no texture: texture mode without a texture.
 LevelRecordBytes PlainBlockObject(float left, float top, float right, float bottom, std::string_view name, bool solid);
+// A light section of one lamp of the radius at (x, y).
+LevelRecordBytes OneLampLights(float radius, float x, float y);
+// The fixed-materials block with its six materials left at their defaults.
+LevelRecordBytes DefaultFixedMaterials();
 
 // A complete small level in the style of the demo data: a sky, two layers, a floor and a few platforms of
 // spline objects with untextured outlines, lights, fixed materials, a fog and nine spawn points along the

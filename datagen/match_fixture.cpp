@@ -100,18 +100,8 @@ MatchFixture MakeMatchFixture(const MatchFixtureOptions& options) {
         level.Winds.push_back(out.Take());
     }
 
-    TypedWriter lights;
-    LightSection lightSection;
-    LightRecord lamp;
-    lamp.Radius = 1500.0f;
-    lamp.Position = {1500.0f, 400.0f, 0.0f, 0.0f};
-    lightSection.Lights.push_back(lamp);
-    WriteLightSection(lights, lightSection);
-    level.Lights = lights.Take();
-    TypedWriter materials;
-    const std::array<MaterialRecord, 6> fixed{};
-    WriteFixedMaterials(materials, fixed);
-    level.FixedMaterials = materials.Take();
+    level.Lights = OneLampLights(1500.0f, 1500.0f, 400.0f);
+    level.FixedMaterials = DefaultFixedMaterials();
     return fixture;
 }
 
