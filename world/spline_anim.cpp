@@ -96,7 +96,9 @@ TSplineAnim::~TSplineAnim() {
 
 int32_t TSplineAnim::DrawPeriod() const {
     Trace(TraceSplineAnim + 2);
-    const int32_t draw = Random(PeriodRange);
+    // A negative range in a record draws from 0 rather than from a bound the generator would read as a huge
+    // unsigned one; the draw is made either way, so the generator moves on alike.
+    const int32_t draw = Random(std::max(PeriodRange, 0));
     return WrappingAdd(MinimumPeriod, draw);
 }
 

@@ -290,6 +290,28 @@ TEST(SplineAnimTest, RandomOrderNeverRepeatsAFrameAndOneFrameStaysPut) {
     EXPECT_EQ(repeated, periods);
 }
 
+TEST(SplineAnimTest, ANegativePeriodRangeDrawsFromZeroAndTheGeneratorMovesOnAsForAnyRange) {
+    // The same animation with a range of 0 and of -5: every period is the minimum, and the draws leave the
+    // generator where a range-0 draw leaves it.
+    uint32_t seedAfter[2] = {0, 0};
+    const int32_t ranges[2] = {0, -5};
+    for (int32_t i = 0; i < 2; ++i) {
+        AnimLevel level;
+        SplineAnimRecord record = Swaying(0);
+        record.PeriodRange = ranges[i];
+        ASSERT_TRUE(Load(level, Bytes({{record}})));
+        TSplineAnim& anim = *level.Anims.Anims[0];
+        level.Anims.ResetAll();
+        CurrentRandom().RandSeed = 7;
+        for (int32_t step = 0; step < 200; ++step) {
+            level.Anims.Update(10, static_cast<uint8_t>(step & 1));
+            ASSERT_EQ(anim.Period, anim.MinimumPeriod) << "range " << ranges[i] << ", step " << step;
+        }
+        seedAfter[i] = CurrentRandom().RandSeed;
+    }
+    EXPECT_EQ(seedAfter[1], seedAfter[0]);
+}
+
 TEST(SplineAnimTest, EvenAndOddAnimationsDeformTheirObjectsOnAlternateSteps) {
     AnimLevel level;
     ASSERT_TRUE(Load(level, Bytes({{Swaying(0), Swaying(1)}})));
