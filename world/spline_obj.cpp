@@ -557,8 +557,13 @@ void TSplineObj::DrawBoostBody() {
         if (Boost->CarriesFlag()) {
             first->SetColour(level.TeamColour(colourIndex));
         } else if (TexLib != nullptr && colourIndex >= 0 && colourIndex < TeamColourCount) {
-            first->SetTexture(TexLib->UITextures[static_cast<size_t>(FlagBaseTextureSlot + colourIndex)]);
-            UpdateTextureLOD();
+            TMyTexture* texture = TexLib->UITextures[static_cast<size_t>(FlagBaseTextureSlot + colourIndex)];
+            const TTextureLODKey key{texture, level.LevelZoom(), level.LayerDepth(Layer)};
+            if (key != FlagBaseLOD) {
+                FlagBaseLOD = key;
+                first->SetTexture(texture);
+                UpdateTextureLOD();
+            }
         }
     }
 }
@@ -663,6 +668,7 @@ void TSplineObj::UpdateTextureLOD() {
 
 void TSplineObj::UseBaseTextures() {
     Trace(TraceSplineObj + 33);
+    FlagBaseLOD = {};
     for (const auto& mesh : Meshes->Meshes) {
         RestoreBaseTexture(*mesh);
     }

@@ -278,6 +278,15 @@ public:
     bool ParticlesPassThrough = false;
     // Not owned.
     TSplineObjBoost* Boost = nullptr;
+    // The texture, zoom and layer depth a flag base last took its texture and detail copy for: they are set
+    // again only when one of them changes, not at every draw.
+    struct TTextureLODKey {
+        const TMyTexture* Texture = nullptr;
+        float Zoom = 0.0f;
+        float Depth = 0.0f;
+        bool operator==(const TTextureLODKey&) const = default;
+    };
+    TTextureLODKey FlagBaseLOD;
     TSplineObjAnimation* SplineAnim = nullptr;
     std::vector<TSplineObjEmitter*> Emitters;
     TFrmAnim* FrameAnim = nullptr;

@@ -879,6 +879,35 @@ TEST_F(SplineObjTest, AFlagOfNoTeamOrATeamOutsideTheTableTakesTheColourAfterTheF
     }
 }
 
+TEST_F(SplineObjTest, AFlagBaseTakesItsTeamsTextureAgainOnlyWhenTheTeamOrTheViewChanges) {
+    TMatchHost host;
+    host.Teams = 9;
+    TFakeBoost boost;
+    boost.Team = 7;
+    boost.Carried = false;
+    std::array<TMyTexture*, TeamColourCount> bases{};
+    for (int32_t i = 0; i < TeamColourCount; i++) {
+        bases[static_cast<size_t>(i)] = AddTexture("Boosts\\Domky\\domek" + std::to_string(i) + ".png", nullptr);
+        Lib->UITextures[static_cast<size_t>(FlagBaseTextureSlot + i)] = bases[static_cast<size_t>(i)];
+    }
+    TSplineObj object(&Level, &host);
+    object.AddMesh();
+    object.Boost = &boost;
+    TMesh& mesh = *object.Meshes->Item(0);
+    int32_t triangles = 0;
+    int32_t particles = 0;
+    object.Draw(triangles, particles);
+    EXPECT_EQ(mesh.Texture, bases[7]);
+    // Something else put on the mesh stays while nothing the base depends on changed.
+    mesh.Texture = bases[3];
+    object.Draw(triangles, particles);
+    EXPECT_EQ(mesh.Texture, bases[3]);
+    // Another team (team 8 of 9 shows colour 0): its base texture.
+    boost.Team = 8;
+    object.Draw(triangles, particles);
+    EXPECT_EQ(mesh.Texture, bases[0]);
+}
+
 TEST_F(SplineObjTest, TheNextCheckpointOfThePlayerIsDrawnOpaqueAndTheOthersFaint) {
     struct TCase {
         bool HasPlayer;
