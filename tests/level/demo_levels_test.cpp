@@ -14,6 +14,7 @@
 #include "media/effects.h"
 #include "media/layers.h"
 #include "media/mdx.h"
+#include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
 #include "support/demo_data.h"
@@ -412,6 +413,12 @@ TEST_F(DemoLevelsTest, RainPoolsEmittersAndSwayingDecorationsAreWhereThePlayersR
                 right = std::max(right, point.X);
             }
             EXPECT_GT(left, PathLeft) << "the pool starts on the floor path";
+            // The outline is a simple polygon, as the body's rebuild needs: it triangulates into two triangles
+            // fewer than it has corners.
+            TMesh mesh(nullptr, nullptr);
+            mesh.SetOutline(water->Outline, static_cast<int32_t>(water->Outline.size()));
+            ASSERT_TRUE(mesh.Triangulate());
+            EXPECT_EQ(mesh.DrawTriangles().size(), water->Outline.size() - 2);
             for (const TMyPoint& spawn : level->SpawnPoints) {
                 EXPECT_FALSE(spawn.X > left && spawn.X < right && spawn.Y > line) << spawn.X << " is under water";
             }
@@ -422,6 +429,7 @@ TEST_F(DemoLevelsTest, RainPoolsEmittersAndSwayingDecorationsAreWhereThePlayersR
         ASSERT_EQ(level->ParticleSystems.size(), c.Emitters);
         for (const TParticleSystem* system : level->ParticleSystems) {
             EXPECT_TRUE(textureExists(system->Emiter->TextureName)) << system->Emiter->TextureName;
+            EXPECT_TRUE(system->MainLayer) << "drops collide and touch in the main layer only";
             for (const std::string* sound : {&system->CycleSound, &system->BounceSound, &system->TouchSound}) {
                 EXPECT_TRUE(sound->empty() || std::find(samples.begin(), samples.end(), *sound) != samples.end())
                     << *sound;

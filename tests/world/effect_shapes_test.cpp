@@ -6,6 +6,7 @@
 #include "datagen/particle_shapes.h"
 #include "datagen/spline_obj_writer.h"
 #include "datagen/water_shapes.h"
+#include "media/mesh.h"
 #include "support/record_stream.h"
 #include "world/boost.h"
 #include "world/particle_system.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ namespace {
 namespace dg = datagen;
 
 constexpr float Pi = 3.14159265f;
+// The longest edge a water's mesh keeps when it is rebuilt from its outline.
+constexpr float WaterRefineEdge = 120.0f;
 
 // The lists a drop emitter may link: two boosts, nothing else.
 struct EffectLevel {
@@ -192,6 +196,33 @@ TEST(EffectShapesTest, WatersReadBackWithTheirSurfaceWavesAndSpouts) {
         }
         EXPECT_FLOAT_EQ(deepest, c.DeepestRise);
         EXPECT_FLOAT_EQ(water.Columns.front().RiseLimit, c.EdgeRise);
+        // The body's mesh as a rebuild makes it from the outline: the triangles cover the basin exactly, and
+        // the refinement leaves the outline's points where they are, so each column's index names its own
+        // surface vertex.
+        TMesh mesh(nullptr, &level);
+        mesh.SetOutline(water.Outline, static_cast<int32_t>(water.Outline.size()));
+        ASSERT_TRUE(mesh.Triangulate());
+        mesh.Refine(WaterRefineEdge);
+        const auto area = [](TMyPoint a, TMyPoint b, TMyPoint c) {
+            return 0.5 * std::fabs(static_cast<double>((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)));
+        };
+        double covered = 0.0;
+        for (const TMeshTriangle& t : mesh.DrawTriangles()) {
+            const std::span<const TMyPoint> v = mesh.DrawVertices();
+            covered += area(v[static_cast<size_t>(t.A)], v[static_cast<size_t>(t.B)], v[static_cast<size_t>(t.C)]);
+        }
+        double outlineArea = 0.0;
+        for (size_t k = 0; k < water.Outline.size(); ++k) {
+            const TMyPoint& a = water.Outline[k];
+            const TMyPoint& b = water.Outline[(k + 1) % water.Outline.size()];
+            outlineArea += 0.5 * static_cast<double>(a.X * b.Y - b.X * a.Y);
+        }
+        EXPECT_NEAR(covered, std::fabs(outlineArea), 1e-3 * std::fabs(outlineArea));
+        for (const TWaterColumn& column : water.Columns) {
+            const TMyPoint& vertex = mesh.SourceVertices[static_cast<size_t>(column.VertexIndex)];
+            EXPECT_EQ(vertex.X, water.Outline[static_cast<size_t>(column.VertexIndex)].X);
+            EXPECT_EQ(vertex.Y, water.SeedPoint.Y);
+        }
         EXPECT_EQ(water.ParticleTextureName, dg::WaterDropTexture);
         EXPECT_GT(water.StripColour >> 24, 0u) << "the surface strip shows";
         ASSERT_EQ(water.Spouts.size(), c.Record.Spouts.size());
