@@ -951,9 +951,9 @@ void AddEffects(MatchObjects& objects, LevelFile& file, const LevelPlan& plan, s
         const int32_t carried = objects.AddKind(std::move(diamond), path.At(0.58f));
         AddEmitter(file, BoostDropsEmitter({0.35f * w, 300.0f}, {0.3f * w, 20.0f}, carried,
                                            BoostFaceTexture(static_cast<int32_t>(BoostKind::Diamond))));
-        // A fan over the left rim that blows the particles across the water, and a breeze over the right.
-        const float fanX = path.At(0.1f);
-        WindRecord fan = FanWind({fanX, objects.CentreY(fanX) - 60.0f}, -0.3f, 0.6f, 400.0f, 8.0f);
+        // A fan from the sparks at the wall's foot up and right, which blows them out over the water, and a breeze
+        // over the right rim.
+        WindRecord fan = FanWind({sparksX, SurfaceAt(plan, sparksX) - 10.0f}, -1.0f, 0.6f, 350.0f, 8.0f);
         PushParticles(fan);
         objects.Winds.push_back(fan);
         const float breezeX = path.At(0.85f);
