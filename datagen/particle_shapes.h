@@ -31,7 +31,8 @@ inline constexpr const char* SparkleTexture = "Effects\\hvezda_4.png";
 // The rain of a level. drops is the number kept falling: the game's wetness (the rain's intensity) grows
 // with it, 0 below 20 drops and 1 from 200 on. The count fades in from nothing, starting fadeStart ticks
 // after every restart and taking fadeLength ticks. Wet characters skid toward slipperiness; drops that
-// reach the ground splash in splashColour; drift is added to every drop's sideways speed.
+// reach the ground splash in splashColour; drift is added to every drop's sideways speed. The rain's pool
+// holds 300 drops, so a larger count falls as 300.
 ParticleSystemRecord RainShower(int32_t drops, int32_t fadeStart, int32_t fadeLength, float slipperiness,
                                 uint32_t splashColour = 0xB0C8DCF0u, float drift = 0.0f);
 
