@@ -3,16 +3,22 @@
 #include "datagen/boost_kinds.h"
 #include "datagen/boost_writer.h"
 #include "datagen/character_writer.h"
+#include "datagen/decoration_anims.h"
 #include "datagen/demo_boost_textures.h"
 #include "datagen/demo_replays.h"
 #include "datagen/demo_textures.h"
 #include "datagen/material_writer.h"
 #include "datagen/mesh_writer.h"
+#include "datagen/particle_shapes.h"
+#include "datagen/particle_writer.h"
 #include "datagen/picture_writers.h"
 #include "datagen/scenery_writer.h"
 #include "datagen/sky_writer.h"
+#include "datagen/spline_anim_writer.h"
 #include "datagen/spline_obj_writer.h"
 #include "datagen/typed_writer.h"
+#include "datagen/water_shapes.h"
+#include "datagen/water_writer.h"
 #include "datagen/wind_shapes.h"
 #include "datagen/wind_writer.h"
 
@@ -811,6 +817,171 @@ void AddWinds(MatchObjects& objects, const LevelPlan& plan, size_t tableIndex, c
     }
 }
 
+// ---- Weather, waters, emitters and animated decorations ----
+//
+// Rain falls on Swap bee, Rover and Aquaplaner; Swap bee's valley, Aquaplaner's bowl and Soup Dream's bowl
+// hold water with waves and bubble spouts, each on the floor path so that a rolling character ends up
+// floating in it; Swap bee has a fountain in its pool, Rover a spray, Ufonic a vent of sparks, Asteroic a
+// swaying decoration. Aquaplaner has them all at once, with winds that blow the particles and drops that
+// carry a diamond. The levels the match tests play (Chamber bee, Four bee, Blower, Desert Dream) keep their
+// floor paths as they were. Sparks on impacts are on in every level (the header's no-sparks byte is clear).
+
+// The table entries that get effects.
+constexpr size_t SwapBeeIndex = 1;
+constexpr size_t RoverIndex = 7;
+constexpr size_t AquaplanerIndex = RichestLevelIndex;
+constexpr size_t UfonicIndex = 11;
+constexpr size_t AsteroicIndex = 12;
+constexpr size_t SoupDreamIndex = 15;
+
+// How far the basin's floor points lie inside the ground, so that no gap opens between water and ground.
+constexpr float BasinOverlap = 4.0f;
+constexpr int32_t BasinSamples = 48;
+
+// The floor of the basin around x that a water with the level line fills: the stretch of surface below the
+// line, its two ends on the line.
+std::vector<MeshPoint> BasinBottom(const LevelPlan& plan, float x, float levelLine) {
+    constexpr float step = 1.0f;
+    float left = x;
+    while (left > WallThickness && SurfaceAt(plan, left - step) > levelLine) {
+        left -= step;
+    }
+    float right = x;
+    while (right < plan.Width - WallThickness && SurfaceAt(plan, right + step) > levelLine) {
+        right += step;
+    }
+    std::vector<MeshPoint> bottom{{left, levelLine}};
+    for (int32_t k = 1; k < BasinSamples; ++k) {
+        const float at = left + (right - left) * static_cast<float>(k) / static_cast<float>(BasinSamples);
+        bottom.push_back({at, SurfaceAt(plan, at) + BasinOverlap});
+    }
+    bottom.push_back({right, levelLine});
+    return bottom;
+}
+
+// A water filling the basin around x up to the level line, with waves and a spout at each of the given
+// fractions of its width, just above its floor.
+LevelRecordBytes BasinPool(const LevelPlan& plan, float x, float levelLine, int32_t waveSources,
+                           const std::vector<float>& spouts) {
+    const std::vector<MeshPoint> bottom = BasinBottom(plan, x, levelLine);
+    WaterRecord water = BasinWater(levelLine, bottom);
+    AddWaves(water, waveSources, 4, 2.0f, 30);
+    const float left = bottom.front().X;
+    const float right = bottom.back().X;
+    for (const float fraction : spouts) {
+        const float at = left + (right - left) * fraction;
+        AddBubbleSpout(water, {at, SurfaceAt(plan, at) - 8.0f}, 0.4f);
+    }
+    TypedWriter out;
+    WriteWater(out, water);
+    return out.Take();
+}
+
+LevelRecordBytes RainBytes(int32_t drops) {
+    TypedWriter out;
+    WriteParticleSystem(out, RainShower(drops, 200, 800, 0.25f));
+    return out.Take();
+}
+
+void AddEmitter(LevelFile& file, const DropEmitterRecord& emitter) {
+    TypedWriter out;
+    WriteDropEmitter(out, emitter);
+    file.DropEmitters.push_back(out.Take());
+}
+
+// A decoration of the main layer that sways: not solid, drawn with the sparkle picture, animated by the
+// level's spline-animation section.
+void AddSwayingDecoration(LevelFile& file, float x, float y) {
+    constexpr float half = 30.0f;
+    const std::array<SplineRecord, 4> ring = RectSplineRing(x - half, y - half, x + half, y + half);
+    SplineObjectRecord record;
+    record.Splines = ring;
+    record.GridColumns = 2;
+    record.GridRows = 2;
+    record.Name = "Swaying star";
+    record.Solid = false;
+    record.CharactersPassThrough = true;
+    record.Mode = SplineObjectTextureMode;
+    record.TextureIndex = -1;
+    record.TexturePath = SparkleTexture;
+    record.TextureSections = RingMesh(ring, DemoTextureSide(record.TexturePath));
+    TypedWriter object;
+    WriteSplineObject(object, record);
+    const auto index = static_cast<int32_t>(file.SplineObjects.size());
+    file.SplineObjects.push_back(object.Take());
+    TypedWriter anims;
+    WriteSplineAnims(anims, SplineAnimsRecord{{SwayAnimation(index, ring, 24.0f, 1500)}});
+    file.SplineAnims = anims.Take();
+}
+
+void AddEffects(MatchObjects& objects, LevelFile& file, const LevelPlan& plan, size_t tableIndex,
+                const FloorPath& path) {
+    const float w = plan.Width;
+    switch (tableIndex) {
+    case SwapBeeIndex: {
+        // A pool in the valley between the slopes, with a fountain in its middle.
+        constexpr float line = 745.0f;
+        const float middle = 0.5f * w;
+        file.Waters.push_back(BasinPool(plan, middle, line, 3, {0.3f, 0.7f}));
+        file.Rain = RainBytes(140);
+        AddEmitter(file, FountainEmitter({middle, line + 5.0f}, 11.0f));
+        break;
+    }
+    case RoverIndex: {
+        // Rain, and a spray from the foot of the left ramp over the bowl.
+        file.Rain = RainBytes(120);
+        const float x = 740.0f;
+        AddEmitter(file, SprayEmitter({x, SurfaceAt(plan, x) - 10.0f}, -1.0f, 9.0f));
+        break;
+    }
+    case AquaplanerIndex: {
+        constexpr float line = 745.0f;
+        const float middle = 0.5f * w;
+        file.Waters.push_back(BasinPool(plan, middle, line, 4, {0.2f, 0.5f, 0.8f}));
+        file.Rain = RainBytes(160);
+        // Sparks at the left wall's foot, a spray from the right rim over the bowl.
+        const float sparksX = WallThickness + 40.0f;
+        AddEmitter(file, SparksEmitter({sparksX, SurfaceAt(plan, sparksX) - 4.0f}, 30, 60, "FX\\ticks.ogg"));
+        const float sprayX = path.Right - 40.0f;
+        AddEmitter(file, SprayEmitter({sprayX, SurfaceAt(plan, sprayX) - 10.0f}, -2.3f, 9.0f));
+        // Diamonds that fall from above the bowl: a diamond of the diamond mode, and drops that carry it.
+        BoostRecord diamond = DiamondBoost(100);
+        SetBoostModes(diamond, BoostModes::Only(BoostGameMode::Diamonds));
+        diamond.RespawnDelay = 600;
+        const int32_t carried = objects.AddKind(std::move(diamond), path.At(0.58f));
+        AddEmitter(file, BoostDropsEmitter({0.35f * w, 300.0f}, {0.3f * w, 20.0f}, carried,
+                                           BoostFaceTexture(static_cast<int32_t>(BoostKind::Diamond))));
+        // A fan from the sparks at the wall's foot up and right, which blows them out over the water, and a breeze
+        // over the right rim.
+        WindRecord fan = FanWind({sparksX, SurfaceAt(plan, sparksX) - 10.0f}, -1.0f, 0.6f, 350.0f, 8.0f);
+        PushParticles(fan);
+        objects.Winds.push_back(fan);
+        const float breezeX = path.At(0.85f);
+        objects.Winds.push_back(OutwardWind({breezeX, objects.CentreY(breezeX) - 60.0f}, 160.0f, 6.0f, 30.0f));
+        AddSwayingDecoration(file, middle, 460.0f);
+        break;
+    }
+    case UfonicIndex: {
+        // A vent of sparks in the floor between the two platforms.
+        const float x = 0.5f * w;
+        AddEmitter(file, SparksEmitter({x, SurfaceAt(plan, x) - 4.0f}, 20, 40, "FX\\ticks.ogg"));
+        break;
+    }
+    case AsteroicIndex:
+        // A star swaying over the middle hump.
+        AddSwayingDecoration(file, 0.5f * w, 420.0f);
+        break;
+    case SoupDreamIndex: {
+        // The deep bowl holds the soup, bubbling.
+        constexpr float line = 750.0f;
+        file.Waters.push_back(BasinPool(plan, 800.0f, line, 3, {0.25f, 0.5f, 0.75f}));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<LevelPoint>& spawns, size_t tableIndex) {
     if (tableIndex >= LevelModes.size()) {
         return;
@@ -857,6 +1028,7 @@ void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<L
     AddPowerUp(objects, powerUps[0], path.At(0.25f), path);
     AddPowerUp(objects, powerUps[1], path.At(0.7f), path);
     AddWinds(objects, plan, tableIndex, path, flags);
+    AddEffects(objects, file, plan, tableIndex, path);
     objects.Finish();
 }
 
@@ -872,6 +1044,8 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
     file.Header.SlotCount = LevelSlotLimit;
     file.Header.Presentation = plan.Presentation;
     file.Header.ColourTables = SlotColourTables();
+    // Sparks fly where characters hit the ground hard.
+    file.Header.DustOff = false;
     const std::vector<LevelPoint> spawns = SpawnPoints(plan);
     file.Header.SpawnPoints = spawns;
 

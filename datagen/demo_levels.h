@@ -12,6 +12,10 @@
 // each of two teams at the two outer spawn points; the Secret. Two power-ups per level, used in every type,
 // cover every other kind across the set, and some levels have winds. Every boost is shown by a small
 // non-solid object of its own with the kind's face, 40 above the floor path.
+//
+// Some levels have rain, pools of water with waves and bubble spouts on their floor paths, drop emitters
+// (a fountain, sprays, sparks, drops that carry a diamond) or a swaying decoration; the richest level has
+// all of them together with winds and boosts.
 
 #include "datagen/archive_writer.h"
 #include "datagen/boost_kinds.h"
@@ -31,6 +35,9 @@ inline constexpr std::string_view LogoLevelFile = "Logo.map";
 inline constexpr std::string_view TutorialLevelFile = "tutorial.map";
 // The table entry the game shows behind its menus.
 inline constexpr int32_t MenuBackgroundLevelIndex = 10;
+// The table entry with rain, a water with spouts, drop emitters, winds, boosts and an animated decoration
+// at once ("TUK4_Wodnan.map").
+inline constexpr size_t RichestLevelIndex = 8;
 
 struct BuiltInLevel {
     // The file name below the level folder.

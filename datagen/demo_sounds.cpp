@@ -281,6 +281,13 @@ std::vector<int16_t> EffectPcm(const std::string& path) {
         mix.Tone(Frames(0.1), Frames(0.2), NoteHz(root + 7), NoteHz(root + 7), 0.5, 2, 3.0);
         return mix.Pcm();
     }
+    if (StartsWith(path, "Water\\Splech")) {
+        // A splash: a burst of noise that dies away, with a low plop under it.
+        Mix mix(Frames(0.35));
+        mix.Noise(0, mix.Length(), 0.7, hash, 9.0);
+        mix.Tone(0, Frames(0.12), 260.0 + 80.0 * pick, 90.0, 0.5, 1, 8.0);
+        return mix.Pcm();
+    }
     if (StartsWith(path, "Water\\")) {
         // Bubbles: rising blips over a splash.
         Mix mix(Frames(0.3));

@@ -1,6 +1,7 @@
 #include "datagen/demo_textures.h"
 
 #include "datagen/demo_boost_textures.h"
+#include "datagen/demo_effect_textures.h"
 #include "datagen/demo_font_patterns.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
@@ -357,6 +358,8 @@ int32_t DemoTextureIndex(const std::string& name) {
     names.insert(names.end(), sky.begin(), sky.end());
     const std::vector<std::string> boosts = DemoBoostTextureNames();
     names.insert(names.end(), boosts.begin(), boosts.end());
+    const std::vector<std::string> effects = DemoEffectTextureNames();
+    names.insert(names.end(), effects.begin(), effects.end());
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
 }
@@ -474,6 +477,9 @@ int32_t DemoTextureSide(const std::string& name) {
     if (IsBoostTexture(name)) {
         return BoostTextureSide;
     }
+    if (DrawEffectTexture(name)) {
+        return EffectTextureSide;
+    }
     return (NameHash(name) & 1u) != 0 ? 32 : 16;
 }
 
@@ -485,6 +491,9 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     }
     if (std::optional<PictureData> boost = DrawBoostTexture(name)) {
         return WritePngPicture(*boost);
+    }
+    if (std::optional<PictureData> effect = DrawEffectTexture(name)) {
+        return WritePngPicture(*effect);
     }
     const uint32_t hash = NameHash(name);
     const int32_t side = DemoTextureSide(name);
@@ -523,13 +532,15 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
 }
 
 bool AddDemoTextures(ArchiveWriter& archive) {
-    // The fixed slot textures first, then the sky's, then the boosts' faces: DemoTextureIndex relies on
-    // this order.
+    // The fixed slot textures first, then the sky's, the boosts' faces and the particles' pictures:
+    // DemoTextureIndex relies on this order.
     std::vector<std::string> names = DemoTextureNames();
     const std::vector<std::string> sky = DemoSkyTextureNames();
     names.insert(names.end(), sky.begin(), sky.end());
     const std::vector<std::string> boosts = DemoBoostTextureNames();
     names.insert(names.end(), boosts.begin(), boosts.end());
+    const std::vector<std::string> effects = DemoEffectTextureNames();
+    names.insert(names.end(), effects.begin(), effects.end());
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});

@@ -1,7 +1,7 @@
 #pragma once
 // The textures of the demo data set: the texture library file with every texture the game fills its fixed
 // slot tables with, a small picture drawn in code for each of them, the pictures of the skies and fogs of
-// the demo levels, and the font's 252 glyph pictures.
+// the demo levels, the boosts' faces, the particles' pictures, and the font's 252 glyph pictures.
 
 #include "datagen/archive_writer.h"
 
@@ -43,9 +43,9 @@ std::vector<std::string> DemoSkyTextureNames();
 // or -1 for a name the library does not list.
 int32_t DemoTextureIndex(const std::string& name);
 
-// The picture of one demo texture: for a sky or fog texture its drawing (at most 128 x 128, PNG with
-// alpha); otherwise a 16 x 16 or 32 x 32 pattern with alpha picked by the name, PNG (or an opaque JPEG for
-// a ".jpg" name). The same name always gives the same bytes.
+// The picture of one demo texture: for a sky, fog, boost or particle texture its drawing (at most
+// 128 x 128, PNG with alpha); otherwise a 16 x 16 or 32 x 32 pattern with alpha picked by the name, PNG (or an opaque
+// JPEG for a ".jpg" name). The same name always gives the same bytes.
 std::vector<uint8_t> DemoTexturePicture(const std::string& name);
 
 // The side in pixels of the square pattern DemoTexturePicture gives for a name that is not a sky or fog

@@ -57,8 +57,9 @@ TEST(DemoSounds, EverySampleIsListedOnceAndDecodesAsShortMono) {
 TEST(DemoSounds, TheNamesTheGameBuildsFromNumbersAreThere) {
     const std::vector<std::string> effects = DemoEffectSamples();
     const std::set<std::string> names(effects.begin(), effects.end());
-    for (const char* name : {"Pinks\\smich1.ogg", "Pinks\\smich10.ogg", "Water\\Splech 4.ogg", "FX\\Lep 1.ogg",
-                             "Dubb\\CollectDiamonds_Getthem4.ogg", "Pinks\\saw2.ogg", "Pinks\\teleport.ogg"}) {
+    for (const char* name :
+         {"Pinks\\smich1.ogg", "Pinks\\smich10.ogg", "Water\\Splech 1.ogg", "Water\\Splech 4.ogg", "FX\\Lep 1.ogg",
+          "Dubb\\CollectDiamonds_Getthem4.ogg", "Pinks\\saw2.ogg", "Pinks\\teleport.ogg"}) {
         EXPECT_EQ(names.count(name), 1u) << name;
     }
     EXPECT_TRUE(DemoSoundPcm("Pinks\\no such sound.ogg").empty());

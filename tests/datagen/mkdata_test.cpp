@@ -1,4 +1,5 @@
 #include "datagen/demo_boost_textures.h"
+#include "datagen/demo_effect_textures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -306,9 +307,9 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
         EXPECT_TRUE(listed.contains(name)) << name;
     }
     // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures,
-    // then the named sky and fog textures and the boosts' faces.
+    // then the named sky and fog textures, the boosts' faces and the particles' pictures.
     const std::vector<std::string> sky = DemoSkyTextureNames();
-    EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size());
+    EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size() + DemoEffectTextureNames().size());
 
     for (const std::string& name : *names) {
         // The sky's sheets and discs are larger pictures.
@@ -334,8 +335,8 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
     }
 }
 
-// The sky and fog textures follow the fixed slot textures in the library, and the boosts' faces follow
-// them, so the indexes the demo levels may give them are their places there, and their pictures are in the
+// The sky and fog textures follow the fixed slot textures in the library, the boosts' faces and the particles' pictures
+// follow them, so the indexes the demo levels may give them are their places there, and their pictures are in the
 // archive as drawn.
 TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheArchive) {
     ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
@@ -350,7 +351,19 @@ TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheAr
     ASSERT_EQ(sky.size(), 7u);
     const size_t fixed = DemoTextureNames().size();
     const std::vector<std::string> boosts = DemoBoostTextureNames();
-    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size());
+    const std::vector<std::string> effects = DemoEffectTextureNames();
+    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size());
+    // The particles' pictures last, each under the name the game asks for.
+    for (size_t k = 0; k < effects.size(); ++k) {
+        const size_t index = fixed + sky.size() + boosts.size() + k;
+        EXPECT_EQ((*names)[index], effects[k]);
+        EXPECT_EQ(DemoTextureIndex(effects[k]), static_cast<int32_t>(index)) << effects[k];
+        const auto file = contents->find("Textures\\" + effects[k]);
+        ASSERT_NE(file, contents->end()) << effects[k];
+    }
+    for (const char* name : {"Effects\\RainDrop.png", "Effects\\kvapka7.png", "Effects\\hvezda_4.png"}) {
+        EXPECT_NE(std::find(effects.begin(), effects.end(), name), effects.end()) << name;
+    }
     for (size_t k = 0; k < boosts.size(); ++k) {
         const size_t index = fixed + sky.size() + k;
         EXPECT_EQ((*names)[index], boosts[k]);

@@ -6,6 +6,7 @@
 #include "datagen/boost_kinds.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_replays.h"
+#include "datagen/demo_sounds.h"
 #include "level/game_settings.h"
 #include "level/input_record.h"
 #include "level/level.h"
@@ -13,6 +14,7 @@
 #include "media/effects.h"
 #include "media/layers.h"
 #include "media/mdx.h"
+#include "media/mesh.h"
 #include "media/tex_lib.h"
 #include "platform/app.h"
 #include "support/demo_data.h"
@@ -21,7 +23,10 @@
 #include "support/temp_folder.h"
 #include "world/boost.h"
 #include "world/controls.h"
+#include "world/particle_system.h"
+#include "world/spline_anim.h"
 #include "world/spline_obj.h"
+#include "world/water.h"
 #include "world/wind.h"
 #include "world/wobbix.h"
 #include "world/wobbixs_man.h"
@@ -358,6 +363,123 @@ TEST_F(DemoLevelsTest, CharactersRollJumpAndLandOnTheFloorsOfEveryLevel) {
             EXPECT_LT(x, lastSpawn * 1.2f) << i;
         }
     }
+}
+
+// What the levels with weather, waters, emitters or decorations hold, and that none of it takes a level
+// away from its players: the pools lie on the floor path above the floor (a character that rolls in floats
+// there), no spawn point is under water, and the pictures and samples the effects name are in the archive.
+TEST_F(DemoLevelsTest, RainPoolsEmittersAndSwayingDecorationsAreWhereThePlayersRoll) {
+    struct EffectCase {
+        const char* File;
+        bool Rain;
+        size_t Waters;
+        size_t Emitters;
+        bool Decoration;
+    };
+    const EffectCase cases[] = {
+        {"MED2_Swap.map", true, 1, 1, false},       {"TUK3_Poposchodak.map", true, 0, 1, false},
+        {"TUK4_Wodnan.map", true, 1, 3, true},      {"KOS2_Gulatik.map", false, 0, 1, false},
+        {"KOS3_Asteroider.map", false, 0, 0, true}, {"SUR1_SupSup.map", false, 1, 0, false},
+        {"MED1_BacBac.map", false, 0, 0, false},    {"TUK1_TukTuk.map", false, 0, 0, false},
+        {"SUR3_Cross.map", false, 0, 0, false},     {"MED5_Sepaw.map", false, 0, 0, false},
+        {"Logo.map", false, 0, 0, false},
+    };
+    constexpr float PathLeft = 180.0f;
+    const std::vector<std::string> samples = datagen::DemoEffectSamples();
+    const auto textureExists = [this](const std::string& name) { return DataFileExists(Root + "Textures\\" + name); };
+    EXPECT_TRUE(textureExists("Effects\\RainDrop.png")) << "every level's rain draws with it";
+    for (const EffectCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        std::unique_ptr<TLevel> level = Load(c.File);
+        EXPECT_TRUE(level->DustOn) << "sparks fly on impacts";
+        EXPECT_EQ(level->Rain->SpawnCount > 0, c.Rain);
+        if (c.Rain) {
+            // Enough drops to wet the characters, and slippery.
+            EXPECT_GE(level->Rain->SpawnCount, 100);
+            EXPECT_GT(level->Rain->Slipperiness, 0.0f);
+        }
+        ASSERT_EQ(level->Waters.size(), c.Waters);
+        for (const auto& water : level->Waters) {
+            const float line = water->SeedPoint.Y;
+            EXPECT_LT(line, FloorTop) << "floaters stay above the floor";
+            EXPECT_FALSE(water->Columns.empty());
+            EXPECT_FALSE(water->Spouts.empty());
+            EXPECT_GT(water->WaveSourceCount, 0);
+            EXPECT_TRUE(textureExists(water->ParticleTextureName)) << water->ParticleTextureName;
+            float left = water->Outline.front().X;
+            float right = left;
+            for (const TMyPoint& point : water->Outline) {
+                left = std::min(left, point.X);
+                right = std::max(right, point.X);
+            }
+            EXPECT_GT(left, PathLeft) << "the pool starts on the floor path";
+            // The outline is a simple polygon, as the body's rebuild needs: it triangulates into two triangles
+            // fewer than it has corners.
+            TMesh mesh(nullptr, nullptr);
+            mesh.SetOutline(water->Outline, static_cast<int32_t>(water->Outline.size()));
+            ASSERT_TRUE(mesh.Triangulate());
+            EXPECT_EQ(mesh.DrawTriangles().size(), water->Outline.size() - 2);
+            for (const TMyPoint& spawn : level->SpawnPoints) {
+                EXPECT_FALSE(spawn.X > left && spawn.X < right && spawn.Y > line) << spawn.X << " is under water";
+            }
+            for (const auto& spout : water->Spouts) {
+                EXPECT_GT(spout.Position.Y, line) << "bubbles start under the surface";
+            }
+        }
+        ASSERT_EQ(level->ParticleSystems.size(), c.Emitters);
+        for (const TParticleSystem* system : level->ParticleSystems) {
+            EXPECT_TRUE(textureExists(system->Emiter->TextureName)) << system->Emiter->TextureName;
+            EXPECT_TRUE(system->MainLayer) << "drops collide and touch in the main layer only";
+            for (const std::string* sound : {&system->CycleSound, &system->BounceSound, &system->TouchSound}) {
+                EXPECT_TRUE(sound->empty() || std::find(samples.begin(), samples.end(), *sound) != samples.end())
+                    << *sound;
+            }
+        }
+        const bool animated = level->SplineAnims->Count() > 0;
+        EXPECT_EQ(animated, c.Decoration);
+        for (const auto& anim : level->SplineAnims->Anims) {
+            ASSERT_NE(anim->Object, nullptr);
+            EXPECT_FALSE(anim->Object->Solid) << "a swaying decoration blocks nobody";
+            EXPECT_GE(anim->FrameCount(), 2);
+        }
+    }
+}
+
+// The richest level, which the determinism replays and the benchmarks play: rain, a water with waves and
+// spouts, emitters of each kind (one carrying a diamond of its own), winds that blow the particles, boosts
+// and a swaying decoration, all at once.
+TEST_F(DemoLevelsTest, TheRichestLevelHoldsEveryEffectWithWindsAndBoosts) {
+    const std::string file(datagen::BuiltInLevels()[datagen::RichestLevelIndex].MapFile);
+    EXPECT_EQ(file, "TUK4_Wodnan.map");
+    std::unique_ptr<TLevel> level = Load(file);
+    EXPECT_GT(level->Rain->SpawnCount, 0);
+    ASSERT_FALSE(level->Waters.empty());
+    EXPECT_GE(level->Waters.front()->Spouts.size(), 2u);
+    EXPECT_GT(level->Waters.front()->WaveSourceCount, 0);
+    int32_t cycling = 0;
+    int32_t sprays = 0;
+    const TBoost* carried = nullptr;
+    for (const TParticleSystem* system : level->ParticleSystems) {
+        const TParticleSystem_Emiter& emitter = *system->Emiter;
+        cycling += emitter.CycleOn ? 1 : 0;
+        sprays += emitter.ImpactFactor > 0.0f ? 1 : 0;
+        if (emitter.Boost != nullptr) {
+            carried = emitter.Boost;
+        }
+    }
+    EXPECT_EQ(cycling, 1) << "the sparks come in bursts";
+    EXPECT_EQ(sprays, 1);
+    ASSERT_NE(carried, nullptr) << "drops that carry a boost";
+    EXPECT_EQ(carried->BoostKind, BoostKindDiamond);
+    EXPECT_NE(carried->Object, nullptr);
+    EXPECT_GE(level->Winds.size(), 2u);
+    EXPECT_TRUE(
+        std::any_of(level->Winds.begin(), level->Winds.end(), [](const auto& wind) { return wind->PushesParticles; }));
+    EXPECT_TRUE(std::any_of(level->ParticleSystems.begin(), level->ParticleSystems.end(),
+                            [](const TParticleSystem* system) { return system->WindFactor > 0.0f; }));
+    EXPECT_GT(level->Boosts->Items.size(), 5u);
+    ASSERT_EQ(level->SplineAnims->Count(), 1);
+    EXPECT_NE(level->SplineAnims->Anims[0]->Object, nullptr);
 }
 
 TEST_F(DemoLevelsTest, TheMenuBackgroundLevelPlaysItsReplayTheSameWayTwice) {
