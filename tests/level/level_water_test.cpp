@@ -11,7 +11,9 @@
 #include "datagen/typed_writer.h"
 #include "datagen/water_writer.h"
 #include "level/game_settings.h"
+#include "media/mdx.h"
 #include "media/mesh.h"
+#include "platform/gfx.h"
 #include "support/character_scene.h"
 #include "world/water.h"
 #include "world/wobbix.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace wx {
@@ -248,6 +251,71 @@ TEST_F(LevelWaterTest, TheTextureWobbleAdvancesOneTickAStep) {
     const int32_t before = Water().WobblePoints[0].Time;
     Steps(10);
     EXPECT_EQ(Water().WobblePoints[0].Time, before + 10);
+}
+
+// The water drawn by the level's frame on a recording device: the body mesh and one triangle strip per
+// surface run, none with a clear strip colour.
+class LevelWaterDrawTest : public LevelWaterTest {
+protected:
+    void SetUp() override {
+        LevelWaterTest::SetUp();
+        SavedCommand = MainLoopCommand;
+        MainLoopCommand = 0;
+        SavedVisible = VisibleRect;
+        auto device = std::make_unique<RecordingDevice>();
+        Device = device.get();
+        MDX.SetDevice(std::move(device));
+        ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    }
+    void TearDown() override {
+        LevelWaterTest::TearDown();
+        MDX.SetDevice(nullptr);
+        VisibleRect = SavedVisible;
+        MainLoopCommand = SavedCommand;
+    }
+
+    // The strips of the frame: triangle-strip draws of the given number of triangles.
+    int32_t StripsInFrame(int32_t triangles) {
+        Level->SetViewport(320, 240, 320, 240);
+        MDX.SetViewport(0, 0, 320, 240);
+        Level->Camera.Centre = {700.0f, 700.0f};
+        Level->UpdateView();
+        Device->ClearLog();
+        Level->RenderFrame(false);
+        const std::string strip = "DrawPrimitive " + std::to_string(static_cast<int32_t>(GfxPrimitive::TriangleStrip)) +
+                                  " 0 " + std::to_string(triangles);
+        return static_cast<int32_t>(std::count(Device->Log().begin(), Device->Log().end(), strip));
+    }
+
+    RecordingDevice* Device = nullptr;
+    TMyRect SavedVisible{};
+    int32_t SavedCommand = 0;
+};
+
+TEST_F(LevelWaterDrawTest, EverySurfaceRunIsDrawnAsOneStripAndAClearStripColourDrawsNone) {
+    Load(Basin());
+    Steps(5);
+    // 31 columns: two vertices each.
+    EXPECT_EQ(StripsInFrame(60), 1);
+
+    // A rock in the middle of the surface makes two runs of 15 columns.
+    datagen::WaterRecord split = Basin();
+    split.Outline[15].Y = LevelLine + 10.0f;
+    split.Columns.erase(split.Columns.begin() + 15);
+    for (size_t i = 0; i < split.Columns.size(); ++i) {
+        datagen::WaterColumnRecord& column = split.Columns[i];
+        const int32_t index = static_cast<int32_t>(i);
+        column.VertexIndex = index < 15 ? index : index + 1;
+        column.Left = index == 0 || index == 15 ? -1 : index - 1;
+        column.Right = index == 14 || index + 1 == static_cast<int32_t>(split.Columns.size()) ? -1 : index + 1;
+    }
+    Load(split);
+    EXPECT_EQ(StripsInFrame(28), 2);
+
+    datagen::WaterRecord clear = Basin();
+    clear.StripColour = 0x00FFFFFFu;
+    Load(clear);
+    EXPECT_EQ(StripsInFrame(60), 0);
 }
 
 } // namespace
