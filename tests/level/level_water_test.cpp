@@ -11,6 +11,7 @@
 #include "datagen/typed_writer.h"
 #include "datagen/water_writer.h"
 #include "level/game_settings.h"
+#include "level/world_hash.h"
 #include "media/mdx.h"
 #include "media/mesh.h"
 #include "platform/gfx.h"
@@ -253,6 +254,24 @@ TEST_F(LevelWaterTest, TheTextureWobbleAdvancesOneTickAStep) {
     EXPECT_EQ(Water().WobblePoints[0].Time, before + 10);
 }
 
+TEST_F(LevelWaterTest, AWaterWithWavesSpoutsAndAFloatingCharacterPlaysTheSameAfterARestart) {
+    datagen::WaterRecord water = Basin();
+    water.Tail->Waves = datagen::WaterWavesRecord{3, 4, 2.0f, 30};
+    water.Spouts.push_back({690.0f, 860.0f, 1.5f, 0.3f, 0.0f, 1.0f, 0.2f});
+    Load(water, TMyPoint{700.0f, LevelLine - 40.0f});
+    const auto play = [&] {
+        Steps(700);
+        return WorldHash(*Level);
+    };
+    const uint64_t first = play();
+    Level->Restart(false, false);
+    test::ShapeRoundBody(*Level->FirstCharacter(), 16, BodyRadius, 700.0f, LevelLine - 40.0f);
+    EXPECT_EQ(play(), first);
+    // The hash sees the water: a nudged surface gives another one.
+    Water().Columns[10].FrontVelocity += 1.0f;
+    EXPECT_NE(WorldHash(*Level), first);
+}
+
 // The water drawn by the level's frame on a recording device: the body mesh and one triangle strip per
 // surface run, none with a clear strip colour.
 class LevelWaterDrawTest : public LevelWaterTest {
@@ -293,10 +312,12 @@ protected:
 };
 
 TEST_F(LevelWaterDrawTest, EverySurfaceRunIsDrawnAsOneStripAndAClearStripColourDrawsNone) {
-    Load(Basin());
-    Steps(5);
-    // 31 columns: two vertices each.
+    Load(Basin(), TMyPoint{700.0f, LevelLine - 40.0f});
+    Steps(50);
+    // 31 columns: two vertices each. Drawing leaves the world as it was.
+    const uint64_t before = WorldHash(*Level);
     EXPECT_EQ(StripsInFrame(60), 1);
+    EXPECT_EQ(WorldHash(*Level), before);
 
     // A rock in the middle of the surface makes two runs of 15 columns.
     datagen::WaterRecord split = Basin();
