@@ -491,21 +491,20 @@ void TWater::StepWaves(uint8_t stepParity) {
             }
             source.Column = column;
         }
-        // A triangular pulse around the source: the left half drives only the front line.
-        for (int32_t k = 0; k <= WaveWidth; ++k) {
-            const int64_t index = static_cast<int64_t>(source.Column) - WaveWidth + k;
-            if (index >= 0 && index < count) {
-                Columns[static_cast<size_t>(index)].FrontVelocity += static_cast<float>(k) / width * source.Strength;
-            }
+        // A triangular pulse around the source: the left half drives only the front line. Only the k whose
+        // column exists are visited, so a stored width far beyond the surface costs nothing.
+        const int64_t centre = source.Column;
+        const int64_t reach = WaveWidth;
+        const int64_t last = static_cast<int64_t>(count) - 1;
+        for (int64_t k = std::max<int64_t>(0, reach - centre); k <= std::min(reach, last - centre + reach); ++k) {
+            Columns[static_cast<size_t>(centre - reach + k)].FrontVelocity +=
+                static_cast<float>(k) / width * source.Strength;
         }
-        for (int32_t k = 0; k < WaveWidth; ++k) {
-            const int64_t index = static_cast<int64_t>(source.Column) + WaveWidth - k;
-            if (index >= 0 && index < count) {
-                TWaterColumn& column = Columns[static_cast<size_t>(index)];
-                const float push = static_cast<float>(k) / width * source.Strength;
-                column.FrontVelocity += push;
-                column.BackVelocity += push;
-            }
+        for (int64_t k = std::max<int64_t>(0, centre + reach - last); k <= std::min(reach - 1, centre + reach); ++k) {
+            TWaterColumn& column = Columns[static_cast<size_t>(centre + reach - k)];
+            const float push = static_cast<float>(k) / width * source.Strength;
+            column.FrontVelocity += push;
+            column.BackVelocity += push;
         }
     }
 }

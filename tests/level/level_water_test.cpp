@@ -272,6 +272,21 @@ TEST_F(LevelWaterTest, AWaterWithWavesSpoutsAndAFloatingCharacterPlaysTheSameAft
     EXPECT_NE(WorldHash(*Level), first);
 }
 
+TEST_F(LevelWaterTest, BubblesRisingThroughACharacterPushItsSkinUp) {
+    // In a water that does not lift (gravity factor 1) the body sinks to the floor, over a spout whose
+    // bubbles push or not.
+    const auto centreAfter = [&](float push) {
+        datagen::WaterRecord water = Basin();
+        water.Tail->GravityFactor = 1.0f;
+        water.Spouts.push_back({700.0f, Bottom - 5.0f, 2.0f, 0.1f, 0.0f, 2.0f, push});
+        Load(water, TMyPoint{700.0f, 820.0f});
+        Steps(200);
+        return Level->FirstCharacter()->CenterY;
+    };
+    const float still = centreAfter(0.0f);
+    EXPECT_LT(centreAfter(1.0f), still - 1.0f);
+}
+
 // The water drawn by the level's frame on a recording device: the body mesh and one triangle strip per
 // surface run, none with a clear strip colour.
 class LevelWaterDrawTest : public LevelWaterTest {
