@@ -452,10 +452,9 @@ void TLevel::PrepareLoadedLevel() {
     Layers->ShowLayerInEditor();
 
     DrawLoadingProgress();
-    // First cut of TWater::Rebuild at the seed point: until the waters can rebuild themselves they keep the
-    // surface their records gave them and only renew their bounds.
+    // The waters are built before the collision edges, so that the grid files their triangles.
     for (const auto& water : Waters) {
-        water->UpdateBounds();
+        water->Rebuild(water->SeedPoint.X, water->SeedPoint.Y);
     }
     BuildCollisionEdges();
     if (Wobbixs->Count() == 0) {

@@ -275,7 +275,9 @@ void TLevel::PlayStep() {
     StageMarker(22);
     StepWinds();
     StageMarker(23);
-    // First cut: every water steps here.
+    for (const std::unique_ptr<TWater>& water : Waters) {
+        water->Update(StepParity, Characters);
+    }
     StageMarker(24);
     LightList->Update(LightStepMs * steps);
     StageMarker(25);

@@ -246,7 +246,7 @@ void TMultiSelection::Move(float dx, float dy) {
         wind->SavedEnd = wind->End;
     }
     for (TWater* water : Waters) {
-        water->Move(dx, dy);
+        water->Move(dx, dy, Level != nullptr ? Level->Grid.get() : nullptr);
     }
     for (TParticleSystem* system : ParticleSystems) {
         system->Emiter->Position.X += dx;
@@ -407,13 +407,7 @@ bool TMultiSelection::ReadPlacedObjects(TMassFileStream& stream, int32_t& kind) 
             DropFromList(level.Waters, water, level.SelectedWater, level.SelectedWaterIndex);
             return false;
         }
-        // The rebuild at the seed point, as far as the water has it: the body is usable and its bounds
-        // follow the outline; its mesh and surface stay as the record gave them. A seed point at the origin
-        // rebuilds nothing.
-        if (water->SeedPoint.X != 0.0f || water->SeedPoint.Y != 0.0f) {
-            water->Valid = true;
-            water->UpdateBounds();
-        }
+        water->Rebuild(water->SeedPoint.X, water->SeedPoint.Y);
         AddObject(water);
     }
 

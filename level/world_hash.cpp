@@ -158,6 +158,24 @@ void AddWorldObjects(TStateHash& hash, const TLevel& level) {
     for (const std::unique_ptr<TWater>& water : level.Waters) {
         AddRect(hash, water->Bounds);
         hash.AddBool(water->Acid);
+        // The moving surface and the bubbles: characters float on the one and are pushed by the other.
+        hash.AddInt(water->SurfaceCounter);
+        for (const TWaterColumn& column : water->Columns) {
+            AddFloats(hash, water->FrontY(column), column.FrontVelocity, column.BackHeight, column.BackVelocity);
+        }
+        for (const TWaveSource& source : water->WaveSources) {
+            AddInts(hash, source.Column, source.Countdown);
+            hash.AddFloat(source.Strength);
+        }
+        for (const TBubbleSpout& spout : water->Spouts) {
+            AddInts(hash, spout.BubbleCount, spout.Serial);
+            hash.AddFloat(spout.Accumulator);
+            for (int32_t i = 0; i < spout.BubbleCount; ++i) {
+                const TWaterBubble& bubble = spout.Bubbles[static_cast<size_t>(i)];
+                AddFloats(hash, bubble.X, bubble.Y, bubble.VelX, bubble.VelY);
+            }
+        }
+        hash.AddUInt(static_cast<uint32_t>(water->WobblePoints.size()));
     }
     hash.AddUInt(static_cast<uint32_t>(level.Winds.size()));
     for (const std::unique_ptr<TWind>& wind : level.Winds) {

@@ -26,6 +26,7 @@
 #include "world/collision_edge.h"
 #include "world/controls.h"
 #include "world/fragments.h"
+#include "world/water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,23 +150,19 @@ void HookSpawnRainSpray(TWobbixWorld* world, float x, float y, float vx, float v
 
 // TWater.AddBubble at a point with two drift values.
 void HookWaterAddBubble(TWater* water, TMyPoint point, float driftX, float driftY) {
-    static_cast<void>(water);
-    static_cast<void>(point);
-    static_cast<void>(driftX);
-    static_cast<void>(driftY);
+    if (water != nullptr) {
+        water->AddBubble(false, point.X, point.Y, driftX, driftY, 0.0f);
+    }
 }
 
 // TWater.Splash at x with the strength, the splash colours set on its drop emitter, and one drop particle
 // (life 70 steps).
 void HookWaterSplash(TWater* water, float x, float strength, TMyPoint dropPosition, float dropVX, float dropVY,
                      float dropSize) {
-    static_cast<void>(water);
-    static_cast<void>(x);
-    static_cast<void>(strength);
-    static_cast<void>(dropPosition);
-    static_cast<void>(dropVX);
-    static_cast<void>(dropVY);
-    static_cast<void>(dropSize);
+    if (water != nullptr) {
+        water->Splash(x, strength);
+        water->SpawnSplashDrop(dropPosition, dropVX, dropVY, dropSize);
+    }
 }
 
 // The bubble sample "Water\Wobbix bubbles.ogg" following the body centre.

@@ -5,6 +5,7 @@
 #include "support/collision_edge_builder.h"
 #include "world/collision_edge.h"
 #include "world/fragments.h"
+#include "world/water.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,7 @@ TEST(WobbixStepTest, OnlyAHiddenDeadBodySkipsTheRandomDraws) {
 
 // ---- Water ----
 
-// Water below a surface line; the bodies only compare the water's identity, so a tag stands for it.
+// Water below a surface line; the bodies read its factors from the world, so an empty water stands for it.
 class TPoolWorld : public TWobbixWorld {
 public:
     explicit TPoolWorld(float surface) : Surface(surface) {}
@@ -337,8 +338,8 @@ public:
         return info;
     }
     static wx::TWater* PoolTag() {
-        alignas(16) static unsigned char tag[16];
-        return reinterpret_cast<wx::TWater*>(tag);
+        static wx::TWater pool(nullptr);
+        return &pool;
     }
 
     float Surface;
