@@ -224,8 +224,10 @@ void TWater::Reset() {
         column.BackHeight = SeedPoint.Y;
         SetFrontY(column, SeedPoint.Y);
     }
+    // The whole source starts afresh, not only its countdown: the column and strength a source kept from
+    // the run before would make a restarted run differ from a freshly loaded one until the source fires.
     for (TWaveSource& source : WaveSources) {
-        source.Countdown = 0;
+        source = TWaveSource{};
     }
     // Made again at the next update.
     WobblePoints.clear();

@@ -172,6 +172,11 @@ void TWobbix::Reset() {
     SparkMeter = 0.0f;
     Power = 0;
     PowerDisplay = 300;
+    // As a freshly made body has them: a restart in the middle of a run must not keep the bubble timing or
+    // the power peak of the run before, or the restarted run would differ from a freshly loaded one.
+    PowerPeak = 0;
+    BubbleTimer = 0;
+    BubbleBurst = 0;
     JumpWindow = 0;
     JumpGrace = 4;
     JumpTimer = 0;

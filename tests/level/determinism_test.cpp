@@ -391,18 +391,21 @@ TEST_F(ReplayRunTest, TheLoadedReplayPlaysTheSameAfterARestartWithOrWithoutSound
     }
 }
 
-// Matches on demo levels whose boosts and winds act: a race through a fan that switches by presence, and
-// diamonds taken beside a fan that pushes the particles. (Capture the flag goes through wobbix-sim in the
-// comparison across builds: its teams start at their flags, which this test's level, without a texture
-// library, holds at the origin.) Whether this machine hears the
-// sounds, and a restart in the middle, must not change the match; the hash of each is printed for the
-// comparison across builds.
+// Matches on demo levels whose boosts and winds act: a race through a fan that switches by presence,
+// diamonds taken beside a fan that pushes the particles, and diamonds on the level with the most at once. (Capture the
+// flag goes through wobbix-sim in the comparison across builds: its teams start at their flags, which this test's
+// level, without a texture library, holds at the origin.) Whether this machine hears the sounds, and a restart in the
+// middle, must not change the match; the hash of each is printed for the comparison across builds.
 struct TMatchRun {
     const char* Level;
     int32_t Mode;
 };
-constexpr std::array<TMatchRun, 2> MatchRuns{
-    {{"Levels\\TUK1_TukTuk.map", ModeRace}, {"Levels\\SUR3_Cross.map", ModeDiamonds}}};
+constexpr std::array<TMatchRun, 3> MatchRuns{{{"Levels\\TUK1_TukTuk.map", ModeRace},
+                                              {"Levels\\SUR3_Cross.map", ModeDiamonds},
+                                              {"Levels\\TUK4_Wodnan.map", ModeDiamonds}}};
+// The demo level with the most at once (rain, a water with spouts, emitters, winds, boosts, an animated
+// decoration) is also drawn in one and in four views between its steps.
+constexpr size_t RichestRun = 2;
 constexpr int32_t MatchPlayers = 4;
 constexpr int32_t MatchSteps = 3000;
 
@@ -417,7 +420,8 @@ class MatchRunTest : public LevelRunTest {
 protected:
     // Four players (capture the flag in two teams) play the script; with restart, half the run is played and
     // the level restarted for the whole run. The hash of every 100th step goes into trail.
-    uint64_t PlayMatch(const TMatchRun& run, std::vector<uint64_t>& trail, bool withSound, bool restart) {
+    uint64_t PlayMatch(const TMatchRun& run, std::vector<uint64_t>& trail, bool withSound, bool restart,
+                       int32_t views = 0) {
         std::unique_ptr<TSoundMan> sounds;
         if (withSound) {
             sounds = std::make_unique<TSoundMan>(Archives->DataRoot(),
@@ -446,12 +450,21 @@ protected:
             }
         }
         level->Restart(true, false);
+        TLevel::FrameHooks.PlayerCharacter = [&level](int32_t index) -> TWobbix* {
+            return index >= 0 && index < static_cast<int32_t>(level->Characters.size())
+                       ? level->Characters[static_cast<size_t>(index)]
+                       : nullptr;
+        };
         for (int32_t round = restart ? 0 : 1; round < 2; ++round) {
             const int32_t steps = round == 0 ? MatchSteps / 2 : MatchSteps;
             for (int32_t step = 1; step <= steps; ++step) {
                 level->PlayStep();
                 if (level->SoundStep) {
                     level->UpdateSounds(1);
+                }
+                for (int32_t view = 0; view < views; ++view) {
+                    level->FollowPlayer(view);
+                    level->RenderFrame(false);
                 }
                 if (round == 1 && step % 100 == 0) {
                     trail.push_back(WorldHash(*level));
@@ -462,6 +475,7 @@ protected:
             }
         }
         const uint64_t hash = WorldHash(*level);
+        TLevel::FrameHooks.PlayerCharacter = nullptr;
         level.reset();
         CurrentLevel = nullptr;
         CurrentLevelMedia = nullptr;
@@ -473,7 +487,7 @@ protected:
     int32_t Events = 0;
 };
 
-TEST_F(MatchRunTest, AMatchWithBoostsAndWindsPlaysTheSameTwiceAfterARestartAndWithOrWithoutSound) {
+TEST_F(MatchRunTest, AMatchPlaysTheSameTwiceAfterARestartWithOrWithoutSoundAndDrawnInOneOrFourViews) {
     for (const TMatchRun& run : MatchRuns) {
         SCOPED_TRACE(run.Level);
         std::vector<uint64_t> first;
@@ -489,6 +503,18 @@ TEST_F(MatchRunTest, AMatchWithBoostsAndWindsPlaysTheSameTwiceAfterARestartAndWi
         std::vector<uint64_t> heard;
         EXPECT_EQ(PlayMatch(run, heard, true, false), firstHash);
         EXPECT_EQ(heard, first);
+    }
+
+    auto device = std::make_unique<RecordingDevice>();
+    MDX.SetDevice(std::move(device));
+    ASSERT_EQ(MDX.CreateDevice(64, 64, nullptr), MdxOk);
+    const TMatchRun& rich = MatchRuns[RichestRun];
+    std::vector<uint64_t> plain;
+    const uint64_t plainHash = PlayMatch(rich, plain, false, false);
+    for (const int32_t views : {1, 4}) {
+        std::vector<uint64_t> drawn;
+        EXPECT_EQ(PlayMatch(rich, drawn, views == 4, false, views), plainHash) << views << " views";
+        EXPECT_EQ(drawn, plain) << views << " views";
     }
 }
 
