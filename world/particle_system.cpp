@@ -145,7 +145,7 @@ int32_t TParticleSystem_Emiter::SystemLayer() const {
 
 int32_t TParticleSystem_Emiter::Render() {
     Trace(TraceParticles + 12);
-    return 0;
+    return System != nullptr ? System->Render(nullptr) : 0;
 }
 
 void TParticleSystem_Emiter::Restart(int32_t kind) {
@@ -197,13 +197,32 @@ void TParticleSystem_Emiter::RestartEmitting() {
     CycleElapsed = 0;
     CycleLength = 0;
     NextEmission = System != nullptr ? System->Clock : 0;
-    // The burst and the floating hint follow with the emission rules.
+    if (System == nullptr) {
+        return;
+    }
+    Emit(0);
+    SpawnBurst();
+    TParticleHost* host = System->Host();
+    if (System->ShowHint && !System->HintText.empty() && host != nullptr) {
+        const std::u16string text =
+            System->HintText.front() == u'~' ? host->LanguageText(System->HintText) : System->HintText;
+        const TMyPoint at{Position.X + Size.X * 0.5f, Position.Y + Size.Y * 0.5f};
+        System->HintId = host->AddHint(text, at, 1.3f, 1, System->HintColour, System->HintHoldTime);
+    }
 }
 
 TParticleSystem::TParticleSystem(TLevelMedia* level, TParticleSystemKind kind, int32_t capacity)
     : Level(level), Kind(kind), Capacity(capacity), Maximum(capacity), Material(std::make_unique<TMaterial>()),
       Emiter(std::make_unique<TParticleSystem_Emiter>(this)) {
     Trace(TraceParticles + 18);
+    if (kind == TParticleSystemKind::Rain) {
+        Player = std::make_unique<TRain_Player>(this);
+        Renderer = std::make_unique<TRain_Renderer>(this);
+    } else {
+        Player = std::make_unique<TDrops_Player>(this);
+        Renderer = std::make_unique<TDrops_Renderer>(this);
+    }
+    SetCapacity(capacity);
 }
 
 TParticleSystem::~TParticleSystem() {
@@ -221,12 +240,13 @@ void TParticleSystem::Restart(int32_t kind) {
     FadeFrom = 0;
     FadeTo = SpawnCount;
     HintId = 0;
+    ReleaseAll();
     Emiter->Reset(kind);
 }
 
 void TParticleSystem::SetSpawnCount(int32_t count) {
     Trace(TraceParticles + 21);
-    SpawnCount = std::min(count, Maximum);
+    SpawnCount = std::clamp(count, 0, Maximum);
     FadeTo = SpawnCount;
 }
 
@@ -261,7 +281,7 @@ void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
 int32_t TParticleSystem::DrawInLayer(TLayer& layer) {
     Trace(TraceParticles + 24);
     static_cast<void>(layer);
-    return 0;
+    return Hidden ? 0 : Render(nullptr);
 }
 
 TParticleSystem_Manager::TParticleSystem_Manager(TLevelMedia* level) : Level(level) {
@@ -277,6 +297,11 @@ TParticleSystem* TParticleSystem_Manager::CreateRain(int32_t capacity) {
     Trace(TraceParticles + 27);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Rain, std::max(capacity, 0)));
     TParticleSystem* system = Systems.back().get();
+    system->ParticleHost = Host;
+    system->DrawnByLevel = true;
+    if (TexLib != nullptr) {
+        system->Texture = TexLib->GetTexture("Effects\\RainDrop.png");
+    }
     Registered.push_back(system);
     return system;
 }
@@ -285,6 +310,10 @@ TParticleSystem* TParticleSystem_Manager::CreateDrops(bool doNotRegister) {
     Trace(TraceParticles + 28);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Drops, DropSystemCapacity));
     TParticleSystem* system = Systems.back().get();
+    system->ParticleHost = Host;
+    if (TexLib != nullptr) {
+        system->Texture = TexLib->GetTexture("Levels\\kvapka.png");
+    }
     system->Layer = 0;
     system->MainLayer = true;
     TParticleSystem_Emiter& emitter = *system->Emiter;
@@ -409,10 +438,11 @@ bool TParticleSystem::LoadFromStream(TMassFileStream& stream) {
         return false;
     }
 
-    Capacity = Maximum;
-    SpawnCount = spawnCount;
+    // The pool never grows: a target above it would only recycle drops, so it is held to the pool.
+    SetCapacity(Maximum);
+    SpawnCount = std::clamp(spawnCount, 0, Maximum);
     FadeFrom = 0;
-    FadeTo = spawnCount;
+    FadeTo = SpawnCount;
     RainValues[0] = rainValues[0];
     RainValues[1] = rainValues[1];
     FadeStart = fadeStart;

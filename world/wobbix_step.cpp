@@ -130,21 +130,16 @@ int32_t OwnGroup(int32_t id) {
 
 // A spark from the level's dust system (no-touch ticks 120, fade-out step 5, lives 2, grey 128/128).
 void HookSpawnSpark(TWobbixWorld* world, float x, float y, float vx, float vy, float size) {
-    static_cast<void>(world);
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(vx);
-    static_cast<void>(vy);
-    static_cast<void>(size);
+    if (world != nullptr) {
+        world->SpawnSpark(x, y, vx, vy, size);
+    }
 }
 
 // A rain spray particle from the level's splash system (size 7, the rain's colour).
 void HookSpawnRainSpray(TWobbixWorld* world, float x, float y, float vx, float vy) {
-    static_cast<void>(world);
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(vx);
-    static_cast<void>(vy);
+    if (world != nullptr) {
+        world->SpawnRainSpray(x, y, vx, vy);
+    }
 }
 
 // TWater.AddBubble at a point with two drift values.
