@@ -786,7 +786,7 @@ void TDrops_Player::Play(int32_t ticks) {
     Trace(TracePlay + 2);
     TParticleSystem& s = *System;
     TParticleSystem_Emiter& e = *s.Emiter;
-    if (s.Kind != TParticleSystemKind::Drops || s.LiveHead == nullptr) {
+    if (s.Kind != TParticleSystemKind::Drops) {
         return;
     }
     TParticleHost* host = s.Host();

@@ -252,11 +252,24 @@ void TParticleSystem::SetSpawnCount(int32_t count) {
 
 void TParticleSystem::GetBounds(TMyRect& rect) const {
     Trace(TraceParticles + 22);
-    // The drops are not kept by the system itself yet, so no live particle widens the area: it is the
-    // emitter position grown by 10 on every side.
+    // Without particles: the emitter position grown by 10; otherwise the particles' area, grown by the
+    // largest drop for a drop system.
     constexpr float margin = 10.0f;
     const TMyPoint position = Emiter->Position;
     rect = {position.X - margin, position.Y - margin, position.X + margin, position.Y + margin};
+    if (LiveHead != nullptr) {
+        rect = {LiveHead->Position.X, LiveHead->Position.Y, LiveHead->Position.X, LiveHead->Position.Y};
+        for (const TParticle* p = LiveHead->Next; p != nullptr; p = p->Next) {
+            rect.Left = std::min(rect.Left, p->Position.X);
+            rect.Top = std::min(rect.Top, p->Position.Y);
+            rect.Right = std::max(rect.Right, p->Position.X);
+            rect.Bottom = std::max(rect.Bottom, p->Position.Y);
+        }
+        if (Kind == TParticleSystemKind::Drops) {
+            const float grow = Emiter->MaximumSize;
+            rect = {rect.Left - grow, rect.Top - grow, rect.Right + grow, rect.Bottom + grow};
+        }
+    }
     // An area too small to pick or centre on is widened around its middle.
     constexpr float minimumSide = 30.0f;
     const auto widen = [](float& low, float& high) {
