@@ -805,7 +805,14 @@ void TDrops_Player::Play(int32_t ticks) {
         e.DirectionTable >= 1 && e.DirectionTable <= DirectionTableCount ? &DirectionTables[e.DirectionTable] : nullptr;
     const TPSTracker* scales =
         e.ScaleTable >= 1 && e.ScaleTable <= ScaleTableCount ? &ScaleTables[e.ScaleTable] : nullptr;
+    // The roster once per call; the list keeps its room, so a running level allocates nothing here.
+    Bodies.clear();
     const int32_t characters = host != nullptr ? host->CharacterCount() : 0;
+    for (int32_t c = 0; c < characters; ++c) {
+        if (TWobbix* character = host->Character(c)) {
+            Bodies.push_back(character);
+        }
+    }
 
     TParticle* p = s.LiveHead;
     while (p != nullptr) {
@@ -920,9 +927,17 @@ void TDrops_Player::Play(int32_t ticks) {
         // 9. Touch.
         bool touched = false;
         if (p->ImpactFactor > 0.0f && p->Touchable && p->NoTouchTicks <= 0) {
-            for (int32_t c = 0; c < characters && !touched; ++c) {
-                TWobbix* character = host->Character(c);
-                if (character == nullptr) {
+            const TMyPoint ahead{p->Position.X + 2.0f * v.X, p->Position.Y + 2.0f * v.Y};
+            const TMyRect reach{std::min(p->Position.X, ahead.X), std::min(p->Position.Y, ahead.Y),
+                                std::max(p->Position.X, ahead.X), std::max(p->Position.Y, ahead.Y)};
+            for (TWobbix* character : Bodies) {
+                if (touched) {
+                    break;
+                }
+                // The body's own test starts by asking whether the drop or the point two moves ahead lies
+                // in its bounds; a body whose bounds the span of the two misses cannot be hit.
+                const TMyRect& b = character->Bounds;
+                if (reach.Right < b.Left || reach.Left > b.Right || reach.Bottom < b.Top || reach.Top > b.Bottom) {
                     continue;
                 }
                 TDropParticle drop{p->Position.X,   p->Position.Y,    v.X, v.Y, p->ImpactFactor, p->CarryFactor,

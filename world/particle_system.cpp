@@ -293,8 +293,7 @@ void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
 
 int32_t TParticleSystem::DrawInLayer(TLayer& layer) {
     Trace(TraceParticles + 24);
-    static_cast<void>(layer);
-    return Hidden ? 0 : Render(nullptr);
+    return Hidden ? 0 : Render(&layer.ViewRect);
 }
 
 TParticleSystem_Manager::TParticleSystem_Manager(TLevelMedia* level) : Level(level) {

@@ -413,6 +413,8 @@ public:
 
 private:
     void PlaySound(const std::string& name, int32_t soundId, TMyPoint at);
+    // The roster of the current call.
+    std::vector<TWobbix*> Bodies;
 };
 
 class TRain_Renderer final : public TParticleSystem_Renderer {

@@ -22,6 +22,7 @@
 #include "core/det_math.h"
 #include "core/my_geometry.h"
 #include "core/trace.h"
+#include "media/sounds.h"
 #include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/controls.h"
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace wx {
 
@@ -168,11 +170,19 @@ void HookPlayBubbleSound(TWobbix& body) {
     static_cast<void>(body);
 }
 
-// The sample "Water\Splech N.ogg" at the centre, distance 1000, with the pitch.
+// The sample "Water\Splech N.ogg" at the centre, heard up to 1000 away, with the pitch. The caller has made
+// the draws, so whether this machine hears it changes nothing.
 void HookPlaySplashSound(TWobbix& body, int32_t n, float pitch) {
-    static_cast<void>(body);
-    static_cast<void>(n);
-    static_cast<void>(pitch);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    const TMyPoint centre{body.CenterX, body.CenterY};
+    TMySound* sound = SoundMan->NewSoundIfAudible("Water\\Splech " + std::to_string(n) + ".ogg", centre, 1000.0f);
+    if (sound != nullptr) {
+        sound->Position = centre;
+        sound->FrequencyFactor = pitch;
+        sound->Play();
+    }
 }
 
 constexpr int32_t TraceCarriedItems = TraceWobbixStep + 950;
