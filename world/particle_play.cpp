@@ -591,7 +591,7 @@ TParticle* TParticleSystem_Emiter::SpawnDrops(int32_t count) {
     };
 
     TParticle* last = nullptr;
-    if (LinkedSystem != nullptr && LinkedSystem != System) {
+    if (LinkedSystem != nullptr) {
         for (int32_t pass = 0; pass < count; ++pass) {
             for (TParticle* q = LinkedSystem->LiveHead; q != nullptr; q = q->Next) {
                 TParticle* p = s.Allocate();

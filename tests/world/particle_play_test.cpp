@@ -251,6 +251,33 @@ TEST(DropsTest, ADropBouncesOffTheLevelUntilItsLivesAreUsedUp) {
     }
 }
 
+TEST(DropsTest, ABounceSoundDrawsFromTheTableWhetherOrNotThisMachineMakesTheSound) {
+    // No sound manager here: the sound is never made, yet the volume draw is.
+    struct Case {
+        const char* BounceSound;
+        int32_t Draws;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"Drops\\Bounce.ogg", 1}}) {
+        SCOPED_TRACE(c.BounceSound);
+        BoxHost host;
+        TParticleSystem_Manager manager(nullptr);
+        manager.Host = &host;
+        TParticleSystem* drops = manager.CreateDrops(true);
+        drops->Gravity = 0.0f;
+        drops->BounceSound = c.BounceSound;
+        TParticle* drop = drops->Allocate();
+        drop->Position = {500.0f, 95.0f};
+        drop->Velocity = {0.0f, 10.0f};
+        drop->Colour = 0xFFFFFFFFu;
+        drop->Lives = 5;
+        drop->StartDelay = 0;
+        const int32_t before = CurrentRandom().TablePosition;
+        drops->Player->Play(20);
+        ASSERT_EQ(drop->Lives, 4) << "it bounced";
+        EXPECT_EQ((CurrentRandom().TablePosition - before + RandomTableSize) % RandomTableSize, c.Draws);
+    }
+}
+
 TEST(DropsTest, ABurstLargerThanThePoolFillsItOnce) {
     TParticleSystem_Manager manager(nullptr);
     TParticleSystem* drops = manager.CreateDrops(true);
