@@ -91,6 +91,8 @@ TLevel::TLevel() {
     EffectsView.DetailScale = DetailScale;
 
     ParticleManager = std::make_unique<TParticleSystem_Manager>(this);
+    ParticleManager->Host = &ParticleHost;
+    ParticleManager->TexLib = TexLib;
     SplineAnims = std::make_unique<TSplineAnimMan>();
     MaterialMan = std::make_unique<TMaterialMan>();
     Materials = MaterialMan.get();
@@ -109,8 +111,8 @@ TLevel::TLevel() {
     Quests = std::make_unique<TQuests>(Boosts.get());
     CreateMenuSparkle();
 
+    // The rain advances on alternate steps like the other systems; the level draws it itself.
     Rain = ParticleManager->CreateRain(RainCapacity);
-    Rain->AdvanceEveryStep = true;
     EffectParticles = ParticleManager->CreateDrops(true);
     EffectParticles->Material->SrcBlend = MaterialInherit;
     EffectParticles->Material->DestBlend = MaterialInherit;

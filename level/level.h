@@ -25,6 +25,7 @@
 #include "media/lights.h"
 #include "world/boost.h"
 #include "world/collision_edge.h"
+#include "world/particle_system.h"
 #include "world/spline_obj.h"
 #include "world/wobbix.h"
 
@@ -58,6 +59,7 @@ class TParticleSystem_Manager;
 class TSplineAnimMan;
 class TStoryScript;
 class TQuests;
+struct TSplashParticle;
 class TWater;
 class TWind;
 class TWobbix;
@@ -227,6 +229,9 @@ public:
     float RainWetness() const override;
     float RainSlipperiness() const override;
     uint32_t RainColour() const override;
+    // A spark of a sliding body into the dust system, a spray of a wet one into the splash system.
+    void SpawnSpark(float x, float y, float vx, float vy, float size) override;
+    void SpawnRainSpray(float x, float y, float vx, float vy) override;
     TTutorialKeys* Tutorial() override;
     // Raises the game manager's desynchronisation flag (LevelHooks.Desynchronise).
     void ReportDesync() override;
@@ -283,6 +288,8 @@ public:
     bool CanExit() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
     TLight* FirstFixedLight() override;
+    // The rain's drop count fades to count (at most the rain's pool) over the block's fade value.
+    void FadeRain(int32_t count, int32_t steps) override;
     void ShowMessageSlot(int32_t slot) override;
     std::u16string FlagText(TFlagText which) const override;
     void QueueNarration(const std::string& file) override;
@@ -312,6 +319,29 @@ public:
 private:
     // The character of a player slot; nullptr when the slot names none of the roster.
     TWobbix* SlotCharacter(int32_t slot) const;
+};
+
+// The level as its particle systems see it (TParticleSystem_Manager::Host): the grid, the roster, gravity,
+// the waters, the splash system, the quests and the sounds (level_particles.cpp).
+class TLevelParticleHost final : public TParticleHost {
+public:
+    explicit TLevelParticleHost(TLevel& level) : Level(level) {}
+
+    const TFragments* Grid() const override;
+    int32_t CharacterCount() const override;
+    TWobbix* Character(int32_t index) const override;
+    TWobbix* FindCarrier(const TBoost* boost) const override;
+    TWobbix* FindHolder(const TBoost* boost) const override;
+    bool RadialGravity() const override;
+    TMyPoint GravityCentre() const override;
+    bool WaterAt(TMyPoint point, TParticleSystem*& drops) override;
+    TParticleSystem* Splashes() override;
+    bool QuestPending(const std::string& name) const override;
+    TSoundMan* Sounds() override;
+    TLevelSound* FindLevelSound(int32_t id) override;
+    bool TeamColour(int32_t teamColour, uint32_t& colour) const override;
+
+    TLevel& Level;
 };
 
 // The level hands its materials, lights and frame animations down to the media engine through
@@ -685,6 +715,7 @@ public:
     // What the characters' physics asks of the level.
     TLevelWorld World{*this};
     TLevelBoostWorld BoostHost{*this};
+    TLevelParticleHost ParticleHost{*this};
 
     // The characters as the collision code sees them: their collision adapters in roster order.
     const std::vector<TCollisionBody*>& CollisionBodies() const;
@@ -752,6 +783,8 @@ public:
     // Stores the transition and, with no delay, begins it at once; a transition out of the level first stops
     // the level's sounds.
     void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay);
+    // One particle of a burst water body into the splash system (level_particles.cpp).
+    void AddSplashParticle(const TSplashParticle& splash);
     // Drop particles that carry a boost apply it to the first character they lie in, and go.
     void TakeDrops();
     // The exit may be taken: enough items carried, all quests done, as required. The third flag has no effect.
@@ -879,6 +912,7 @@ public:
 private:
     friend class TLevelWorld;
     friend class TLevelBoostWorld;
+    friend class TLevelParticleHost;
     // What CollisionBodies hands out; it follows Characters.
     mutable std::vector<TCollisionBody*> CollisionBodyCache;
     void UpdateFade();

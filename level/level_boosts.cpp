@@ -337,4 +337,11 @@ void TLevel::StartTransition(int32_t kind, TMyPoint target, int32_t targetId, co
     Transition.In = true;
 }
 
+void TLevelBoostWorld::FadeRain(int32_t count, int32_t steps) {
+    Trace(TraceLevelPlay + 64);
+    if (Level.Rain != nullptr) {
+        Level.Rain->SetFade(count, steps);
+    }
+}
+
 } // namespace wx

@@ -261,8 +261,9 @@ void TLevel::PlayStep() {
         Wobbixs->CheckPickups();
     }
     StageMarker(18);
-    // First cut: the particle manager advances its systems by ParticleStepAmount with StepParity here.
-    static_cast<void>(ParticleStepAmount);
+    // The splash system is not in the manager's list (nothing pushes it), but its drops are touchable and
+    // collected like any others, so it advances with the registered systems, as the next index.
+    ParticleManager->TickAll(ParticleStepAmount, StepParity, EffectParticles);
     if (TWobbix* first = FirstCharacter(); first != nullptr) {
         Boosts->DropCarriedItem(*first);
     }
@@ -563,6 +564,10 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
         Boosts->ResetAll();
         drawCheckValue();
         ParticleManager->RestartAll(RestartByLevel);
+        // The splash system advances with the registered systems, so it starts again with them.
+        if (EffectParticles != nullptr) {
+            EffectParticles->Restart(RestartByLevel);
+        }
         drawCheckValue();
         Layers->ResetColors();
         drawCheckValue();
@@ -667,13 +672,30 @@ void TLevel::UpdateSounds(int32_t flickerStep) {
 
 void TLevel::TakeDrops() {
     Trace(TraceLevelPlay + 8);
-    const TWobbix* first = FirstCharacter();
-    if (first == nullptr || first->Mesh == nullptr) {
+    TWobbix* first = FirstCharacter();
+    if (first == nullptr || first->Mesh == nullptr || ParticleManager == nullptr) {
         return;
     }
-    // First cut: the systems whose emitter carries a boost walk their live particles here; a particle inside
-    // the first character's mesh applies the boost to it and is released. The particles are not kept by the
-    // systems yet.
+    // A drop of an emitter that carries a boost gives the boost to the first character when it lies inside
+    // the character's mesh, and goes.
+    for (size_t i = 0; i < ParticleSystems.size(); ++i) {
+        TParticleSystem* system = ParticleSystems[i];
+        TBoost* boost = system->Emiter != nullptr ? system->Emiter->Boost : nullptr;
+        TParticle* particle = boost != nullptr ? system->LiveHead : nullptr;
+        while (particle != nullptr) {
+            if (!CellHitTest(*first->Mesh, particle->Position)) {
+                particle = particle->Next;
+                continue;
+            }
+            const TMyPoint at = particle->Position;
+            particle = system->ReleaseParticle(particle);
+            Boosts->ApplyBoost(*boost, *first, true, &at);
+            // A boost may delete emitters when it acts: the walk ends with a system that has gone.
+            if (i >= ParticleSystems.size() || ParticleSystems[i] != system) {
+                break;
+            }
+        }
+    }
 }
 
 bool TLevel::CanExit(bool requireItems, bool requireQuests, bool unused) const {

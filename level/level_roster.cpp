@@ -172,14 +172,8 @@ public:
 
     void RestartParticlesFor(TWobbix& character) override {
         // The emitters linked to the character that restart on its death.
-        if (Level.ParticleManager == nullptr) {
-            return;
-        }
-        for (const auto& system : Level.ParticleManager->Systems) {
-            TParticleSystem_Emiter* emiter = system->Emiter.get();
-            if (emiter != nullptr && emiter->RestartOnDeath && emiter->Character == &character) {
-                emiter->Restart(RestartByObject);
-            }
+        if (Level.ParticleManager != nullptr) {
+            Level.ParticleManager->RestartForCharacter(&character);
         }
     }
 
@@ -208,8 +202,8 @@ public:
             Level.EffectParticles->Emiter->Spread = spread;
         }
     }
-    // First cut: the splash system takes no hand-made particles yet; the draws were made by the roster.
-    void AddSplash(const TSplashParticle& particle) override { static_cast<void>(particle); }
+    // The roster has made the draws; the particle only takes their values.
+    void AddSplash(const TSplashParticle& particle) override { Level.AddSplashParticle(particle); }
 
     TWater* FindWaterAt(TMyPoint point) override {
         TWater* water = nullptr;

@@ -908,14 +908,13 @@ void TBoost::RestartEmitters(bool flagged, bool linked) {
         return;
     }
     const int32_t index = IndexInOwner();
-    // First cut: an emitter restarts where it should burst its burst count of particles.
     for (TSplineObjEmitter* face : Object->Emitters) {
         auto* emitter = dynamic_cast<TParticleSystem_Emiter*>(face);
         if (emitter == nullptr) {
             continue;
         }
         if ((flagged && emitter->RestartOnLightUp) || (linked && index >= 0 && emitter->BoostIndex == index)) {
-            emitter->Restart(0);
+            emitter->SpawnBurst();
         }
     }
 }
@@ -933,8 +932,12 @@ void TBoost::AttachEmitter(TParticleSystem* emitter) {
 
 void TBoost::ReleaseEmitter() {
     Trace(TraceBoost + 43);
-    // First cut: the drop emitter that follows a boost is not built yet; the boost only forgets it.
+    // The emitter lets go of the boost too, so neither keeps a link the other has dropped.
+    TParticleSystem* system = Emitter;
     Emitter = nullptr;
+    if (system != nullptr && system->Emiter != nullptr && system->Emiter->Boost == this) {
+        system->Emiter->Boost = nullptr;
+    }
 }
 
 bool TBoost::StarGroupComplete() const {

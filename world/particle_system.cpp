@@ -145,7 +145,7 @@ int32_t TParticleSystem_Emiter::SystemLayer() const {
 
 int32_t TParticleSystem_Emiter::Render() {
     Trace(TraceParticles + 12);
-    return 0;
+    return System != nullptr ? System->Render(nullptr) : 0;
 }
 
 void TParticleSystem_Emiter::Restart(int32_t kind) {
@@ -197,13 +197,32 @@ void TParticleSystem_Emiter::RestartEmitting() {
     CycleElapsed = 0;
     CycleLength = 0;
     NextEmission = System != nullptr ? System->Clock : 0;
-    // The burst and the floating hint follow with the emission rules.
+    if (System == nullptr) {
+        return;
+    }
+    Emit(0);
+    SpawnBurst();
+    TParticleHost* host = System->Host();
+    if (System->ShowHint && !System->HintText.empty() && host != nullptr) {
+        const std::u16string text =
+            System->HintText.front() == u'~' ? host->LanguageText(System->HintText) : System->HintText;
+        const TMyPoint at{Position.X + Size.X * 0.5f, Position.Y + Size.Y * 0.5f};
+        System->HintId = host->AddHint(text, at, 1.3f, 1, System->HintColour, System->HintHoldTime);
+    }
 }
 
 TParticleSystem::TParticleSystem(TLevelMedia* level, TParticleSystemKind kind, int32_t capacity)
     : Level(level), Kind(kind), Capacity(capacity), Maximum(capacity), Material(std::make_unique<TMaterial>()),
       Emiter(std::make_unique<TParticleSystem_Emiter>(this)) {
     Trace(TraceParticles + 18);
+    if (kind == TParticleSystemKind::Rain) {
+        Player = std::make_unique<TRain_Player>(this);
+        Renderer = std::make_unique<TRain_Renderer>(this);
+    } else {
+        Player = std::make_unique<TDrops_Player>(this);
+        Renderer = std::make_unique<TDrops_Renderer>(this);
+    }
+    SetCapacity(capacity);
 }
 
 TParticleSystem::~TParticleSystem() {
@@ -221,22 +240,36 @@ void TParticleSystem::Restart(int32_t kind) {
     FadeFrom = 0;
     FadeTo = SpawnCount;
     HintId = 0;
+    ReleaseAll();
     Emiter->Reset(kind);
 }
 
 void TParticleSystem::SetSpawnCount(int32_t count) {
     Trace(TraceParticles + 21);
-    SpawnCount = std::min(count, Maximum);
+    SpawnCount = std::clamp(count, 0, Maximum);
     FadeTo = SpawnCount;
 }
 
 void TParticleSystem::GetBounds(TMyRect& rect) const {
     Trace(TraceParticles + 22);
-    // The drops are not kept by the system itself yet, so no live particle widens the area: it is the
-    // emitter position grown by 10 on every side.
+    // Without particles: the emitter position grown by 10; otherwise the particles' area, grown by the
+    // largest drop for a drop system.
     constexpr float margin = 10.0f;
     const TMyPoint position = Emiter->Position;
     rect = {position.X - margin, position.Y - margin, position.X + margin, position.Y + margin};
+    if (LiveHead != nullptr) {
+        rect = {LiveHead->Position.X, LiveHead->Position.Y, LiveHead->Position.X, LiveHead->Position.Y};
+        for (const TParticle* p = LiveHead->Next; p != nullptr; p = p->Next) {
+            rect.Left = std::min(rect.Left, p->Position.X);
+            rect.Top = std::min(rect.Top, p->Position.Y);
+            rect.Right = std::max(rect.Right, p->Position.X);
+            rect.Bottom = std::max(rect.Bottom, p->Position.Y);
+        }
+        if (Kind == TParticleSystemKind::Drops) {
+            const float grow = Emiter->MaximumSize;
+            rect = {rect.Left - grow, rect.Top - grow, rect.Right + grow, rect.Bottom + grow};
+        }
+    }
     // An area too small to pick or centre on is widened around its middle.
     constexpr float minimumSide = 30.0f;
     const auto widen = [](float& low, float& high) {
@@ -260,8 +293,7 @@ void TParticleSystem::SetLayer(int32_t layer, const TLayers* layers) {
 
 int32_t TParticleSystem::DrawInLayer(TLayer& layer) {
     Trace(TraceParticles + 24);
-    static_cast<void>(layer);
-    return 0;
+    return Hidden ? 0 : Render(&layer.ViewRect);
 }
 
 TParticleSystem_Manager::TParticleSystem_Manager(TLevelMedia* level) : Level(level) {
@@ -277,6 +309,11 @@ TParticleSystem* TParticleSystem_Manager::CreateRain(int32_t capacity) {
     Trace(TraceParticles + 27);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Rain, std::max(capacity, 0)));
     TParticleSystem* system = Systems.back().get();
+    system->ParticleHost = Host;
+    system->DrawnByLevel = true;
+    if (TexLib != nullptr) {
+        system->Texture = TexLib->GetTexture("Effects\\RainDrop.png");
+    }
     Registered.push_back(system);
     return system;
 }
@@ -285,6 +322,10 @@ TParticleSystem* TParticleSystem_Manager::CreateDrops(bool doNotRegister) {
     Trace(TraceParticles + 28);
     Systems.push_back(std::make_unique<TParticleSystem>(Level, TParticleSystemKind::Drops, DropSystemCapacity));
     TParticleSystem* system = Systems.back().get();
+    system->ParticleHost = Host;
+    if (TexLib != nullptr) {
+        system->Texture = TexLib->GetTexture("Levels\\kvapka.png");
+    }
     system->Layer = 0;
     system->MainLayer = true;
     TParticleSystem_Emiter& emitter = *system->Emiter;
@@ -409,10 +450,11 @@ bool TParticleSystem::LoadFromStream(TMassFileStream& stream) {
         return false;
     }
 
-    Capacity = Maximum;
-    SpawnCount = spawnCount;
+    // The pool never grows: a target above it would only recycle drops, so it is held to the pool.
+    SetCapacity(Maximum);
+    SpawnCount = std::clamp(spawnCount, 0, Maximum);
     FadeFrom = 0;
-    FadeTo = spawnCount;
+    FadeTo = SpawnCount;
     RainValues[0] = rainValues[0];
     RainValues[1] = rainValues[1];
     FadeStart = fadeStart;

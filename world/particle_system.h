@@ -30,7 +30,10 @@
 namespace wx {
 
 class TBoost;
+class TFragments;
 class TLevelMedia;
+class TLevelSound;
+class TSoundMan;
 class TMyTexture;
 class TParticleSystem;
 class TTexLib;
@@ -69,6 +72,76 @@ struct TParticle {
     // Drops: positions in the path tables.
     int32_t DirectionIndex = 0;
     int32_t ScaleIndex = 0;
+};
+
+// What the particle systems read of their level: the collision grid, the roster, gravity, the waters, the
+// sounds, the quests and the floating hints. The level (level/level_particles.cpp) answers every question;
+// the defaults answer as an empty level, so a test host overrides only what it needs.
+class TParticleHost {
+public:
+    TParticleHost() = default;
+    TParticleHost(const TParticleHost&) = delete;
+    TParticleHost& operator=(const TParticleHost&) = delete;
+    virtual ~TParticleHost() = default;
+
+    // The collision grid; nullptr for none.
+    virtual const TFragments* Grid() const { return nullptr; }
+    // The roster in roster order.
+    virtual int32_t CharacterCount() const { return 0; }
+    virtual TWobbix* Character(int32_t index) const {
+        static_cast<void>(index);
+        return nullptr;
+    }
+    // The character carrying a copy of the boost; nullptr for none.
+    virtual TWobbix* FindCarrier(const TBoost* boost) const {
+        static_cast<void>(boost);
+        return nullptr;
+    }
+    // The first character whose own boosts hold a copy taken from the boost; nullptr for none.
+    virtual TWobbix* FindHolder(const TBoost* boost) const {
+        static_cast<void>(boost);
+        return nullptr;
+    }
+    virtual bool RadialGravity() const { return false; }
+    virtual TMyPoint GravityCentre() const { return {0.0f, 0.0f}; }
+    // Whether a water contains the point, and that water's drop system (nullptr when it has none).
+    virtual bool WaterAt(TMyPoint point, TParticleSystem*& drops) {
+        static_cast<void>(point);
+        drops = nullptr;
+        return false;
+    }
+    // The level's splash system, which the rain's ground splashes go into.
+    virtual TParticleSystem* Splashes() { return nullptr; }
+    // A quest of that name exists and is not completed yet.
+    virtual bool QuestPending(const std::string& name) const {
+        static_cast<void>(name);
+        return false;
+    }
+    // The sound manager and the level sounds; nullptr for none.
+    virtual TSoundMan* Sounds() { return nullptr; }
+    virtual TLevelSound* FindLevelSound(int32_t id) {
+        static_cast<void>(id);
+        return nullptr;
+    }
+    // A floating hint over a point; returns its id (0 when none was shown).
+    virtual int32_t AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style, uint32_t colour,
+                            int32_t holdTime) {
+        static_cast<void>(text);
+        static_cast<void>(at);
+        static_cast<void>(scale);
+        static_cast<void>(style);
+        static_cast<void>(colour);
+        static_cast<void>(holdTime);
+        return 0;
+    }
+    // The packed colour of a team colour of the match (1 and above); false without match settings.
+    virtual bool TeamColour(int32_t teamColour, uint32_t& colour) const {
+        static_cast<void>(teamColour);
+        static_cast<void>(colour);
+        return false;
+    }
+    // The text of a language-table key ("~..."); the key itself without a table.
+    virtual std::u16string LanguageText(const std::u16string& key) const { return key; }
 };
 
 // Particles of a new drop system.
@@ -238,6 +311,23 @@ public:
     // The state a restart gives the emitter: emission and cycle from the start, and for drops the rate
     // switch and collision settings taken up again.
     void Reset(int32_t kind);
+    // Makes the particles due after the system's clock moved by ticks.
+    void Emit(int32_t ticks);
+    // Makes count particles; returns the last one made, nullptr when none was.
+    TParticle* Spawn(int32_t count);
+    // The burst count of particles at once, at most the pool.
+    TParticle* SpawnBurst();
+    // Emission and cycle start again at the system's clock; the burst is made and the hint shown.
+    void RestartEmitting();
+    // nullptr without a character link; else the carrier of the object's boost, or the linked character.
+    TWobbix* Carrier() const;
+    // The first character holding a copy of the object's boost; nullptr without one.
+    TWobbix* FindHolder() const;
+    // The position of the live particle nearest to the point (the newest wins ties); false without one.
+    bool NearestParticle(TMyPoint point, TMyPoint& result) const;
+    // Every live particle takes the colour.
+    void ColourAll(uint32_t colour);
+    void SetEmitRect(float x, float y, float width, float height);
 
     // TSplineObjEmitter
     int32_t DrawPass() const override { return DrawPassValue; }
@@ -267,13 +357,77 @@ public:
     TBoost* Boost = nullptr;
 
 private:
-    // Emission and cycle start again at the system's clock.
-    void RestartEmitting();
+    void EmitRain();
+    void EmitDrops(int32_t ticks);
+    TParticle* SpawnRain(int32_t count);
+    TParticle* SpawnDrops(int32_t count);
+    // The drops' on/off cycle; false when the emitter is off for this advance.
+    bool StepCycle(int32_t ticks);
+    void PlayCycleSound();
+    // The source mesh of a spawn; false when nothing may be made.
+    bool SpawnSource(TMesh*& source) const;
+    void StartParticle(TParticle& particle, TMesh* source);
+    void FinishParticle(TParticle& particle);
 };
 
 using TDrops_Emiter = TParticleSystem_Emiter;
 
 enum class TParticleSystemKind { Drops, Rain };
+
+// The strategy that moves a system's particles; the base moves nothing.
+class TParticleSystem_Player {
+public:
+    explicit TParticleSystem_Player(TParticleSystem* system) : System(system) {}
+    virtual ~TParticleSystem_Player() = default;
+    TParticleSystem_Player(const TParticleSystem_Player&) = delete;
+    TParticleSystem_Player& operator=(const TParticleSystem_Player&) = delete;
+    virtual void Play(int32_t ticks) { static_cast<void>(ticks); }
+    TParticleSystem* System = nullptr;
+};
+
+// The strategy that draws a system's particles; the base draws nothing.
+class TParticleSystem_Renderer {
+public:
+    explicit TParticleSystem_Renderer(TParticleSystem* system) : System(system) {}
+    virtual ~TParticleSystem_Renderer() = default;
+    TParticleSystem_Renderer(const TParticleSystem_Renderer&) = delete;
+    TParticleSystem_Renderer& operator=(const TParticleSystem_Renderer&) = delete;
+    // The number of particles drawn; viewRect may be nullptr (no culling).
+    virtual int32_t Render(const TMyRect* viewRect) {
+        static_cast<void>(viewRect);
+        return 0;
+    }
+    TParticleSystem* System = nullptr;
+};
+
+class TRain_Player final : public TParticleSystem_Player {
+public:
+    using TParticleSystem_Player::TParticleSystem_Player;
+    void Play(int32_t ticks) override;
+};
+
+class TDrops_Player final : public TParticleSystem_Player {
+public:
+    using TParticleSystem_Player::TParticleSystem_Player;
+    void Play(int32_t ticks) override;
+
+private:
+    void PlaySound(const std::string& name, int32_t soundId, TMyPoint at);
+    // The roster of the current call.
+    std::vector<TWobbix*> Bodies;
+};
+
+class TRain_Renderer final : public TParticleSystem_Renderer {
+public:
+    using TParticleSystem_Renderer::TParticleSystem_Renderer;
+    int32_t Render(const TMyRect* viewRect) override;
+};
+
+class TDrops_Renderer final : public TParticleSystem_Renderer {
+public:
+    using TParticleSystem_Renderer::TParticleSystem_Renderer;
+    int32_t Render(const TMyRect* viewRect) override;
+};
 
 class TParticleSystem final : public TLayerObject {
 public:
@@ -298,6 +452,34 @@ public:
     // units wide and high.
     void GetBounds(TMyRect& rect) const;
 
+    // ---- The pool ----
+    // A particle from the free list put at the front of the live list; with the free list empty, the
+    // newest live particle unchanged (the caller sets it up again), so a full pool recycles its newest.
+    // nullptr only for a pool of no particles.
+    TParticle* Allocate();
+    // Unlinks a live particle onto the free list; returns the one that followed it in the live list.
+    TParticle* ReleaseParticle(TParticle* particle);
+    void ReleaseAll();
+    // The pool rebuilt empty at n particles.
+    void SetCapacity(int32_t n);
+
+    // ---- The step ----
+    // clock += ticks; the emitter emits, then the particles move.
+    void Advance(int32_t ticks);
+    // Rain: the drop count fades from the live count to target over ticks, from now. The target is at most
+    // the pool.
+    void SetFade(int32_t target, int32_t ticks);
+    // Live particles strictly inside the zone.
+    int32_t CountInZone() const;
+    // Rain: the rectangle around the first character the drops fall in; false without one.
+    bool RainArea(TMyRect& rect) const;
+    // Drops: every drawn particle of an emitter that follows a character stands on its holder; done in the
+    // step, so drawing never moves particles.
+    void FollowHolder();
+    // Draws the particles; the number drawn. viewRect may be nullptr (no culling).
+    int32_t Render(const TMyRect* viewRect);
+    TParticleHost* Host() const;
+
     // TLayerObject
     TLayerObjectKind LayerKind() const override { return TLayerObjectKind::ParticleSystem; }
     int32_t LayerIndex() const override { return Layer; }
@@ -321,13 +503,24 @@ public:
     // How strongly the level's wind areas push the particles; 0: not at all.
     float WindFactor = 0.0f;
     float Gravity = DefaultParticleGravity;
-    // The live particles, newest first, and their count; empty until the pool is filled.
+    // The pool: every particle, the free list, the live particles newest first and their count, the
+    // particles asked for in the current advance and every allocation ever made.
+    std::vector<TParticle> Particles;
+    TParticle* FreeHead = nullptr;
     TParticle* LiveHead = nullptr;
     int32_t LiveCount = 0;
+    int32_t Spawned = 0;
+    int32_t Serial = 0;
+    // Not in a layer's list: the level draws it itself.
+    bool DrawnByLevel = false;
+    // Not owned; set by the manager.
+    TParticleHost* ParticleHost = nullptr;
     TMyTexture* Texture = nullptr;
     // The material the particles are drawn with.
     std::unique_ptr<TMaterial> Material;
     std::unique_ptr<TParticleSystem_Emiter> Emiter;
+    std::unique_ptr<TParticleSystem_Player> Player;
+    std::unique_ptr<TParticleSystem_Renderer> Renderer;
     // Ticks since the last restart.
     int32_t Clock = 0;
 
@@ -381,6 +574,14 @@ public:
     TParticleSystem_Manager& operator=(const TParticleSystem_Manager&) = delete;
 
     TParticleSystem* CreateRain(int32_t capacity);
+    // Advances the registered systems in list order: an always-ticked system every call, any other when
+    // parity differs from whether its index is even. trailing (a system the level keeps outside the list)
+    // takes the next index.
+    void TickAll(int32_t ticks, int32_t parity, TParticleSystem* trailing = nullptr);
+    // The emitters that restart on their linked character's death.
+    void RestartForCharacter(const TWobbix* character);
+    // Frees the registered system at the index and closes the gap; false for a bad index.
+    bool Delete(int32_t index);
     // A new drop system, registered for ticking unless doNotRegister.
     TParticleSystem* CreateDrops(bool doNotRegister);
     // Removes and frees the system; false when the manager does not hold it.
@@ -394,6 +595,10 @@ public:
     int32_t Count() const { return static_cast<int32_t>(Systems.size()); }
 
     TLevelMedia* Level = nullptr;
+    // The default textures of new rain and drop systems come from here; nullptr leaves them without one.
+    TTexLib* TexLib = nullptr;
+    // Given to every system the manager makes; not owned.
+    TParticleHost* Host = nullptr;
     // Every system, in creation order.
     std::vector<std::unique_ptr<TParticleSystem>> Systems;
     // The systems the manager advances.

@@ -116,6 +116,21 @@ public:
     virtual float RainWetness() const { return 0.0f; }
     virtual float RainSlipperiness() const { return 0.0f; }
     virtual uint32_t RainColour() const { return 0xFFFFFFFFu; }
+    // A spark of a sliding vertex (the level's dust system) and a spray of a wet one (its splash system);
+    // the step has made the draws for them.
+    virtual void SpawnSpark(float x, float y, float vx, float vy, float size) {
+        static_cast<void>(x);
+        static_cast<void>(y);
+        static_cast<void>(vx);
+        static_cast<void>(vy);
+        static_cast<void>(size);
+    }
+    virtual void SpawnRainSpray(float x, float y, float vx, float vy) {
+        static_cast<void>(x);
+        static_cast<void>(y);
+        static_cast<void>(vx);
+        static_cast<void>(vy);
+    }
 
     // The collision grid; nullptr for none.
     virtual TFragments* Grid() { return nullptr; }

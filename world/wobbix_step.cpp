@@ -22,6 +22,7 @@
 #include "core/det_math.h"
 #include "core/my_geometry.h"
 #include "core/trace.h"
+#include "media/sounds.h"
 #include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/controls.h"
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace wx {
 
@@ -131,21 +133,16 @@ int32_t OwnGroup(int32_t id) {
 
 // A spark from the level's dust system (no-touch ticks 120, fade-out step 5, lives 2, grey 128/128).
 void HookSpawnSpark(TWobbixWorld* world, float x, float y, float vx, float vy, float size) {
-    static_cast<void>(world);
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(vx);
-    static_cast<void>(vy);
-    static_cast<void>(size);
+    if (world != nullptr) {
+        world->SpawnSpark(x, y, vx, vy, size);
+    }
 }
 
 // A rain spray particle from the level's splash system (size 7, the rain's colour).
 void HookSpawnRainSpray(TWobbixWorld* world, float x, float y, float vx, float vy) {
-    static_cast<void>(world);
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(vx);
-    static_cast<void>(vy);
+    if (world != nullptr) {
+        world->SpawnRainSpray(x, y, vx, vy);
+    }
 }
 
 // TWater.AddBubble at a point with two drift values.
@@ -170,11 +167,19 @@ void HookPlayBubbleSound(TWobbix& body) {
     static_cast<void>(body);
 }
 
-// The sample "Water\Splech N.ogg" at the centre, distance 1000, with the pitch.
+// The sample "Water\Splech N.ogg" at the centre, heard up to 1000 away, with the pitch. The caller has made
+// the draws, so whether this machine hears it changes nothing.
 void HookPlaySplashSound(TWobbix& body, int32_t n, float pitch) {
-    static_cast<void>(body);
-    static_cast<void>(n);
-    static_cast<void>(pitch);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    const TMyPoint centre{body.CenterX, body.CenterY};
+    TMySound* sound = SoundMan->NewSoundIfAudible("Water\\Splech " + std::to_string(n) + ".ogg", centre, 1000.0f);
+    if (sound != nullptr) {
+        sound->Position = centre;
+        sound->FrequencyFactor = pitch;
+        sound->Play();
+    }
 }
 
 constexpr int32_t TraceCarriedItems = TraceWobbixStep + 950;

@@ -460,7 +460,9 @@ TEST_F(LevelObjectTest, FreePlayIsNoMatchAndNoReplay) {
 TEST_F(LevelObjectTest, ANewLevelOwnsItsEffectSystemsWithTheirSettings) {
     TParticleSystem_Manager& manager = *Level->ParticleManager;
     EXPECT_TRUE(manager.IsRegistered(Level->Rain));
-    EXPECT_TRUE(Level->Rain->AdvanceEveryStep);
+    // The level draws the rain itself; it advances on alternate steps like the others.
+    EXPECT_TRUE(Level->Rain->DrawnByLevel);
+    EXPECT_FALSE(Level->Rain->AdvanceEveryStep);
     EXPECT_EQ(Level->Rain->Capacity, 300);
     EXPECT_FALSE(manager.IsRegistered(Level->EffectParticles));
     EXPECT_EQ(Level->EffectParticles->Material->Parent, Level->Rain->Material.get());

@@ -220,7 +220,9 @@ struct Generator {
 };
 
 // The stage markers of one step of a level without characters: reseeds with the tick before markers 0, 2, 3
-// and 28; markers 7 to 16 belong to the characters' steps.
+// and 28; markers 7 to 16 belong to the characters' steps. Between markers 18 and 19 the particle systems
+// advance: on every step one of the level's two drop systems (the dust on odd steps, the splashes on even
+// ones) takes its turn and draws its bounce keep once; the rain without drops draws nothing.
 std::array<int32_t, StageTraceCount> MarkersOfStep(int32_t tick) {
     std::array<int32_t, StageTraceCount> values{};
     Generator generator;
@@ -230,6 +232,9 @@ std::array<int32_t, StageTraceCount> MarkersOfStep(int32_t tick) {
         }
         if (stage == 0 || stage == 2 || stage == 3 || stage == 28) {
             generator.Seed = static_cast<uint32_t>(tick);
+        }
+        if (stage == 19) {
+            generator.Next();
         }
         values[static_cast<size_t>(stage)] = std::bit_cast<int32_t>(static_cast<float>(generator.Next()));
     }

@@ -230,11 +230,11 @@ TEST(RainRecordTest, ARoundTripKeepsEveryValueAndStartsTheScheduleFromNothing) {
     ASSERT_TRUE(rain->LoadFromStream(stream));
 
     EXPECT_EQ(stream.Position(), stream.Size());
-    // Not limited to the pool.
-    EXPECT_EQ(rain->SpawnCount, 450);
+    // The record asks for 450 drops; the pool holds 300, and more would only recycle drops.
+    EXPECT_EQ(rain->SpawnCount, 300);
     EXPECT_EQ(rain->Capacity, 300);
     EXPECT_EQ(rain->FadeFrom, 0);
-    EXPECT_EQ(rain->FadeTo, 450);
+    EXPECT_EQ(rain->FadeTo, 300);
     EXPECT_EQ(rain->RainValues[0], 1.25f);
     EXPECT_EQ(rain->RainValues[1], -7.5f);
     EXPECT_EQ(rain->FadeStart, 500);
