@@ -27,6 +27,7 @@
 #include "tools/editor_tools.h"
 #include "tools/obj_lib.h"
 #include "tools/status.h"
+#include "world/particle_paths.h"
 #include "world/water.h"
 #include "world/wind.h"
 
@@ -118,10 +119,12 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     SetErrorLogPath(UserFolderPath + std::string(GameErrorLogFileName));
     InstallCrashHandlers();
     ResetFloatingPointMode();
-    // The tables made at start-up: the clock seed and the easing table, the winds' gusts and the bubbles' wobble.
+    // The tables made at start-up: the clock seed and the easing table, the winds' gusts, the bubbles' wobble
+    // and the particles' paths (made from the wobble).
     InitDeclars(ClockReading());
     InitWindGusts();
     InitBubbleWobble();
+    InitParticlePaths();
     OwnGlobalSys = std::make_unique<CGlobalSys>();
     GlobalSys = OwnGlobalSys.get();
 

@@ -6,6 +6,7 @@
 #include "media/wob_font.h"
 #include "platform/keyboard.h"
 #include "program_fixture.h"
+#include "world/particle_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,19 @@ TEST_F(GameProgram, TheGameMakesTheTextureRegistryAndTheLevelsFindTheirTexturesI
     ASSERT_TRUE(RunToLevelStep("LOGO", 5));
     ASSERT_NE(TexLib, nullptr);
     EXPECT_GT(LoadedTextures().size(), 3u) << "the logo level's frame loaded no textures";
+}
+
+TEST_F(GameProgram, TheStartUpMakesThePathTablesTheDropsWalk) {
+    DirectionTables = {};
+    ScaleTables = {};
+    Start();
+    ASSERT_TRUE(RunToLevelStep("LOGO", 1));
+    for (int32_t table = 1; table <= DirectionTableCount; ++table) {
+        EXPECT_GT(DirectionTables[static_cast<size_t>(table)].MarkCount(), 0) << "direction table " << table;
+    }
+    for (int32_t table = 1; table <= ScaleTableCount; ++table) {
+        EXPECT_NE(ScaleTables[static_cast<size_t>(table)].Entries[0][0], 0.0f) << "scale table " << table;
+    }
 }
 
 // A resize makes the device anew (its textures and buffers with it), and so does a switch of the display

@@ -274,17 +274,25 @@ TEST_F(LevelWaterTest, AWaterWithWavesSpoutsAndAFloatingCharacterPlaysTheSameAft
 
 TEST_F(LevelWaterTest, BubblesRisingThroughACharacterPushItsSkinUp) {
     // In a water that does not lift (gravity factor 1) the body sinks to the floor, over a spout whose
-    // bubbles push or not.
-    const auto centreAfter = [&](float push) {
+    // bubbles push or not; pushed, it stays higher on the whole (its mean height over the run, since the
+    // splashes of its fall and its wobble move it about).
+    const auto meanCentre = [&](float push) {
         datagen::WaterRecord water = Basin();
         water.Tail->GravityFactor = 1.0f;
         water.Spouts.push_back({700.0f, Bottom - 5.0f, 2.0f, 0.1f, 0.0f, 2.0f, push});
         Load(water, TMyPoint{700.0f, 820.0f});
-        Steps(200);
-        return Level->FirstCharacter()->CenterY;
+        double sum = 0.0;
+        constexpr int32_t steps = 400;
+        for (int32_t i = 0; i < steps; ++i) {
+            Steps(1);
+            sum += static_cast<double>(Level->FirstCharacter()->CenterY);
+        }
+        return sum / steps;
     };
-    const float still = centreAfter(0.0f);
-    EXPECT_LT(centreAfter(1.0f), still - 1.0f);
+    const double still = meanCentre(0.0f);
+    for (const float push : {1.0f, 2.0f, 5.0f}) {
+        EXPECT_LT(meanCentre(push), still - 1.0) << "push " << push;
+    }
 }
 
 // The water drawn by the level's frame on a recording device: the body mesh and one triangle strip per
