@@ -1,6 +1,7 @@
 // Speed of the level's play step with nine characters on a floor (goal: at most 1 ms per step, and no heap
 // allocation per step once the step has warmed up), and of a race on a demo level whose boosts and winds act,
-// with nine players (goal: at most 0.3 ms per step). The allocations are counted by replacing the global
+// with nine players (goal: at most 0.3 ms per step), and of the demo level with the most at once (goal: at most
+// 1 ms per step). The allocations are counted by replacing the global
 // operator new of this program; the count per step is reported as "allocs_per_step".
 
 #include "core/declars.h"
@@ -123,9 +124,9 @@ public:
     bool Written = false;
 };
 
-// A race of nine players on a demo level with checkpoints, power-ups and a fan that switches by presence.
-// Every player rolls right and jumps now and then; past the recorded steps the last bytes hold.
-void BM_PlayStepDemoRace(benchmark::State& state) {
+// A match of nine players on a demo level. Every player rolls right and jumps now and then; past the
+// recorded steps the last bytes hold.
+void PlayDemoMatch(benchmark::State& state, const char* file, int32_t mode) {
     static const TDemoData data;
     if (!data.Written) {
         state.SkipWithError("the demo data tool failed");
@@ -136,9 +137,9 @@ void BM_PlayStepDemoRace(benchmark::State& state) {
     wx::TGameSettings match;
     wx::MatchSettings = &match;
     auto level = std::make_unique<wx::TLevel>();
-    level->LoadFromFile(archives.DataRoot() + "Levels\\TUK1_TukTuk.map", 0);
+    level->LoadFromFile(archives.DataRoot() + file, 0);
     match.Reset();
-    match.Mode = wx::ModeRace;
+    match.Mode = mode;
     for (int32_t i = 1; i < CharacterCount; ++i) {
         match.AddPlayer(u"comp", true, 0, true);
     }
@@ -164,6 +165,17 @@ void BM_PlayStepDemoRace(benchmark::State& state) {
     wx::MatchSettings = nullptr;
     wx::MassFile = nullptr;
 }
+// A race through checkpoints, power-ups and a fan that switches by presence (goal: at most 0.3 ms a step).
+void BM_PlayStepDemoRace(benchmark::State& state) {
+    PlayDemoMatch(state, "Levels\\TUK1_TukTuk.map", wx::ModeRace);
+}
 BENCHMARK(BM_PlayStepDemoRace)->Unit(benchmark::kMicrosecond);
+
+// Diamonds on the demo level with the most at once: rain, a water with waves and spouts, emitters, winds,
+// boosts and an animated decoration (goal: at most 1 ms a step).
+void BM_PlayStepRichestLevel(benchmark::State& state) {
+    PlayDemoMatch(state, "Levels\\TUK4_Wodnan.map", wx::ModeDiamonds);
+}
+BENCHMARK(BM_PlayStepRichestLevel)->Unit(benchmark::kMicrosecond);
 
 } // namespace
