@@ -428,6 +428,8 @@ public:
 
     // Appends a new water and selects it.
     TWater* AddWater();
+    // Makes the water's own system for its splash drops, once.
+    void GiveWaterItsDrops(TWater& water);
     void SelectWater(int32_t index);
     // Appends a new spline object and selects it.
     TSplineObj* AddSplineObj();

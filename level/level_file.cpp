@@ -297,6 +297,9 @@ bool TLevel::ReadBody(TMassFileStream& stream) {
             [&](TWater& water) { return water.LoadFromStream(stream); }, &TLevel::SelectWater)) {
         return false;
     }
+    for (const std::unique_ptr<TWater>& water : Waters) {
+        GiveWaterItsDrops(*water);
+    }
     stream.Skip(4);
     const std::span<const std::unique_ptr<TSplineObj>> windCarriers(SplineObjs);
     if (!ReadObjectList(

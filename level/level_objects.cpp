@@ -277,24 +277,47 @@ void TLevel::DetachFromQuests(TSplineObj* object) {
 TWater* TLevel::AddWater() {
     Trace(TraceLevel + 47);
     Waters.push_back(std::make_unique<TWater>(this));
+    GiveWaterItsDrops(*Waters.back());
     SelectWater(static_cast<int32_t>(Waters.size()) - 1);
     return Waters.back().get();
 }
 
-void TLevel::SelectWater(int32_t index) {
+void TLevel::GiveWaterItsDrops(TWater& water) {
     Trace(TraceLevel + 48);
+    if (water.Particles != nullptr || ParticleManager == nullptr) {
+        return;
+    }
+    // A registered drops system: it steps with the level's others and is freed by the manager.
+    TParticleSystem* drops = ParticleManager->CreateDrops(false);
+    TParticleSystem_Emiter& emitter = *drops->Emiter;
+    emitter.ReservedSingle = 0.0f;
+    emitter.FadeOutStep = 10;
+    emitter.RenderMode = 2;
+    emitter.ImpactFactor = 0.1f;
+    emitter.BounceFactor = 0.3f;
+    emitter.CarryFactor = 0.3f;
+    emitter.TouchProbability = 1.0f;
+    emitter.Lives = 10;
+    if (TexLib != nullptr) {
+        drops->Texture = TexLib->GetTexture(water.ParticleTextureName);
+    }
+    water.Particles = drops;
+}
+
+void TLevel::SelectWater(int32_t index) {
+    Trace(TraceLevel + 49);
     SelectClamped(Waters, index, SelectedWater, SelectedWaterIndex);
 }
 
 TSplineObj* TLevel::AddSplineObj() {
-    Trace(TraceLevel + 49);
+    Trace(TraceLevel + 50);
     SplineObjs.push_back(std::make_unique<TSplineObj>(this, this));
     SelectSplineObj(static_cast<int32_t>(SplineObjs.size()) - 1);
     return SplineObjs.back().get();
 }
 
 void TLevel::DeleteSplineObjAt(int32_t index) {
-    Trace(TraceLevel + 50);
+    Trace(TraceLevel + 51);
     if (index < 0 || index >= static_cast<int32_t>(SplineObjs.size())) {
         return;
     }
@@ -313,22 +336,22 @@ void TLevel::DeleteSplineObjAt(int32_t index) {
 }
 
 void TLevel::DeleteSplineObj(TSplineObj* object) {
-    Trace(TraceLevel + 51);
+    Trace(TraceLevel + 52);
     DeleteSplineObjAt(IndexOfSplineObj(object));
 }
 
 int32_t TLevel::IndexOfSplineObj(const TSplineObj* object) const {
-    Trace(TraceLevel + 52);
+    Trace(TraceLevel + 53);
     return IndexIn(SplineObjs, object);
 }
 
 void TLevel::SelectSplineObj(int32_t index) {
-    Trace(TraceLevel + 53);
+    Trace(TraceLevel + 54);
     SelectClamped(SplineObjs, index, SelectedSplineObj, SelectedSplineObjIndex);
 }
 
 TWind* TLevel::AddWind() {
-    Trace(TraceLevel + 54);
+    Trace(TraceLevel + 55);
     TMyPoint centre = Camera.Centre;
     if (const TLayer* main = MainLayer()) {
         centre = {(main->ViewRect.Left + main->ViewRect.Right) / 2.0f,
@@ -345,12 +368,12 @@ TWind* TLevel::AddWind() {
 }
 
 void TLevel::SelectWind(int32_t index) {
-    Trace(TraceLevel + 55);
+    Trace(TraceLevel + 56);
     SelectClamped(Winds, index, SelectedWind, SelectedWindIndex);
 }
 
 TParticleSystem* TLevel::AddParticleSystem() {
-    Trace(TraceLevel + 56);
+    Trace(TraceLevel + 57);
     TParticleSystem* system = ParticleManager->CreateDrops(false);
     ParticleSystems.push_back(system);
     SelectParticleSystem(static_cast<int32_t>(ParticleSystems.size()) - 1);
@@ -358,7 +381,7 @@ TParticleSystem* TLevel::AddParticleSystem() {
 }
 
 bool TLevel::DeleteParticleSystem(TParticleSystem* system) {
-    Trace(TraceLevel + 57);
+    Trace(TraceLevel + 58);
     ForgetObject(system);
     const int32_t index = IndexOfParticleSystem(system);
     if (index < 0) {
@@ -374,7 +397,7 @@ bool TLevel::DeleteParticleSystem(TParticleSystem* system) {
 }
 
 void TLevel::SelectParticleSystem(int32_t index) {
-    Trace(TraceLevel + 58);
+    Trace(TraceLevel + 59);
     if (ParticleSystems.empty()) {
         SelectedParticleSystem = nullptr;
         SelectedParticleSystemIndex = 0;
@@ -385,18 +408,18 @@ void TLevel::SelectParticleSystem(int32_t index) {
 }
 
 int32_t TLevel::IndexOfParticleSystem(const TParticleSystem* system) const {
-    Trace(TraceLevel + 59);
+    Trace(TraceLevel + 60);
     auto found = std::find(ParticleSystems.begin(), ParticleSystems.end(), system);
     return found == ParticleSystems.end() ? -1 : static_cast<int32_t>(found - ParticleSystems.begin());
 }
 
 void TLevel::SelectLevelSound(int32_t index) {
-    Trace(TraceLevel + 60);
+    Trace(TraceLevel + 61);
     SelectClamped(LevelSounds, index, SelectedLevelSound, SelectedLevelSoundIndex);
 }
 
 void TLevel::ResetLevelSounds() {
-    Trace(TraceLevel + 61);
+    Trace(TraceLevel + 62);
     for (const auto& sound : LevelSounds) {
         sound->ResetPosition();
     }
@@ -405,7 +428,7 @@ void TLevel::ResetLevelSounds() {
 // ---- Collision edges and world queries ----
 
 const std::vector<TCollisionBody*>& TLevel::CollisionBodies() const {
-    Trace(TraceLevel + 62);
+    Trace(TraceLevel + 63);
     // Asked for by every ray query of every character, so the list is kept and only rebuilt when the roster
     // changed: a step must not allocate.
     size_t count = 0;
@@ -433,7 +456,7 @@ const std::vector<TCollisionBody*>& TLevel::CollisionBodies() const {
 }
 
 void TLevel::BuildCollisionEdges() {
-    Trace(TraceLevel + 63);
+    Trace(TraceLevel + 64);
     std::vector<TSplineObj*> objects;
     objects.reserve(SplineObjs.size());
     for (const auto& object : SplineObjs) {
@@ -464,20 +487,20 @@ void TLevel::BuildCollisionEdges() {
 
 bool TLevel::RayCast(float& hitX, float& hitY, float startX, float startY, float endX, float endY,
                      TCollisionEdge*& hitEdge, const TCollisionBody* moving, TCollisionBody*& hitCharacter) {
-    Trace(TraceLevel + 64);
+    Trace(TraceLevel + 65);
     const std::vector<TCollisionBody*>& bodies = CollisionBodies();
     return wx::RayCast(Grid.get(), bodies, hitX, hitY, startX, startY, endX, endY, hitEdge, moving, hitCharacter);
 }
 
 bool TLevel::RayHitsCharacter(const TMyPoint& firstVertex, const TMyPoint& newPosition, const TCollisionBody* moving,
                               TCollisionBody*& hitCharacter, uint8_t flag, const TMyPoint& secondVertex) {
-    Trace(TraceLevel + 65);
+    Trace(TraceLevel + 66);
     const std::vector<TCollisionBody*>& bodies = CollisionBodies();
     return wx::RayHitsCharacter(bodies, firstVertex, newPosition, moving, hitCharacter, flag, secondVertex);
 }
 
 bool TLevel::FindWaterAt(TWater*& water, float x, float y) {
-    Trace(TraceLevel + 66);
+    Trace(TraceLevel + 67);
     water = nullptr;
     TWaterShape* shape = nullptr;
     if (!wx::FindWaterAt(Grid.get(), shape, x, y)) {
@@ -496,13 +519,13 @@ bool TLevel::FindWaterAt(TWater*& water, float x, float y) {
 // ---- Settings and asset lists ----
 
 bool TLevel::IsFreePlay() const {
-    Trace(TraceLevel + 67);
+    Trace(TraceLevel + 68);
     const bool inMatch = LevelHooks.InMatch ? LevelHooks.InMatch() : false;
     return !inMatch && !ReplayMode;
 }
 
 void TLevel::ApplyDetailSettings() {
-    Trace(TraceLevel + 68);
+    Trace(TraceLevel + 69);
     const int32_t details = Setup != nullptr ? Setup->Details : 0;
     SetupDetail = details == 1 ? 0.5f : details == 2 ? 0.25f : 1.0f;
     float scale = 1.0f;
@@ -529,14 +552,14 @@ void TLevel::ApplyDetailSettings() {
 }
 
 void TLevel::ReloadTextures() {
-    Trace(TraceLevel + 69);
+    Trace(TraceLevel + 70);
     if (LevelHooks.RefreshTextures) {
         LevelHooks.RefreshTextures();
     }
 }
 
 void TLevel::CollectUsedAnimations() {
-    Trace(TraceLevel + 70);
+    Trace(TraceLevel + 71);
     UsedAnimations.clear();
     for (const char* name : FixedAnimations) {
         if (name != nullptr) {
@@ -565,7 +588,7 @@ void TLevel::CollectUsedAnimations() {
 }
 
 void TLevel::CollectSampleNames(std::vector<std::string>& names) {
-    Trace(TraceLevel + 71);
+    Trace(TraceLevel + 72);
     const auto add = [&names](const std::string& name) {
         if (!name.empty()) {
             names.push_back(name);
@@ -601,7 +624,7 @@ void TLevel::CollectSampleNames(std::vector<std::string>& names) {
 }
 
 void TLevel::PreloadSamples() {
-    Trace(TraceLevel + 72);
+    Trace(TraceLevel + 73);
     if (SoundMan == nullptr) {
         return;
     }
@@ -623,7 +646,7 @@ void TLevel::PreloadSamples() {
 }
 
 void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& count, int32_t capacity) {
-    Trace(TraceLevel + 73);
+    Trace(TraceLevel + 74);
     const auto add = [&](int32_t figureType) {
         const char* name = FigureTextureName(figureType);
         if (name == nullptr || count >= capacity || count < 0 || count > static_cast<int32_t>(names.size())) {
@@ -651,7 +674,7 @@ void TLevel::CollectFigureTextures(std::vector<std::string>& names, int32_t& cou
 }
 
 void TLevel::MarkTexturesInUse(TTexLib& textures) {
-    Trace(TraceLevel + 74);
+    Trace(TraceLevel + 75);
     for (TWobbix* character : Characters) {
         if (character != nullptr) {
             MarkTexture(character->Texture);
@@ -734,7 +757,7 @@ void TLevel::MarkTexturesInUse(TTexLib& textures) {
 }
 
 void TLevel::CreateMenuSparkle() {
-    Trace(TraceLevel + 75);
+    Trace(TraceLevel + 76);
     MenuSparkle = ParticleManager->CreateDrops(true);
     if (TexLib != nullptr) {
         MenuSparkle->Texture = TexLib->GetTexture("Effects\\hvezda_4.png");
@@ -771,17 +794,17 @@ void TLevel::CreateMenuSparkle() {
 }
 
 TLayer* TLevel::MainLayer() const {
-    Trace(TraceLevel + 76);
+    Trace(TraceLevel + 77);
     return Layers != nullptr ? Layers->GetLayer(0) : nullptr;
 }
 
 TWobbix* TLevel::FirstCharacter() const {
-    Trace(TraceLevel + 77);
+    Trace(TraceLevel + 78);
     return Characters.empty() ? nullptr : Characters.front();
 }
 
 void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(TLayerObject& object)>& visit) {
-    Trace(TraceLevel + 78);
+    Trace(TraceLevel + 79);
     switch (kind) {
     case TLayerObjectKind::Water:
         for (const auto& water : Waters) {
@@ -807,17 +830,17 @@ void TLevel::ForEachLayerObject(TLayerObjectKind kind, const std::function<void(
 }
 
 uint32_t TLevel::SkyLightColour() const {
-    Trace(TraceLevel + 79);
+    Trace(TraceLevel + 80);
     return Sky != nullptr ? Sky->GradientTop : 0xFFFFFFFFu;
 }
 
 TLightBoost* TLevel::BoostAt(int32_t index) {
-    Trace(TraceLevel + 80);
+    Trace(TraceLevel + 81);
     return Boosts != nullptr ? Boosts->Item(index) : nullptr;
 }
 
 void TLevel::ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)>& visit) {
-    Trace(TraceLevel + 81);
+    Trace(TraceLevel + 82);
     const auto visitAll = [&visit](const TMultiMesh* meshes, int32_t layer) {
         if (meshes == nullptr) {
             return;
@@ -840,7 +863,7 @@ void TLevel::ForEachLitMesh(const std::function<void(TMesh& mesh, int32_t layer)
 }
 
 float TLevel::LayerDepth(int32_t layer) const {
-    Trace(TraceLevel + 82);
+    Trace(TraceLevel + 83);
     const TLayer* found = Layers != nullptr ? Layers->GetLayer(layer) : nullptr;
     return found != nullptr ? found->Depth : 1.0f;
 }
@@ -896,7 +919,7 @@ int32_t TLevelWorld::ReplayLastStep() const {
 }
 
 void TLevelWorld::TraceStage(int32_t stage, double value) {
-    Trace(TraceLevel + 83);
+    Trace(TraceLevel + 84);
     Level.TraceStage(stage, std::bit_cast<int32_t>(static_cast<float>(value)));
 }
 
@@ -929,7 +952,7 @@ TWobbix* TLevelWorld::OwnerOf(const TCollisionBody* body) const {
 
 bool TLevelWorld::RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& hitX, float& hitY,
                           TCollisionEdge*& edge, TWobbix*& body) {
-    Trace(TraceLevel + 84);
+    Trace(TraceLevel + 85);
     float x = 0.0f;
     float y = 0.0f;
     TCollisionEdge* foundEdge = nullptr;
@@ -947,7 +970,7 @@ bool TLevelWorld::RayCast(TWobbix* moving, TMyPoint start, TMyPoint end, float& 
 }
 
 TWobbix* TLevelWorld::RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) {
-    Trace(TraceLevel + 85);
+    Trace(TraceLevel + 86);
     if (moving == nullptr) {
         return nullptr;
     }
@@ -957,7 +980,7 @@ TWobbix* TLevelWorld::RayHitsCharacter(TWobbix* moving, TMyPoint a, TMyPoint b) 
 }
 
 TWater* TLevelWorld::FindWaterAt(TMyPoint point) {
-    Trace(TraceLevel + 86);
+    Trace(TraceLevel + 87);
     TWater* water = nullptr;
     Level.FindWaterAt(water, point.X, point.Y);
     return water;
@@ -984,7 +1007,7 @@ uint8_t TLevelWorld::NavAreaAt(TMyPoint point) const {
 }
 
 void TLevelWorld::CountJump(bool sticky) {
-    Trace(TraceLevel + 87);
+    Trace(TraceLevel + 88);
     Level.JumpCount += 1;
     if (sticky) {
         Level.StickyJumpCount += 1;

@@ -53,39 +53,39 @@ const TMultiTeam* TeamOf(const TGameSettings& settings, const TWobbix& body) {
 // ---- The characters' questions ----
 
 int32_t TLevelWorld::ControlFreeze() const {
-    Trace(TraceLevel + 88);
+    Trace(TraceLevel + 89);
     return Level.InputFreeze;
 }
 
 float TLevelWorld::RainWetness() const {
-    Trace(TraceLevel + 89);
+    Trace(TraceLevel + 90);
     return Level.Rain != nullptr ? Level.Rain->Intensity : 0.0f;
 }
 
 float TLevelWorld::RainSlipperiness() const {
-    Trace(TraceLevel + 90);
+    Trace(TraceLevel + 91);
     return Level.Rain != nullptr ? Level.Rain->Slipperiness : 0.0f;
 }
 
 uint32_t TLevelWorld::RainColour() const {
-    Trace(TraceLevel + 91);
+    Trace(TraceLevel + 92);
     return Level.Rain != nullptr ? Level.Rain->Colour : 0xFFFFFFFFu;
 }
 
 TTutorialKeys* TLevelWorld::Tutorial() {
-    Trace(TraceLevel + 92);
+    Trace(TraceLevel + 93);
     return Level.StoryScript.get();
 }
 
 void TLevelWorld::ReportDesync() {
-    Trace(TraceLevel + 93);
+    Trace(TraceLevel + 94);
     if (LevelHooks.Desynchronise) {
         LevelHooks.Desynchronise();
     }
 }
 
 float TLevelWorld::RollHandicap(const TWobbix& body) const {
-    Trace(TraceLevel + 94);
+    Trace(TraceLevel + 95);
     const TGameSettings* settings = MatchSettings;
     if (settings == nullptr || !settings->CatchUp || settings->TeamCount < 2) {
         return 1.0f;
@@ -114,12 +114,12 @@ float TLevelWorld::RollHandicap(const TWobbix& body) const {
 }
 
 int32_t TLevelWorld::MatchMode() const {
-    Trace(TraceLevel + 95);
+    Trace(TraceLevel + 96);
     return MatchSettings != nullptr ? MatchSettings->Mode : -1;
 }
 
 bool TLevelWorld::TeamFlagCentre(const TWobbix& body, TMyPoint& centre) {
-    Trace(TraceLevel + 96);
+    Trace(TraceLevel + 97);
     if (Level.Boosts == nullptr) {
         return false;
     }
@@ -132,7 +132,7 @@ bool TLevelWorld::TeamFlagCentre(const TWobbix& body, TMyPoint& centre) {
 }
 
 int32_t TLevelWorld::MatchLevelNumber() const {
-    Trace(TraceLevel + 97);
+    Trace(TraceLevel + 98);
     if (MatchSettings == nullptr || Level.IsFreePlay()) {
         return -1;
     }
@@ -140,7 +140,7 @@ int32_t TLevelWorld::MatchLevelNumber() const {
 }
 
 bool TLevelWorld::MouseAimView(const TWobbix& body, TViewportRect& viewport, TMyRect& viewRect) {
-    Trace(TraceLevel + 98);
+    Trace(TraceLevel + 99);
     const auto* slot = static_cast<const TMultiPlayer*>(body.PlayerSlot);
     if (slot == nullptr || MatchSettings == nullptr) {
         return false;
@@ -167,7 +167,7 @@ bool TLevelWorld::MouseAimView(const TWobbix& body, TViewportRect& viewport, TMy
 }
 
 TMyPoint TLevelWorld::MousePoint() const {
-    Trace(TraceLevel + 99);
+    Trace(TraceLevel + 100);
     return {static_cast<float>(GameMouse.X), static_cast<float>(GameMouse.Y)};
 }
 
@@ -186,7 +186,7 @@ float TLevel::LevelZoom() const {
 }
 
 bool TLevel::PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const {
-    Trace(TraceLevel + 100);
+    Trace(TraceLevel + 101);
     nextCheckpoint = 0;
     finishedLaps = false;
     if (Player == nullptr) {
@@ -200,12 +200,12 @@ bool TLevel::PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const
 }
 
 int32_t TLevel::TeamCount() const {
-    Trace(TraceLevel + 101);
+    Trace(TraceLevel + 102);
     return MatchSettings != nullptr ? std::clamp(MatchSettings->TeamCount, 0, MaxTeams) : 0;
 }
 
 int32_t TLevel::TeamColourIndex(int32_t team) const {
-    Trace(TraceLevel + 102);
+    Trace(TraceLevel + 103);
     if (team < 0 || team >= TeamCount()) {
         return 0;
     }
@@ -214,14 +214,14 @@ int32_t TLevel::TeamColourIndex(int32_t team) const {
 }
 
 uint32_t TLevel::TeamColour(int32_t colourIndex) const {
-    Trace(TraceLevel + 103);
+    Trace(TraceLevel + 104);
     return MatchSettings != nullptr ? MatchSettings->TeamColor(colourIndex) : 0xFFFFFFFFu;
 }
 
 // ---- The pointer ----
 
 bool TLevel::MouseControlCharacters(int32_t x, int32_t y, bool resume) {
-    Trace(TraceLevel + 104);
+    Trace(TraceLevel + 105);
     const bool menu = LevelHooks.MenuVisible && LevelHooks.MenuVisible();
     for (TWobbix* character : Characters) {
         if (menu) {

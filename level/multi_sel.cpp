@@ -526,6 +526,11 @@ void TMultiSelection::Abandon(const std::vector<TSplineAnim*>& animations) {
     }
     for (TWater* water : waters) {
         level.ForgetObject(water);
+        // The water's splash drops go with it.
+        if (water->Particles != nullptr) {
+            level.ParticleManager->Remove(water->Particles);
+            water->Particles = nullptr;
+        }
         DropFromList(level.Waters, water, level.SelectedWater, level.SelectedWaterIndex);
     }
     for (TWind* wind : winds) {

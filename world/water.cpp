@@ -1,5 +1,7 @@
 #include "world/water.h"
 
+#include "world/particle_system.h"
+
 #include "core/declars.h"
 #include "core/det_math.h"
 #include "core/trace.h"
@@ -573,7 +575,15 @@ TWaterSplashDrop TWater::SpawnSplashDrop(TMyPoint position, float vx, float vy, 
     drop.Size = size;
     drop.StartColour = SplashStartColour;
     drop.EndColour = SplashEndColour;
-    // First cut: the drop goes to the water's drop emitter of the particle pool here.
+    if (Particles != nullptr) {
+        if (TParticle* particle = Particles->Allocate()) {
+            particle->Position = position;
+            particle->Velocity = {vx, vy};
+            particle->Size = size;
+            particle->Colour = SplashStartColour;
+            particle->Lives = static_cast<uint8_t>(drop.Life & 0xFF);
+        }
+    }
     return drop;
 }
 

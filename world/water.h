@@ -27,6 +27,7 @@
 namespace wx {
 
 class TLevelMedia;
+class TParticleSystem;
 class TMesh;
 class TWater;
 class TWobbix;
@@ -248,6 +249,9 @@ public:
     void DrawBubbles(TMaterial* material);
 
     TLevelMedia* Level = nullptr;
+    // The splash drops the characters throw; owned by the level's particle manager, nullptr until the level
+    // gives the water one.
+    TParticleSystem* Particles = nullptr;
     // The water, drop and bubble materials: children of the level's water parents when the level has a
     // material manager, else owned by the water.
     std::array<TMaterial*, WaterMaterialSlots> Materials{};

@@ -12,6 +12,8 @@
 #include "platform/gfx.h"
 #include "world/water.h"
 
+#include "world/particle_system.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -58,8 +60,10 @@ TMyTexture* RegistryTexture(const char* name) {
 
 void TWater::Render(int32_t& drawCounter) {
     Trace(TraceWaterDraw + 0);
-    // First cut: the water's splash drops are drawn here, in a copy of the drop material, against the
-    // visible world rectangle, even while the body itself is off screen.
+    // The splash drops first, against the visible world rectangle, even while the body is off screen.
+    if (Particles != nullptr) {
+        drawCounter += Particles->Render(&VisibleRect);
+    }
     if (Mesh == nullptr || !RectsOverlap(Bounds, VisibleRect)) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "media/mesh.h"
 #include "platform/gfx.h"
 #include "support/character_scene.h"
+#include "world/particle_system.h"
 #include "world/water.h"
 #include "world/wobbix.h"
 
@@ -150,13 +151,17 @@ TEST_F(LevelWaterTest, ACharacterDroppedIntoTheWaterFloatsAndSplashes) {
     // It falls in, bobs and splashes; the surface has no other cause to move.
     float swing = 0.0f;
     bool entered = false;
+    int32_t drops = 0;
+    ASSERT_NE(Water().Particles, nullptr) << "the water has its own system for splash drops";
     for (int32_t i = 0; i < 300; ++i) {
         Level->PlayStep();
         swing = std::max(swing, SurfaceSwing());
         entered = entered || body.AnyInWater;
+        drops = std::max(drops, Water().Particles->LiveCount);
     }
     EXPECT_TRUE(entered);
     EXPECT_GT(swing, 0.01f);
+    EXPECT_GT(drops, 0) << "the splash threw drops";
     // Then it floats: its centre stays above the line by less than two radii and never sinks below it by
     // more than one.
     float highest = std::numeric_limits<float>::max();
