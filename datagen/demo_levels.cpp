@@ -961,6 +961,10 @@ void AddEffects(MatchObjects& objects, LevelFile& file, const LevelPlan& plan, s
         AddSwayingDecoration(file, middle, 460.0f);
         break;
     }
+    case MenuBackgroundLevelIndex:
+        // The menu's background: a light rain over its players.
+        file.Rain = RainBytes(90);
+        break;
     case UfonicIndex: {
         // A vent of sparks in the floor between the two platforms.
         const float x = 0.5f * w;
