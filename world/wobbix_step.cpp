@@ -27,6 +27,7 @@
 #include "world/collision_edge.h"
 #include "world/controls.h"
 #include "world/fragments.h"
+#include "world/spline_obj.h"
 #include "world/water.h"
 
 #include <algorithm>
@@ -164,7 +165,15 @@ void HookWaterSplash(TWater* water, float x, float strength, TMyPoint dropPositi
 
 // The bubble sample "Water\Wobbix bubbles.ogg" following the body centre.
 void HookPlayBubbleSound(TWobbix& body) {
-    static_cast<void>(body);
+    if (SoundMan == nullptr) {
+        return;
+    }
+    body.SoundCentre = {body.CenterX, body.CenterY};
+    if (TMySound* sound = SoundMan->NewSoundIfAudible("Water\\Wobbix bubbles.ogg", body.SoundCentre, -1.0f)) {
+        sound->Position = body.SoundCentre;
+        sound->TrackedPosition = &body.SoundCentre;
+        sound->Play();
+    }
 }
 
 // The sample "Water\Splech N.ogg" at the centre, heard up to 1000 away, with the pitch. The caller has made
@@ -1316,10 +1325,22 @@ bool TWobbix::PushSubmergedEdge(TMyPoint p, TMyPoint q, float f) {
 
 void TWobbix::TouchSurfaceBoost(const TCollisionEdge* edge) {
     Trace(TraceWobbixStep + 32);
-    // First cut: the boosts carried by spline objects are not built yet, so a touch takes nothing.
-    if (edge == nullptr || !Participant || Finished) {
+    if (edge == nullptr || edge->Owner == nullptr || !Participant || Finished) {
         return;
     }
+    // A boost whose object stays in view (object mode 1) is taken by touching the object's surface; shown and
+    // free of its pickup block, so that one touch takes it once.
+    auto* boost = dynamic_cast<TBoost*>(edge->Owner->Boost);
+    if (boost == nullptr || boost->ObjectMode != 1 || boost->Disabled || !boost->Visible || boost->PickupBlock > 0) {
+        return;
+    }
+    if (boost->KeyKind != 0) {
+        const TBoost* first = Boosts != nullptr ? Boosts->GetCarriedItem(0) : nullptr;
+        if (first == nullptr || first->BoostKind != boost->KeyKind) {
+            return;
+        }
+    }
+    boost->Take(*this);
 }
 
 void TWobbix::Bump(TWobbix* other) {

@@ -141,6 +141,29 @@ TEST_F(MatchGoalsTest, ACharacterRollingOverTheDiamondScoresItsPoints) {
     EXPECT_FALSE(Level->Boosts->Item(0)->Visible) << "a taken diamond hides until its respawn delay is over";
 }
 
+TEST_F(MatchGoalsTest, ABoostWhoseObjectStaysInViewIsTakenByBumpingIntoItsSurface) {
+    SetUpMatch(ModeDiamonds, {0});
+    MatchFixtureOptions options;
+    options.Diamond = true;
+    MatchFixture fixture = datagen::MakeMatchFixture(options);
+    // The diamond's object becomes a solid block in the way, and the diamond one taken by touch.
+    const float half = datagen::MatchBoostSize / 2.0f;
+    fixture.File.SplineObjects[static_cast<size_t>(fixture.BoostObjects[static_cast<size_t>(fixture.Diamond)])] =
+        datagen::PlainBlockObject(datagen::MatchDiamondX - half, datagen::MatchBoostY - half,
+                                  datagen::MatchDiamondX + half, datagen::MatchBoostY + half, "Diamond", true);
+    fixture.Boosts[static_cast<size_t>(fixture.Diamond)].ObjectMode = datagen::BoostObjectStaysShown;
+    datagen::TypedWriter writer;
+    datagen::BoostSection section;
+    section.Boosts = fixture.Boosts;
+    datagen::WriteBoosts(writer, section);
+    fixture.File.Boosts = writer.Take();
+    Load(fixture.File);
+    Play(600, RollRight);
+    EXPECT_EQ(Character(0).Score, 100);
+    EXPECT_EQ(CountEvents(TGameEventKind::Pickup, 14), 1);
+    EXPECT_TRUE(Level->Boosts->Item(0)->Object->Visible) << "its object stays in view";
+}
+
 TEST_F(MatchGoalsTest, ALapIsCountedWhenTheCheckpointsAreTakenInOrder) {
     SetUpMatch(ModeRace, {0});
     MatchFixtureOptions options;
