@@ -25,6 +25,27 @@
 namespace wx {
 
 namespace {
+
+// A sound of a particle system at a point: with the level sound's settings when one is given, else at a volume
+// drawn from the table (and flickering when asked). The table draw is made whether or not this machine hears
+// the sound, so the table stays in step on every machine.
+void PlayParticleSound(TSoundMan* sounds, const std::string& name, TMyPoint at, TLevelSound* level, bool flicker) {
+    TMySound* sound = sounds != nullptr
+                          ? sounds->NewSoundIfAudible(name, at, level != nullptr ? level->Params.OuterRadius : -1.0f)
+                          : nullptr;
+    const float volume = level == nullptr ? NextRandom() * 0.2f + 0.8f : 1.0f;
+    if (sound == nullptr) {
+        return;
+    }
+    sound->Position = at;
+    if (level != nullptr) {
+        sound->ApplyLevelSound(*level);
+    } else {
+        sound->Flicker = flicker;
+        sound->VolumeFactor = volume;
+    }
+    sound->Play();
+}
 constexpr int32_t TracePool = TraceParticleRecord + 200;
 constexpr int32_t TraceEmit = TraceParticleRecord + 250;
 constexpr int32_t TracePlay = TraceParticleRecord + 300;
@@ -331,25 +352,7 @@ void TParticleSystem_Emiter::PlayCycleSound() {
         return;
     }
     const TMyPoint at = Character != nullptr ? CentreOf(*Character) : Position;
-    TSoundMan* sounds = host->Sounds();
-    TMySound* sound =
-        sounds != nullptr
-            ? sounds->NewSoundIfAudible(System->CycleSound, at, level != nullptr ? level->Params.OuterRadius : -1.0f)
-            : nullptr;
-    // The table draw is made whether or not this machine hears the sound, so the table stays in step on
-    // every machine.
-    const float volume = level == nullptr ? NextRandom() * 0.2f + 0.8f : 1.0f;
-    if (sound == nullptr) {
-        return;
-    }
-    sound->Position = at;
-    if (level != nullptr) {
-        sound->ApplyLevelSound(*level);
-    } else {
-        sound->Flicker = true;
-        sound->VolumeFactor = volume;
-    }
-    sound->Play();
+    PlayParticleSound(host->Sounds(), System->CycleSound, at, level, true);
 }
 
 bool TParticleSystem_Emiter::StepCycle(int32_t ticks) {
@@ -762,24 +765,7 @@ void TDrops_Player::PlaySound(const std::string& name, int32_t soundId, TMyPoint
     if (soundId != 0 && (level == nullptr || !level->CheckRepeatDelay())) {
         return;
     }
-    TSoundMan* sounds = host->Sounds();
-    TMySound* sound = sounds != nullptr
-                          ? sounds->NewSoundIfAudible(name, at, level != nullptr ? level->Params.OuterRadius : -1.0f)
-                          : nullptr;
-    // The table draw is made whether or not this machine hears the sound, so the table stays in step on
-    // every machine.
-    const float volume = level == nullptr ? NextRandom() * 0.2f + 0.8f : 1.0f;
-    if (sound == nullptr) {
-        return;
-    }
-    sound->Position = at;
-    if (level != nullptr) {
-        sound->ApplyLevelSound(*level);
-    } else {
-        sound->Flicker = false;
-        sound->VolumeFactor = volume;
-    }
-    sound->Play();
+    PlayParticleSound(host->Sounds(), name, at, level, false);
 }
 
 void TDrops_Player::Play(int32_t ticks) {
