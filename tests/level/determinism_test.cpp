@@ -37,6 +37,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wx {
@@ -337,13 +338,21 @@ protected:
         EXPECT_TRUE(level->LoadFromFile(Archives->DataRoot() + ReplayLevel, 0));
         EXPECT_TRUE(level->ReplayMode);
         EXPECT_GT(level->RecordedLength(), ReplaySteps);
+        return PlayRounds(std::move(level), ReplaySteps, restart, views, trail);
+    }
+
+    // Plays the level for steps (with restart, half of them first and a replay restart before all of them),
+    // updating its sounds on their steps and drawing it in views between the steps; the hash of every 100th
+    // step of the last round goes into trail. The level goes afterwards; the hash of its end is the result.
+    static uint64_t PlayRounds(std::unique_ptr<TLevel> level, int32_t stepCount, bool restart, int32_t views,
+                               std::vector<uint64_t>& trail) {
         TLevel::FrameHooks.PlayerCharacter = [&level](int32_t index) -> TWobbix* {
             return index >= 0 && index < static_cast<int32_t>(level->Characters.size())
                        ? level->Characters[static_cast<size_t>(index)]
                        : nullptr;
         };
         for (int32_t round = restart ? 0 : 1; round < 2; ++round) {
-            const int32_t steps = round == 0 ? ReplaySteps / 2 : ReplaySteps;
+            const int32_t steps = round == 0 ? stepCount / 2 : stepCount;
             for (int32_t step = 1; step <= steps; ++step) {
                 level->PlayStep();
                 if (level->SoundStep) {
@@ -416,7 +425,7 @@ uint8_t MatchScriptByte(int32_t slot, int32_t tick) {
     return static_cast<uint8_t>(ControlRightBit | (jump ? ControlJumpBit : 0));
 }
 
-class MatchRunTest : public LevelRunTest {
+class MatchRunTest : public ReplayRunTest {
 protected:
     // Four players (capture the flag in two teams) play the script; with restart, half the run is played and
     // the level restarted for the whole run. The hash of every 100th step goes into trail.
@@ -450,37 +459,7 @@ protected:
             }
         }
         level->Restart(true, false);
-        TLevel::FrameHooks.PlayerCharacter = [&level](int32_t index) -> TWobbix* {
-            return index >= 0 && index < static_cast<int32_t>(level->Characters.size())
-                       ? level->Characters[static_cast<size_t>(index)]
-                       : nullptr;
-        };
-        for (int32_t round = restart ? 0 : 1; round < 2; ++round) {
-            const int32_t steps = round == 0 ? MatchSteps / 2 : MatchSteps;
-            for (int32_t step = 1; step <= steps; ++step) {
-                level->PlayStep();
-                if (level->SoundStep) {
-                    level->UpdateSounds(1);
-                }
-                for (int32_t view = 0; view < views; ++view) {
-                    level->FollowPlayer(view);
-                    level->RenderFrame(false);
-                }
-                if (round == 1 && step % 100 == 0) {
-                    trail.push_back(WorldHash(*level));
-                }
-            }
-            if (round == 0) {
-                level->Restart(true, false);
-            }
-        }
-        const uint64_t hash = WorldHash(*level);
-        TLevel::FrameHooks.PlayerCharacter = nullptr;
-        level.reset();
-        CurrentLevel = nullptr;
-        CurrentLevelMedia = nullptr;
-        SoundMan = nullptr;
-        return hash;
+        return PlayRounds(std::move(level), MatchSteps, restart, views, trail);
     }
 
     // The pickups and captures of the last match played.
