@@ -56,4 +56,14 @@ void WriteCharacterSection(TypedWriter& writer, std::span<const CharacterRecord>
     }
 }
 
+std::vector<uint8_t> OneParticipantSection(float x, float y) {
+    CharacterRecord character;
+    character.SpawnX = x;
+    character.SpawnY = y;
+    character.Participant = 1;
+    TypedWriter writer;
+    WriteCharacterSection(writer, std::span<const CharacterRecord>(&character, 1));
+    return writer.Take();
+}
+
 } // namespace wx::datagen

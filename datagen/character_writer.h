@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace wx::datagen {
 
@@ -67,5 +68,7 @@ struct CharacterRecord {
 void WriteCharacter(TypedWriter& writer, const CharacterRecord& record);
 // The Int32 count, then the records.
 void WriteCharacterSection(TypedWriter& writer, std::span<const CharacterRecord> records);
+// The bytes of a section with one participant spawning at (x, y), the rest of its record at the defaults.
+std::vector<uint8_t> OneParticipantSection(float x, float y);
 
 } // namespace wx::datagen

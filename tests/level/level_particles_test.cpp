@@ -91,13 +91,7 @@ protected:
         datagen::TypedWriter rainBytes;
         datagen::WriteParticleSystem(rainBytes, rain);
         file.Rain = rainBytes.Take();
-        datagen::CharacterRecord character;
-        character.SpawnX = BodyX;
-        character.SpawnY = FloorTop - BodyRadius - 2.0f;
-        character.Participant = 1;
-        datagen::TypedWriter characters;
-        datagen::WriteCharacterSection(characters, std::vector<datagen::CharacterRecord>{character});
-        file.Characters = characters.Take();
+        file.Characters = datagen::OneParticipantSection(BodyX, FloorTop - BodyRadius - 2.0f);
         Level = std::make_unique<TLevel>();
         TMassFileStream stream("Levels\\Rain.map", datagen::WriteLevelFile(file));
         Level->ReadLevel(stream);

@@ -83,13 +83,7 @@ protected:
         datagen::TypedWriter bytes;
         datagen::WriteWater(bytes, water);
         file.Waters.push_back(bytes.Take());
-        datagen::CharacterRecord character;
-        character.SpawnX = body ? body->X : 200.0f;
-        character.SpawnY = body ? body->Y : 860.0f;
-        character.Participant = 1;
-        datagen::TypedWriter characters;
-        datagen::WriteCharacterSection(characters, std::vector<datagen::CharacterRecord>{character});
-        file.Characters = characters.Take();
+        file.Characters = datagen::OneParticipantSection(body ? body->X : 200.0f, body ? body->Y : 860.0f);
         Level = std::make_unique<TLevel>();
         TMassFileStream stream("Levels\\Water.map", datagen::WriteLevelFile(file));
         Level->ReadLevel(stream);

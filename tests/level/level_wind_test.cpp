@@ -64,13 +64,7 @@ protected:
             datagen::WriteWind(bytes, *wind);
             file.Winds.push_back(bytes.Take());
         }
-        datagen::CharacterRecord character;
-        character.SpawnX = BodyX;
-        character.SpawnY = FloorTop - BodyRadius - 2.0f;
-        character.Participant = 1;
-        datagen::TypedWriter characters;
-        datagen::WriteCharacterSection(characters, std::vector<datagen::CharacterRecord>{character});
-        file.Characters = characters.Take();
+        file.Characters = datagen::OneParticipantSection(BodyX, FloorTop - BodyRadius - 2.0f);
         Level = std::make_unique<TLevel>();
         TMassFileStream stream("Levels\\Wind.map", datagen::WriteLevelFile(file));
         Level->ReadLevel(stream);
