@@ -9,6 +9,7 @@
 // navigation rules.
 
 #include "core/my_geometry.h"
+#include "world/nav_link.h"
 
 #include <array>
 #include <cstddef>
@@ -29,21 +30,6 @@ constexpr uint8_t NavUpFlagsMarker = 0xDE;
 constexpr int16_t NavRouteTableMarker = 10101;
 // Route flags byte: bit 7 = a route is known; the flags of its first link below it.
 constexpr uint8_t NavRouteKnown = 0x80;
-
-// One link from an area to a neighbour, with the controls that pass it. Its 16 stored bytes are kept
-// whole, reserved ones included, because the steering copies links as they are.
-struct TAI_Link {
-    uint8_t Target = 0;
-    uint8_t FlagL = 0;
-    uint8_t FlagR = 0;
-    // Carried along; the steering does not read it.
-    uint8_t FlagM = 0;
-    uint8_t FlagJ = 0;
-    uint8_t FlagB = 0;
-    std::array<uint8_t, 2> Reserved{};
-    float Length = 0.0f;
-    int32_t Reserved2 = 0;
-};
 
 struct TAI_Area {
     std::vector<TAI_Link> Links;

@@ -24,6 +24,7 @@
 #include "world/collision_edge.h"
 #include "world/controls.h"
 #include "world/game_events.h"
+#include "world/nav_link.h"
 #include "world/wob_figure.h"
 
 #include <array>
@@ -161,6 +162,34 @@ public:
     virtual uint8_t NavAreaAt(TMyPoint point) const {
         static_cast<void>(point);
         return 0;
+    }
+    // The rest of the navigation map's answers (level/ai.h); by default those of an empty map.
+    // The point lies in a cell of the map's grid.
+    virtual bool NavInsideGrid(TMyPoint point) const {
+        static_cast<void>(point);
+        return false;
+    }
+    // The controls from one point toward another, into link; false when either is outside the grid or no
+    // route joins their areas.
+    virtual bool NavDirections(TMyPoint from, TMyPoint to, TAI_Link& link) {
+        static_cast<void>(from);
+        static_cast<void>(to);
+        static_cast<void>(link);
+        return false;
+    }
+    // Inside one area: true to roll left toward the point, false to roll right.
+    virtual bool NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) {
+        static_cast<void>(area);
+        return to.X < from.X;
+    }
+    // The link of the body's area that leads away from the other teams' characters nearby, into the body's
+    // steering link.
+    virtual void NavChooseFleeLink(TWobbix& body) { static_cast<void>(body); }
+    // The route length between two points: 0 when either is outside the grid, -1 when none is found.
+    virtual float NavPathLength(TMyPoint from, TMyPoint to) {
+        static_cast<void>(from);
+        static_cast<void>(to);
+        return 0.0f;
     }
     // One call per jump press: counts the jump, and with sticky (four or more glued vertices) also the
     // sticky-jump counter.
@@ -635,6 +664,8 @@ public:
     // ---- Match and roster state ----
     bool Bot = false;
     int32_t BotSkill = 0;
+    // The computer player's steering link, filled by the navigation map.
+    TAI_Link BotLink;
     int32_t ColorIndex = 0;
     int32_t Team = 0;
     // The TMultiPlayer that plays the body; nullptr for none (the type lives above this library).
