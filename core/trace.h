@@ -92,6 +92,7 @@ enum TraceUnit : int32_t {
     TraceWobbixSim = 72000,
     TraceWobbixProgram = 73000,
     TraceGameUsage = 74000,
+    TraceWobbixBot = 75000,
 };
 
 constexpr int32_t TraceRingSize = 101;

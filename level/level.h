@@ -248,6 +248,11 @@ public:
     TMyPoint MousePoint() const override;
     std::u16string JumpHintText() const override;
     std::u16string BrakeHintText() const override;
+    // The camera zones and the computer players' targets are the level's boosts.
+    TBoosts* LevelBoosts() override;
+    float CameraZoomFactor() const override;
+    // The level's camera is placed on the body; the view spans the body's view size.
+    bool CameraView(const TWobbix& body, TMyRect& view) override;
 
     TLevel& Level;
 

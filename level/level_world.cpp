@@ -48,6 +48,20 @@ const TMultiTeam* TeamOf(const TGameSettings& settings, const TWobbix& body) {
     return &settings.Teams[static_cast<size_t>(body.Team)];
 }
 
+// The main plane's view of the level's camera over a viewport of that size.
+TMyRect MainViewOver(const TLevel& level, int32_t viewportWidth, int32_t viewportHeight) {
+    const TMyPoint centre = level.Camera.Centre;
+    const float scale = level.Camera.Zoom;
+    const auto width = static_cast<float>(viewportWidth);
+    const auto height = static_cast<float>(viewportHeight);
+    TMyRect view{};
+    view.Left = centre.X - width / 2.0f * scale;
+    view.Right = view.Left + width * scale;
+    view.Top = centre.Y - height / 2.0f * scale;
+    view.Bottom = view.Top + height * scale;
+    return view;
+}
+
 } // namespace
 
 // ---- The characters' questions ----
@@ -155,19 +169,31 @@ bool TLevelWorld::MouseAimView(const TWobbix& body, TViewportRect& viewport, TMy
     // viewport. The main plane's view is worked out here from that viewport rather than from the renderer's,
     // which belongs to the frame and may show another player's view.
     Level.SetCameraTarget(&body);
-    const TMyPoint centre = Level.Camera.Centre;
-    const float scale = Level.Camera.Zoom;
-    const auto width = static_cast<float>(view.Width);
-    const auto height = static_cast<float>(view.Height);
-    viewRect.Left = centre.X - width / 2.0f * scale;
-    viewRect.Right = viewRect.Left + width * scale;
-    viewRect.Top = centre.Y - height / 2.0f * scale;
-    viewRect.Bottom = viewRect.Top + height * scale;
+    viewRect = MainViewOver(Level, view.Width, view.Height);
+    return true;
+}
+
+TBoosts* TLevelWorld::LevelBoosts() {
+    Trace(TraceLevel + 100);
+    return Level.Boosts.get();
+}
+
+float TLevelWorld::CameraZoomFactor() const {
+    Trace(TraceLevel + 101);
+    return ZoomFactor;
+}
+
+bool TLevelWorld::CameraView(const TWobbix& body, TMyRect& view) {
+    Trace(TraceLevel + 102);
+    // Worked out from the body's own view size, like the mouse aim: the renderer's viewport belongs to the
+    // frame and may show another player's view.
+    Level.SetCameraTarget(&body);
+    view = MainViewOver(Level, body.ViewportWidth, body.ViewportHeight);
     return true;
 }
 
 TMyPoint TLevelWorld::MousePoint() const {
-    Trace(TraceLevel + 100);
+    Trace(TraceLevel + 103);
     return {static_cast<float>(GameMouse.X), static_cast<float>(GameMouse.Y)};
 }
 
@@ -186,7 +212,7 @@ float TLevel::LevelZoom() const {
 }
 
 bool TLevel::PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const {
-    Trace(TraceLevel + 101);
+    Trace(TraceLevel + 104);
     nextCheckpoint = 0;
     finishedLaps = false;
     if (Player == nullptr) {
@@ -200,12 +226,12 @@ bool TLevel::PlayerCheckpoint(int32_t& nextCheckpoint, bool& finishedLaps) const
 }
 
 int32_t TLevel::TeamCount() const {
-    Trace(TraceLevel + 102);
+    Trace(TraceLevel + 105);
     return MatchSettings != nullptr ? std::clamp(MatchSettings->TeamCount, 0, MaxTeams) : 0;
 }
 
 int32_t TLevel::TeamColourIndex(int32_t team) const {
-    Trace(TraceLevel + 103);
+    Trace(TraceLevel + 106);
     if (team < 0 || team >= TeamCount()) {
         return 0;
     }
@@ -214,14 +240,14 @@ int32_t TLevel::TeamColourIndex(int32_t team) const {
 }
 
 uint32_t TLevel::TeamColour(int32_t colourIndex) const {
-    Trace(TraceLevel + 104);
+    Trace(TraceLevel + 107);
     return MatchSettings != nullptr ? MatchSettings->TeamColor(colourIndex) : 0xFFFFFFFFu;
 }
 
 // ---- The pointer ----
 
 bool TLevel::MouseControlCharacters(int32_t x, int32_t y, bool resume) {
-    Trace(TraceLevel + 105);
+    Trace(TraceLevel + 108);
     const bool menu = LevelHooks.MenuVisible && LevelHooks.MenuVisible();
     for (TWobbix* character : Characters) {
         if (menu) {

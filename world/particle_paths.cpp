@@ -13,10 +13,6 @@ namespace {
 constexpr int32_t TracePaths = TraceParticleRecord + 500;
 constexpr double TwoPi = 2.0 * std::numbers::pi;
 
-float FloatRandom() {
-    return static_cast<float>(Random());
-}
-
 void AddMark(TPSTracker& table, int32_t index) {
     if (table.MarkCount() < PathTableLength) {
         table.Marks.push_back(index);

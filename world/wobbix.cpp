@@ -776,16 +776,6 @@ void TWobbix::ScaleAboutCentre(float f) {
     }
 }
 
-void TWobbix::UpdateCamera() {
-    CameraPoint = {CenterX, CenterY};
-}
-
-void TWobbix::BotDriver() {}
-
-float TWobbix::FacingAngle() const {
-    return BodyAngle;
-}
-
 bool TWobbix::HoldsObjective() const {
     return FindObjectiveCopy() != nullptr;
 }

@@ -6,8 +6,8 @@
 //   wobbix.cpp         the body model: construction, material, spring table, centre, angle, bounds,
 //                      scaling, placing, gravity, tweens, velocity operations, acid shrinking, the render
 //                      mesh source, the level's default ray queries, and the first cuts of the hooks into
-//                      parts of the character that are not built yet (boost effects, faces and voice, item
-//                      exchange, camera, bots).
+//                      parts of the character that are not built yet (faces and voice, item exchange).
+//   wobbix_bot.cpp     the computer players' steering and the character's camera.
 //   wob_figure.cpp     the figure (TWobFigure) with its file record, and the body's SetFigure, ApplyFigure
 //                      and Morph.
 //   wobbix_step.cpp    the physics step (Update) with the vertex moves, contact reaction, gravity and
@@ -34,6 +34,12 @@
 #include <vector>
 
 namespace wx {
+
+// The game modes of the match settings.
+constexpr int32_t MatchModeTouchLast = 0;
+constexpr int32_t MatchModeDiamonds = 1;
+constexpr int32_t MatchModeRace = 2;
+constexpr int32_t MatchModeFlags = 3;
 
 class TBoost;
 class TBoostWorld;
@@ -229,6 +235,17 @@ public:
     }
     // The body the camera follows (the level's player); nullptr for none.
     virtual const TWobbix* CameraBody() const { return nullptr; }
+    // The level's boost list (the camera zones and the targets of the computer players); nullptr for none.
+    virtual TBoosts* LevelBoosts() { return nullptr; }
+    // The level's zoom, which scales a camera zone's shift.
+    virtual float CameraZoomFactor() const { return 1.0f; }
+    // The main layer's view rectangle with the level's camera placed on the body, over the body's view
+    // size; false without a camera to place.
+    virtual bool CameraView(const TWobbix& body, TMyRect& view) {
+        static_cast<void>(body);
+        static_cast<void>(view);
+        return false;
+    }
     // The index of the match's level in the built-in level table; -1 for none (free play).
     virtual int32_t MatchLevelNumber() const { return -1; }
     // The mouse aim of a local player's character: its player's viewport in screen pixels, and the main
@@ -484,10 +501,23 @@ public:
     void Translate(float dx, float dy);
     void Rotate(float degrees);
     void ScaleAboutCentre(float f);
-    // Camera and computer players.
+    // ---- Camera and computer players (wobbix_bot.cpp) ----
+
+    // The character's camera point for this step, shaped by the level's camera zones and smoothed.
     void UpdateCamera();
+    // A computer player's control byte for this step (BotControlByte).
     void BotDriver();
-    float FacingAngle() const;
+    // Sets BotTarget (and, when fleeing, the link's roll flags); true when a target point was set.
+    bool ChooseBotTarget();
+    // The nearest other participant in this navigation area whose carrying of the objective is holds; the
+    // first found wins a tie; nullptr for none.
+    TWobbix* NearestPlayerInArea(bool holdsObjective);
+    // The visible boost of the kind with the best route from here; nullptr for none.
+    TBoost* NearestDiamond(int32_t kind);
+    // A carrier of a flag of another team, or another team's flag, with the best route from here.
+    bool FindEnemyFlagTarget(TMyPoint& point);
+    // The smoothed angle of the body's up side (radians, -pi .. pi); moves the stored angle each call.
+    float FacingAngle();
     // Some carried copy is the objective of the match.
     bool HoldsObjective() const;
     // That copy (the first); nullptr for none.
@@ -664,8 +694,21 @@ public:
     // ---- Match and roster state ----
     bool Bot = false;
     int32_t BotSkill = 0;
-    // The computer player's steering link, filled by the navigation map.
+    // ---- Steering of a computer player ----
+    // The steering link, filled by the navigation map.
     TAI_Link BotLink;
+    // Steps until the next decision; the reaction length per skill 0 .. 4.
+    int32_t ReactionCounter = 0;
+    std::array<int32_t, 5> ReactionTicks{110, 90, 70, 40, 0};
+    TMyPoint BotTarget{0.0f, 0.0f};
+    // Consecutive steps with the left / right bit in the control byte.
+    int32_t LeftHoldSteps = 0;
+    int32_t RightHoldSteps = 0;
+    // The centre every 8 steps, for the stuck test.
+    std::array<TMyPoint, 10> PositionHistory{};
+    int32_t HistoryIndex = 0;
+    // The stored facing angle (FacingAngle).
+    float Facing = 0.0f;
     int32_t ColorIndex = 0;
     int32_t Team = 0;
     // The TMultiPlayer that plays the body; nullptr for none (the type lives above this library).

@@ -36,8 +36,6 @@ constexpr int32_t ResetCameraSteps = 101;
 constexpr int32_t DissolvePassLimit = 100;
 
 // The match types that choose a spawn point.
-constexpr int32_t MatchModeRace = 2;
-constexpr int32_t MatchModeFlags = 3;
 constexpr int32_t StartPointCommon = 0;
 constexpr int32_t StartPointRace = 1;
 
@@ -179,6 +177,17 @@ void TWobbix::Reset() {
     BubbleBurst = 0;
     JumpWindow = 0;
     JumpGrace = 4;
+    // The steering starts afresh: no decision pending, nothing held, no history.
+    ReactionTicks = {110, 90, 70, 40, 0};
+    ReactionCounter = 0;
+    Controls.BotControlByte = 0;
+    BotLink = {};
+    BotTarget = {0.0f, 0.0f};
+    LeftHoldSteps = 0;
+    RightHoldSteps = 0;
+    PositionHistory = {};
+    HistoryIndex = 0;
+    Facing = 0.0f;
     JumpTimer = 0;
     ForcedRoll = 0;
     ForcedRollLeft = false;

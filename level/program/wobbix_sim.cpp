@@ -1,5 +1,5 @@
 // wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
-//            [--mode touch|diamonds|race|flag] [--events]
+//            [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--events]
 // wobbix-sim --help
 //
 // Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
@@ -10,7 +10,11 @@
 // the slot's next entry. Without --input every slot rolls right and then jumps. With --mode the level is
 // played as a match of that type by four players (the first a local human, the others computer players
 // whose control bytes come from the script too; capture the flag in two teams of two, the others each in
-// a team of its own).
+// a team of its own). With --bots the match has N computer players that steer themselves (skill S, 0 to 4,
+// 4 by default; the mode is touch-last unless --mode names one): up to 8 of them take the player slots 1
+// and up behind the local human of slot 0, and 9 take slot 0 too. Either way the run follows the path of a
+// game on a dedicated server, whose computer-player games have no human at all: the script (or the
+// replay) is the humans' input, and every peer runs the computer players' steering itself.
 //
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
@@ -65,7 +69,7 @@ constexpr int ExitMissing = 1;
 
 constexpr const char* Usage =
     "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input \"slot:tick:byte,...\"] "
-    "[--every K] [--mode touch|diamonds|race|flag] [--events]\n"
+    "[--every K] [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--events]\n"
     "  --data DIR      the data root with the archives (default: the program's folder)\n"
     "  --level NAME    the level to play (Levels\\X.map, X.map or X)\n"
     "  --replay NAME   play this replay's input (Wzvs\\X.wzv, X.wzv or X)\n"
@@ -74,12 +78,19 @@ constexpr const char* Usage =
     "                  every slot rolls right and jumps\n"
     "  --every K       print every character's centre each K steps\n"
     "  --mode TYPE     play a match of four players: touch, diamonds, race or flag\n"
+    "  --bots N        play a match with N computer players (1 to 9) that steer themselves: up to 8 in the\n"
+    "                  slots 1 and up behind the local human of slot 0, who follows the script; 9 take\n"
+    "                  slot 0 too. The run takes the path of a dedicated server's game: the script is the\n"
+    "                  humans' input and every peer steers the computer players (touch-last by default)\n"
+    "  --skill S       the computer players' skill, 0 to 4 (default 4)\n"
     "  --events        print every match event with its step\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
 constexpr int64_t StepMs = 10;
 constexpr int64_t MaxStartPasses = 100000;
+
+constexpr int32_t MaxBotSkill = 4;
 
 // One entry of the script: from Tick on, Slot presses Control.
 struct TScriptEntry {
@@ -98,11 +109,15 @@ struct TSimOptions {
     std::vector<TScriptEntry> Script;
     // The match type to play; none: the match settings as the game starts with them.
     std::optional<int32_t> Mode;
+    // Computer players that steer themselves, and their skill.
+    std::optional<int32_t> Bots;
+    int32_t Skill = MaxBotSkill;
     bool Events = false;
 };
 
-// The players of a match the simulator sets up.
+// The players of a match the simulator sets up; with computer players, at most the slots a match has.
 constexpr int32_t MatchPlayers = 4;
+constexpr int32_t MaxPlayers = 9;
 
 std::optional<int32_t> ModeByName(std::string_view name) {
     if (name == "touch") {
@@ -205,6 +220,16 @@ std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
             if (!options.Mode) {
                 return std::nullopt;
             }
+        } else if (name == "--bots") {
+            int32_t bots = 0;
+            if (!ParseNumber(value, 1, MaxPlayers, bots)) {
+                return std::nullopt;
+            }
+            options.Bots = bots;
+        } else if (name == "--skill") {
+            if (!ParseNumber(value, 0, MaxBotSkill, options.Skill)) {
+                return std::nullopt;
+            }
         } else if (name == "--events") {
             options.Events = true;
         } else if (name == "--input") {
@@ -218,6 +243,9 @@ std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     }
     if (options.LevelName.empty() || options.Steps < 0) {
         return std::nullopt;
+    }
+    if (options.Bots && !options.Mode) {
+        options.Mode = ModeTouchLast;
     }
     if (!scripted) {
         options.Script = DefaultScript();
@@ -261,14 +289,19 @@ void PrintTrajectories(const TLevel& level) {
     std::printf("\n");
 }
 
-// A match of MatchPlayers players of the mode: slot 0 the local human, the others computer players.
-void SetUpMatch(int32_t mode) {
+// A match of the mode: slot 0 the local human, the others computer players (MatchPlayers of them in all
+// without bots, whose bytes come from the script; with bots, that many steering themselves, slot 0 among
+// them when there are nine).
+void SetUpMatch(int32_t mode, std::optional<int32_t> bots, int32_t skill) {
     Trace(TraceWobbixSim + 16);
     TGameSettings& settings = *MatchSettings;
     settings.Reset();
     settings.Mode = mode;
-    for (int32_t i = 1; i < MatchPlayers; ++i) {
-        settings.AddPlayer(u"comp", true, 0, true);
+    const int32_t players = bots ? std::min(*bots + 1, MaxPlayers) : MatchPlayers;
+    for (int32_t i = 1; i < players; ++i) {
+        if (TMultiPlayer* player = settings.AddPlayer(u"comp", true, 0, true); player != nullptr && bots) {
+            player->AISkill = skill;
+        }
     }
     for (int32_t i = 0; i < settings.PlayerCount; ++i) {
         settings.Players[static_cast<size_t>(i)].TeamId = mode == ModeFlags ? i % 2 : i;
@@ -343,7 +376,15 @@ int Simulate(const TSimOptions& options) {
     }
     // The level's loading played it freely, with the free-play players; the match starts on it now.
     if (options.Mode && MatchSettings != nullptr) {
-        SetUpMatch(*options.Mode);
+        SetUpMatch(*options.Mode, options.Bots, options.Skill);
+    }
+    if (options.Bots) {
+        // The computer players decide on every peer; the record carries the humans' bytes only.
+        GameMan->ServerMode = true;
+        if (TWobbix* first = level.FirstCharacter()) {
+            first->Bot = *options.Bots >= MaxPlayers;
+            first->BotSkill = options.Skill;
+        }
     }
     if (options.Events) {
         level.EventListener = [](const TGameEvent& event) {

@@ -280,6 +280,8 @@ TEST_F(LevelWaterTest, BubblesRisingThroughACharacterPushItsSkinUp) {
         water.Tail->GravityFactor = 1.0f;
         water.Spouts.push_back({700.0f, Bottom - 5.0f, 2.0f, 0.1f, 0.0f, 2.0f, push});
         Load(water, TMyPoint{700.0f, 820.0f});
+        // Lying still on the floor, a computer player would jump to get unstuck.
+        Level->FirstCharacter()->Bot = false;
         double sum = 0.0;
         constexpr int32_t steps = 400;
         for (int32_t i = 0; i < steps; ++i) {
