@@ -507,8 +507,6 @@ void TWobbixsMan::CheckPickups() {
 
 void TWobbixsMan::UpdateCameras() {
     for (const auto& body : Items) {
-        // The view size first: the camera step centres the view on the character with it.
-        Host.ViewSize(*body, body->ViewportWidth, body->ViewportHeight);
         body->UpdateCamera();
     }
 }
