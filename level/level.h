@@ -248,6 +248,12 @@ public:
     TMyPoint MousePoint() const override;
     std::u16string JumpHintText() const override;
     std::u16string BrakeHintText() const override;
+    // The rest of the navigation map's answers (Navigation); without a map those of an empty one.
+    bool NavInsideGrid(TMyPoint point) const override;
+    bool NavDirections(TMyPoint from, TMyPoint to, TAI_Link& link) override;
+    bool NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) override;
+    void NavChooseFleeLink(TWobbix& body) override;
+    float NavPathLength(TMyPoint from, TMyPoint to) override;
 
     TLevel& Level;
 
