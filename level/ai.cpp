@@ -6,7 +6,9 @@
 // and is then expanded once more. The length of an area's way is always the sum of the links met when
 // its parent chain is followed back to the start, added in that order in 32-bit floats: stored maps and
 // the route tables built from them rely on those exact sums, so the search may only cache them, never
-// sum them another way. The cache holds while no parent changes; a changed parent drops it whole.
+// sum them another way. The cache holds while no parent changes; a changed parent drops it whole. Most
+// comparisons are decided without those sums at all: a chain's sum in double, kept up as parents are
+// set, bounds every float sum of the same lengths closely enough (IsShorterWay).
 // Every parent walk stops after 256 hops and the search after 256 passes, so that a damaged map cannot
 // hang a step.
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace wx {
@@ -60,6 +63,11 @@ uint8_t FlagOf(uint8_t flags, uint8_t bit) {
 // A length below zero or NaN counts as zero.
 float ClampedLength(float length) {
     return length >= 0.0f ? length : 0.0f;
+}
+
+// What the loader leaves: finite and not below zero.
+bool SoundLength(float length) {
+    return length >= 0.0f && length <= std::numeric_limits<float>::max();
 }
 
 // A pass list: distinct area ids in the order they were added.
@@ -256,18 +264,26 @@ void TAI::ClampStoredLengths() {
 void TAI::SetSearchParent(uint8_t area, uint8_t parent) {
     Trace(TraceNavigation + 9);
     Areas[area].SearchParent = parent;
+    ParentOf[area] = parent;
     int32_t count = 0;
     float first = 0.0f;
+    double sum = 0.0;
     for (const TAI_Link& link : Areas[parent].Links) {
         if (link.Target == area) {
             if (count == 0) {
                 first = link.Length;
             }
+            if (!SoundLength(link.Length)) {
+                SearchSound = false;
+            }
+            sum += static_cast<double>(link.Length);
             ++count;
         }
     }
-    ParentLinkCount[area] = count;
+    ParentLinkCount[area] = static_cast<uint8_t>(std::min(count, 2));
     ParentLinkLength[area] = first;
+    ParentLinkTerms[area] = count;
+    ParentLinkSum[area] = sum;
 }
 
 float TAI::SearchDistance(uint8_t start, uint8_t area) {
@@ -281,7 +297,7 @@ float TAI::SearchDistance(uint8_t start, uint8_t area) {
     float distance = 0.0f;
     uint8_t child = area;
     for (int32_t hops = 0; child != start && hops < NavAreaCount; ++hops) {
-        const uint8_t parent = static_cast<uint8_t>(Areas[child].SearchParent);
+        const uint8_t parent = ParentOf[child];
         if (ParentLinkCount[child] == 1) {
             distance += ParentLinkLength[child];
         } else {
@@ -299,8 +315,68 @@ float TAI::SearchDistance(uint8_t start, uint8_t area) {
     return distance;
 }
 
-float TAI::PathLinksLength(const TNavPath& path) const {
+bool TAI::ChainBound(uint8_t start, uint8_t area, double& sum, int32_t& terms) {
     Trace(TraceNavigation + 11);
+    // Up to the start or to the nearest area whose sum still holds, then down again adding each hop.
+    std::array<uint8_t, NavAreaCount> up;
+    int32_t count = 0;
+    uint8_t at = area;
+    while (at != start && ChainEpoch[at] != DistanceEpoch) {
+        if (count == NavAreaCount) {
+            return false;
+        }
+        up[static_cast<size_t>(count++)] = at;
+        at = ParentOf[at];
+    }
+    sum = at == start ? 0.0 : ChainSum[at];
+    terms = at == start ? 0 : ChainTerms[at];
+    while (count > 0) {
+        at = up[static_cast<size_t>(--count)];
+        sum += ParentLinkSum[at];
+        terms += ParentLinkTerms[at];
+        ChainSum[at] = sum;
+        ChainTerms[at] = terms;
+        ChainEpoch[at] = DistanceEpoch;
+    }
+    return true;
+}
+
+bool TAI::IsShorterWay(uint8_t start, uint8_t from, float length, uint8_t to) {
+    Trace(TraceNavigation + 12);
+    // A sum of n lengths that are not negative, added in 32-bit floats in any order, lies within
+    // (n - 1) float rounding units of its exact value; the chains' sums in double are nearly exact. When
+    // those ranges decide the comparison, the float sums need not be made; otherwise they are.
+    if (SearchSound && SoundLength(length)) {
+        double fromSum = 0.0;
+        double toSum = 0.0;
+        int32_t fromTerms = 0;
+        int32_t toTerms = 0;
+        if (ChainBound(start, from, fromSum, fromTerms) && ChainBound(start, to, toSum, toTerms)) {
+            constexpr double Unit = 1.0 / 8388608.0; // twice the float rounding unit
+            const double fromSlack = static_cast<double>(fromTerms + 1) * Unit;
+            const double toSlack = static_cast<double>(toTerms + 1) * Unit;
+            const double throughHigh = (fromSum * (1.0 + fromSlack) + static_cast<double>(length)) * (1.0 + Unit);
+            const double throughLow = (fromSum * (1.0 - fromSlack) + static_cast<double>(length)) * (1.0 - Unit);
+            const double knownHigh = toSum * (1.0 + toSlack);
+            const double knownLow = toSum * (1.0 - toSlack);
+            // Far below the float range, so that no float sum of these can have overflowed.
+            if (throughHigh < 1.0e37 && knownHigh < 1.0e37) {
+                if (throughHigh < knownLow) {
+                    return true;
+                }
+                if (throughLow >= knownHigh) {
+                    return false;
+                }
+            }
+        } else {
+            SearchSound = false;
+        }
+    }
+    return SearchDistance(start, from) + length < SearchDistance(start, to);
+}
+
+float TAI::PathLinksLength(const TNavPath& path) const {
+    Trace(TraceNavigation + 13);
     float length = 0.0f;
     for (int32_t i = 0; i + 1 < path.Count; ++i) {
         const TAI_Area& from = Areas[path.Ids[static_cast<size_t>(i)]];
@@ -316,7 +392,7 @@ float TAI::PathLinksLength(const TNavPath& path) const {
 }
 
 bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* path, float* length) {
-    Trace(TraceNavigation + 12);
+    Trace(TraceNavigation + 14);
     if (length != nullptr) {
         *length = 0.0f;
     }
@@ -344,6 +420,7 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
     }
 
     ++DistanceEpoch;
+    SearchSound = true;
     Areas[start].SearchStamp = SearchStamp;
     TPassList lists[2];
     TPassList* current = &lists[0];
@@ -374,9 +451,7 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
                     SetSearchParent(to, from);
                     append(to);
                 } else {
-                    const float through = SearchDistance(start, from) + way.Length;
-                    const float reachedDistance = SearchDistance(start, to);
-                    if (through < reachedDistance) {
+                    if (IsShorterWay(start, from, way.Length, to)) {
                         SetSearchParent(to, from);
                         // The ways of the area and of every area after it have changed.
                         ++DistanceEpoch;
@@ -426,7 +501,7 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
 }
 
 bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path, TAI_Link* link) {
-    Trace(TraceNavigation + 13);
+    Trace(TraceNavigation + 15);
     int32_t fromColumn = 0;
     int32_t fromRow = 0;
     int32_t toColumn = 0;
@@ -454,7 +529,7 @@ bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path
 }
 
 bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to) const {
-    Trace(TraceNavigation + 14);
+    Trace(TraceNavigation + 16);
     float dx = to.X - from.X;
     float dy = to.Y - from.Y;
     if (Level != nullptr && Level->RadialGravity) {
@@ -480,7 +555,7 @@ bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to
 }
 
 void TAI::ChooseFleeLink(TWobbix& character) const {
-    Trace(TraceNavigation + 15);
+    Trace(TraceNavigation + 17);
     const TAI_Area& area = Areas[character.NavArea];
     if (area.Links.empty()) {
         return;
@@ -511,7 +586,7 @@ void TAI::ChooseFleeLink(TWobbix& character) const {
 }
 
 float TAI::PathLength(const TMyPoint& from, const TMyPoint& to) {
-    Trace(TraceNavigation + 16);
+    Trace(TraceNavigation + 18);
     int32_t fromColumn = 0;
     int32_t fromRow = 0;
     int32_t toColumn = 0;

@@ -131,19 +131,35 @@ private:
     float SearchDistance(uint8_t start, uint8_t area);
     // The search came to the area from the parent.
     void SetSearchParent(uint8_t area, uint8_t parent);
+    // The sum in double of the links up the area's parent chain and their count; false when the chain
+    // does not reach the start.
+    bool ChainBound(uint8_t start, uint8_t area, double& sum, int32_t& terms);
+    // The way from the start through from and the link of that length is shorter than the one to to.
+    bool IsShorterWay(uint8_t start, uint8_t from, float length, uint8_t to);
     // The sum of the first link of each area of the path to the next.
     float PathLinksLength(const TNavPath& path) const;
 
-    // Search scratch beside the areas' parents and stamps: the distance of each visited area as long as
-    // no parent changed (DistanceEpoch), the links of each area's parent that lead to it (their count and
+    // Search scratch beside the areas' parents and stamps, kept small so that a walk up a parent chain
+    // stays in the nearest cache: the parents once more, the distance of each visited area as long as no
+    // parent changed (DistanceEpoch), the links of each area's parent that lead to it (one or more, and
     // the first one's length), and which areas the next pass list holds.
+    std::array<uint8_t, NavAreaCount> ParentOf{};
     std::array<float, NavAreaCount> DistanceCache{};
     std::array<uint64_t, NavAreaCount> DistanceCacheEpoch{};
     uint64_t DistanceEpoch = 0;
     std::array<float, NavAreaCount> ParentLinkLength{};
-    std::array<int32_t, NavAreaCount> ParentLinkCount{};
+    std::array<uint8_t, NavAreaCount> ParentLinkCount{};
     std::array<uint64_t, NavAreaCount> PassListMark{};
     uint64_t PassListStamp = 0;
+    // The sum in double and the number of the lengths up each area's parent chain, valid while no parent
+    // changed, and the same of the links from each area's parent; used while every length met in this
+    // search is finite and not below zero (SearchSound).
+    std::array<double, NavAreaCount> ChainSum{};
+    std::array<int32_t, NavAreaCount> ChainTerms{};
+    std::array<uint64_t, NavAreaCount> ChainEpoch{};
+    std::array<double, NavAreaCount> ParentLinkSum{};
+    std::array<int32_t, NavAreaCount> ParentLinkTerms{};
+    bool SearchSound = false;
 };
 
 } // namespace wx

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -404,6 +406,116 @@ TEST(NavigationRoutes, TheSearchTakesTheShortestWayInTheOrderItMeetsTheLinks) {
         TNavPath again;
         ASSERT_TRUE(map->FindRoute(1, target, nullptr, &again, nullptr)) << c.Name;
         EXPECT_EQ(PathIds(again), c.Path) << c.Name;
+    }
+}
+
+// The route search written out plainly: every distance summed afresh along the parent chain.
+struct TPlainSearch {
+    std::array<int32_t, 256> Parent{};
+    std::array<bool, 256> Visited{};
+    std::vector<uint8_t> Path;
+
+    float Distance(const TAI& map, uint8_t start, uint8_t area) const {
+        float sum = 0.0f;
+        for (int32_t hops = 0; area != start && hops < 256; ++hops) {
+            const uint8_t parent = static_cast<uint8_t>(Parent[area]);
+            for (const TAI_Link& link : map.Areas[parent].Links) {
+                if (link.Target == area) {
+                    sum += link.Length;
+                }
+            }
+            area = parent;
+        }
+        return sum;
+    }
+
+    bool Run(const TAI& map, uint8_t start, uint8_t target) {
+        Visited[start] = true;
+        std::vector<uint8_t> current{start};
+        for (int32_t pass = 0; !current.empty() && pass < 256; ++pass) {
+            std::vector<uint8_t> next;
+            const auto append = [&](uint8_t id) {
+                if (id != target && std::find(next.begin(), next.end(), id) == next.end()) {
+                    next.push_back(id);
+                }
+            };
+            for (const uint8_t from : current) {
+                for (const TAI_Link& link : map.Areas[from].Links) {
+                    if (!Visited[link.Target]) {
+                        Visited[link.Target] = true;
+                        Parent[link.Target] = from;
+                        append(link.Target);
+                    } else if (Distance(map, start, from) + link.Length < Distance(map, start, link.Target)) {
+                        Parent[link.Target] = from;
+                        append(link.Target);
+                    }
+                }
+            }
+            current = next;
+        }
+        if (!Visited[target]) {
+            return false;
+        }
+        for (uint8_t at = target;; at = static_cast<uint8_t>(Parent[at])) {
+            Path.insert(Path.begin(), at);
+            if (at == start) {
+                return true;
+            }
+        }
+    }
+};
+
+TEST(NavigationRoutes, TheSearchAgreesWithThePlainSumsOnRandomMaps) {
+    uint32_t seed = 2024;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int32_t round = 0; round < 200; ++round) {
+        const auto map = std::make_unique<TAI>(nullptr);
+        const uint32_t areas = 8 + next(120);
+        // Whole lengths make many equal totals; fractions make sums that round.
+        const bool whole = round % 3 == 0;
+        for (uint32_t from = 0; from < areas; ++from) {
+            const uint32_t links = next(5);
+            for (uint32_t k = 0; k < links; ++k) {
+                TAI_Link link;
+                link.Target = static_cast<uint8_t>(next(areas));
+                link.Length = whole ? static_cast<float>(next(4)) : static_cast<float>(next(100000)) / 7.0f;
+                map->Areas[from].Links.push_back(link);
+                if (next(8) == 0) {
+                    map->Areas[from].Links.push_back(link);
+                }
+            }
+        }
+        for (int32_t question = 0; question < 8; ++question) {
+            const auto start = static_cast<uint8_t>(next(areas));
+            const auto target = static_cast<uint8_t>(next(areas));
+            TPlainSearch plain;
+            const bool found = start == target || plain.Run(*map, start, target);
+            TNavPath path;
+            float length = -1.0f;
+            ASSERT_EQ(map->FindRoute(start, target, nullptr, &path, &length), found) << round << " " << question;
+            if (!found || start == target) {
+                continue;
+            }
+            EXPECT_EQ(PathIds(path), plain.Path) << round << " " << question;
+            float sum = 0.0f;
+            for (size_t i = 0; i + 1 < plain.Path.size(); ++i) {
+                for (const TAI_Link& link : map->Areas[plain.Path[i]].Links) {
+                    if (link.Target == plain.Path[i + 1]) {
+                        sum += link.Length;
+                        break;
+                    }
+                }
+            }
+            EXPECT_EQ(length, sum) << round << " " << question;
+            for (uint32_t area = 0; area < areas; ++area) {
+                if (plain.Visited[area] && area != start) {
+                    EXPECT_EQ(map->Areas[area].SearchParent, plain.Parent[area]) << round << " " << question;
+                }
+            }
+        }
     }
 }
 
