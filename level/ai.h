@@ -20,6 +20,7 @@ namespace wx {
 
 class TLevel;
 class TMassFileStream;
+class TWobbix;
 
 constexpr int32_t NavAreaCount = 256;
 // Columns beyond this are not kept.
@@ -30,6 +31,12 @@ constexpr uint8_t NavUpFlagsMarker = 0xDE;
 constexpr int16_t NavRouteTableMarker = 10101;
 // Route flags byte: bit 7 = a route is known; the flags of its first link below it.
 constexpr uint8_t NavRouteKnown = 0x80;
+
+// A route through the map: the area ids from the start to the target, both included.
+struct TNavPath {
+    int32_t Count = 0;
+    std::array<uint8_t, NavAreaCount> Ids{};
+};
 
 struct TAI_Area {
     std::vector<TAI_Link> Links;
@@ -77,6 +84,26 @@ public:
         return Cells[static_cast<std::size_t>(column) * CellRows() + static_cast<std::size_t>(row)];
     }
 
+    // The best route from one area to another; every output is optional. True when a route is known or
+    // found (start equal to target included). Without a path output a valid route table answers with the
+    // flags of the route's first link (into link) and its length; otherwise a search over the links gives
+    // the path, the first link copied whole (link is left alone when none leads to the first hop) and,
+    // only when a path is asked for too, the sum of the path's link lengths.
+    bool FindRoute(uint8_t start, uint8_t target, TAI_Link* link = nullptr, TNavPath* path = nullptr,
+                   float* length = nullptr);
+    // The controls from one point toward another: false when either point is outside the grid or no route
+    // joins their areas. Inside one area: left or right from InAreaDirection, m set, no jump, no brake.
+    bool GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path = nullptr, TAI_Link* link = nullptr);
+    // Inside one area: true to roll left toward the point, false to roll right. Radial gravity turns the
+    // way so that down is toward the gravity centre.
+    bool InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to) const;
+    // Copies into the character's steering link the link of its area whose target has the longest route,
+    // by the route table, to any other-team character within 1000 units on both axes (the first of equal
+    // links; link 0 with nobody near); nothing in an area without links.
+    void ChooseFleeLink(TWobbix& character) const;
+    // The route length between two points: 0 when either is outside the grid, -1 when no route is found.
+    float PathLength(const TMyPoint& from, const TMyPoint& to);
+
     TLevel* Level = nullptr;
     int32_t Width = 0;
     int32_t Height = 0;
@@ -98,6 +125,41 @@ private:
     std::size_t CellRows() const { return Height > 0 ? static_cast<size_t>(Height) : 0; }
     // Back to the state of a new map.
     void Clear();
+    // No stored length below zero or NaN (damaged files): such a length would win every choice.
+    void ClampStoredLengths();
+    // The length of the route the search has so far from the start to a visited area.
+    float SearchDistance(uint8_t start, uint8_t area);
+    // The search came to the area from the parent.
+    void SetSearchParent(uint8_t area, uint8_t parent);
+    // The sum in double of the links up the area's parent chain and their count; false when the chain
+    // does not reach the start.
+    bool ChainBound(uint8_t start, uint8_t area, double& sum, int32_t& terms);
+    // The way from the start through from and the link of that length is shorter than the one to to.
+    bool IsShorterWay(uint8_t start, uint8_t from, float length, uint8_t to);
+    // The sum of the first link of each area of the path to the next.
+    float PathLinksLength(const TNavPath& path) const;
+
+    // Search scratch beside the areas' parents and stamps, kept small so that a walk up a parent chain
+    // stays in the nearest cache: the parents once more, the distance of each visited area as long as no
+    // parent changed (DistanceEpoch), the links of each area's parent that lead to it (one or more, and
+    // the first one's length), and which areas the next pass list holds.
+    std::array<uint8_t, NavAreaCount> ParentOf{};
+    std::array<float, NavAreaCount> DistanceCache{};
+    std::array<uint64_t, NavAreaCount> DistanceCacheEpoch{};
+    uint64_t DistanceEpoch = 0;
+    std::array<float, NavAreaCount> ParentLinkLength{};
+    std::array<uint8_t, NavAreaCount> ParentLinkCount{};
+    std::array<uint64_t, NavAreaCount> PassListMark{};
+    uint64_t PassListStamp = 0;
+    // The sum in double and the number of the lengths up each area's parent chain, valid while no parent
+    // changed, and the same of the links from each area's parent; used while every length met in this
+    // search is finite and not below zero (SearchSound).
+    std::array<double, NavAreaCount> ChainSum{};
+    std::array<int32_t, NavAreaCount> ChainTerms{};
+    std::array<uint64_t, NavAreaCount> ChainEpoch{};
+    std::array<double, NavAreaCount> ParentLinkSum{};
+    std::array<int32_t, NavAreaCount> ParentLinkTerms{};
+    bool SearchSound = false;
 };
 
 } // namespace wx

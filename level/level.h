@@ -253,6 +253,12 @@ public:
     float CameraZoomFactor() const override;
     // The level's camera is placed on the body; the view spans the body's view size.
     bool CameraView(const TWobbix& body, TMyRect& view) override;
+    // The rest of the navigation map's answers (Navigation); without a map those of an empty one.
+    bool NavInsideGrid(TMyPoint point) const override;
+    bool NavDirections(TMyPoint from, TMyPoint to, TAI_Link& link) override;
+    bool NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) override;
+    void NavChooseFleeLink(TWobbix& body) override;
+    float NavPathLength(TMyPoint from, TMyPoint to) override;
 
     TLevel& Level;
 

@@ -1,7 +1,8 @@
 // What the level answers its characters and its spline objects beyond its header values: the questions
 // about the match (its mode, teams, level, catch-up handicap and flags) from the match settings, the rain
 // from the rain system, the story script, the desynchronisation report, the mouse aim of a local player
-// from the level's camera (in the step and when the pointer moves), and the control hint texts.
+// from the level's camera (in the step and when the pointer moves), the control hint texts, and the
+// navigation map's answers to the computer players' steering.
 //
 // The answers that the physics step reads (the handicap, the mode, the flags, the freeze) are the same on
 // every peer, since they come from the match settings and the level that every peer holds alike. The mouse
@@ -13,6 +14,7 @@
 #include "core/setup.h"
 #include "core/texts.h"
 #include "core/trace.h"
+#include "level/ai.h"
 #include "level/game_settings.h"
 #include "level/story_script.h"
 #include "media/mesh.h"
@@ -293,6 +295,38 @@ void TLevelWorld::ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t 
     event.Character = Level.Wobbixs != nullptr ? Level.Wobbixs->IndexOf(&body) : -1;
     event.Value = value;
     Level.EventListener(event);
+}
+
+bool TLevelWorld::NavInsideGrid(TMyPoint point) const {
+    Trace(TraceLevel + 106);
+    int32_t column = 0;
+    int32_t row = 0;
+    return Level.Navigation != nullptr && Level.Navigation->CellAt(point, column, row);
+}
+
+bool TLevelWorld::NavDirections(TMyPoint from, TMyPoint to, TAI_Link& link) {
+    Trace(TraceLevel + 107);
+    return Level.Navigation != nullptr && Level.Navigation->GetDirections(from, to, nullptr, &link);
+}
+
+bool TLevelWorld::NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) {
+    Trace(TraceLevel + 108);
+    if (Level.Navigation == nullptr) {
+        return TWobbixWorld::NavInAreaDirection(area, from, to);
+    }
+    return Level.Navigation->InAreaDirection(area, from, to);
+}
+
+void TLevelWorld::NavChooseFleeLink(TWobbix& body) {
+    Trace(TraceLevel + 109);
+    if (Level.Navigation != nullptr) {
+        Level.Navigation->ChooseFleeLink(body);
+    }
+}
+
+float TLevelWorld::NavPathLength(TMyPoint from, TMyPoint to) {
+    Trace(TraceLevel + 110);
+    return Level.Navigation != nullptr ? Level.Navigation->PathLength(from, to) : 0.0f;
 }
 
 } // namespace wx
