@@ -9,6 +9,8 @@
 #include "datagen/demo_textures.h"
 #include "datagen/material_writer.h"
 #include "datagen/mesh_writer.h"
+#include "datagen/navigation_builder.h"
+#include "datagen/navigation_writer.h"
 #include "datagen/particle_shapes.h"
 #include "datagen/particle_writer.h"
 #include "datagen/picture_writers.h"
@@ -1036,6 +1038,80 @@ void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<L
     objects.Finish();
 }
 
+// ---- The navigation map of the computer players ----
+
+// The character as the game plays it on a level of normal gravity and jump: its centre rests this far above
+// the ground, and a jump from rest lifts it this high (a little less than measured, to be safe). The jump's
+// height grows with the square of the level's jump factor and falls with its gravity factor.
+constexpr float CharacterRestHeight = 38.0f;
+constexpr float CharacterJumpHeight = 290.0f;
+constexpr float NavigationCellSize = 20.0f;
+
+// Whether the point lies in the level's floor, walls, ceiling or one of its parts, with the parts' real
+// curved tops.
+bool PlanSolidAt(const LevelPlan& plan, float x, float y) {
+    const float w = plan.Width;
+    const float wallTop = plan.Ceiling ? CeilingBottom : -300.0f;
+    const float floorBottom = FloorTop + FloorThickness;
+    if (x < 0.0f || x > w || y > floorBottom) {
+        return false;
+    }
+    if (y >= FloorTop || (y >= wallTop && (x <= WallThickness || x >= w - WallThickness)) ||
+        (plan.Ceiling && y >= 0.0f && y <= CeilingBottom && x >= WallThickness && x <= w - WallThickness)) {
+        return true;
+    }
+    const float base = FloorTop + FloorThickness / 2.0f;
+    for (const Part& part : plan.Parts) {
+        if (x < part.Left || x > part.Right) {
+            continue;
+        }
+        switch (part.Kind) {
+        case Feature::Platform:
+            if (y >= part.TopLeft && y <= part.TopRight) {
+                return true;
+            }
+            break;
+        case Feature::Slope: {
+            const float top =
+                part.TopLeft + (part.TopRight - part.TopLeft) * (x - part.Left) / (part.Right - part.Left);
+            if (y >= top && y <= base) {
+                return true;
+            }
+            break;
+        }
+        case Feature::Bowl:
+        case Feature::Hump:
+            if (y >= CurvedTopAt(part, x) && y <= base) {
+                return true;
+            }
+            break;
+        case Feature::Step:
+            if (y >= part.TopLeft && y <= base) {
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+LevelRecordBytes PlanNavigation(const LevelPlan& plan) {
+    NavigationWorld world;
+    world.Left = 0.0f;
+    world.Top = plan.Ceiling ? 0.0f : -300.0f;
+    world.Right = plan.Width;
+    world.Bottom = FloorTop + FloorThickness;
+    world.CellSize = NavigationCellSize;
+    world.Solid = [&plan](float x, float y) { return PlanSolidAt(plan, x, y); };
+    NavigationCharacter character;
+    character.Radius = CharacterRestHeight;
+    const float jump = plan.Jump.value_or(1.0f);
+    character.JumpHeight = CharacterJumpHeight * jump * jump / plan.Gravity.value_or(1.0f);
+    TypedWriter out;
+    WriteNavigation(out, BuildNavigation(world, character));
+    return out.Take();
+}
+
 DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableIndex) {
     DemoLevel level;
     LevelFile& file = level.File;
@@ -1087,6 +1163,7 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
     fogRecord.Shown = 0;
     WriteFog(fog, fogRecord);
     file.Fog = fog.Take();
+    file.Navigation = PlanNavigation(plan);
     if (!plan.ReplayName.empty()) {
         file.ReplayName = std::string(plan.ReplayName);
         file.PlayReplayOnLoad = true;

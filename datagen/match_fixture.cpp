@@ -1,6 +1,8 @@
 #include "datagen/match_fixture.h"
 
 #include "datagen/material_writer.h"
+#include "datagen/navigation_builder.h"
+#include "datagen/navigation_writer.h"
 #include "datagen/scenery_writer.h"
 #include "datagen/sky_writer.h"
 #include "datagen/typed_writer.h"
@@ -37,6 +39,23 @@ public:
 private:
     MatchFixture& Fixture;
 };
+
+// The computer players' map of the box: the floor between the walls, which the walls' tops do not reach
+// above.
+LevelRecordBytes FixtureNavigation() {
+    NavigationWorld world;
+    world.Left = 0.0f;
+    world.Top = WallTop;
+    world.Right = MatchFloorRight;
+    world.Bottom = FloorBottom;
+    world.Solid = [](float x, float y) {
+        const bool wall = x <= WallThickness || x >= MatchFloorRight - WallThickness;
+        return x >= 0.0f && x <= MatchFloorRight && y <= FloorBottom && (y >= MatchFloorTop || (wall && y >= WallTop));
+    };
+    TypedWriter out;
+    WriteNavigation(out, BuildNavigation(world, NavigationCharacter{}));
+    return out.Take();
+}
 
 } // namespace
 
@@ -102,6 +121,7 @@ MatchFixture MakeMatchFixture(const MatchFixtureOptions& options) {
 
     level.Lights = OneLampLights(1500.0f, 1500.0f, 400.0f);
     level.FixedMaterials = DefaultFixedMaterials();
+    level.Navigation = FixtureNavigation();
     return fixture;
 }
 

@@ -20,6 +20,7 @@
 //   (same centre): the two bases (teams 0, 1), then the two flags. Every boost is used in every game mode.
 // - Wind: a fan with its apex at (1000, 760) blowing right (direction 0), 1 radian wide, 400 long,
 //   strength 20, pushing characters only.
+// - Navigation: the computer players' map of the floor between the walls.
 // The boosts come in the order diamond, checkpoints, bases, flags; MatchFixture names their indexes.
 
 #include "datagen/boost_kinds.h"
