@@ -7,8 +7,8 @@
 // its parent chain is followed back to the start, added in that order in 32-bit floats: stored maps and
 // the route tables built from them rely on those exact sums, so the search may only cache them, never
 // sum them another way. The cache holds while no parent changes; a changed parent drops it whole. Most
-// comparisons are decided without those sums at all: a chain's sum in double, kept up as parents are
-// set, bounds every float sum of the same lengths closely enough (IsShorterWay).
+// comparisons are decided without those sums at all: a chain's sum in double, kept up for every area
+// below a changed parent, bounds every float sum of the same lengths closely enough (IsShorterWay).
 // Every parent walk stops after 256 hops and the search after 256 passes, so that a damaged map cannot
 // hang a step.
 
@@ -55,6 +55,8 @@ constexpr uint8_t RouteFlagM = 0x08;
 constexpr uint8_t RouteFlagB = 0x10;
 // Characters farther than this on either axis are not fled from.
 constexpr float FleeRange = 1000.0f;
+// No area in a list of children.
+constexpr int16_t NoArea = -1;
 
 uint8_t FlagOf(uint8_t flags, uint8_t bit) {
     return (flags & bit) != 0 ? 1 : 0;
@@ -261,9 +263,10 @@ void TAI::ClampStoredLengths() {
     }
 }
 
-void TAI::SetSearchParent(uint8_t area, uint8_t parent) {
+void TAI::SetSearchParent(uint8_t area, uint8_t parent, bool firstVisit) {
     Trace(TraceNavigation + 9);
     Areas[area].SearchParent = parent;
+    const uint8_t oldParent = ParentOf[area];
     ParentOf[area] = parent;
     int32_t count = 0;
     float first = 0.0f;
@@ -284,6 +287,54 @@ void TAI::SetSearchParent(uint8_t area, uint8_t parent) {
     ParentLinkLength[area] = first;
     ParentLinkTerms[area] = count;
     ParentLinkSum[area] = sum;
+    if (!SearchSound) {
+        // The bounds are not used again in this search.
+        return;
+    }
+    // The area moves into the parent's list of children.
+    if (firstVisit) {
+        FirstChild[area] = NoArea;
+    } else {
+        const int16_t before = PrevSibling[area];
+        const int16_t after = NextSibling[area];
+        if (before == NoArea) {
+            FirstChild[oldParent] = after;
+        } else {
+            NextSibling[static_cast<size_t>(before)] = after;
+        }
+        if (after != NoArea) {
+            PrevSibling[static_cast<size_t>(after)] = before;
+        }
+    }
+    PrevSibling[area] = NoArea;
+    NextSibling[area] = FirstChild[parent];
+    if (FirstChild[parent] != NoArea) {
+        PrevSibling[static_cast<size_t>(FirstChild[parent])] = area;
+    }
+    FirstChild[parent] = area;
+    // The chain sums of the area and of everything below it.
+    std::array<uint8_t, NavAreaCount> pending;
+    int32_t pendingCount = 0;
+    int32_t updated = 0;
+    pending[static_cast<size_t>(pendingCount++)] = area;
+    while (pendingCount > 0) {
+        const uint8_t at = pending[static_cast<size_t>(--pendingCount)];
+        if (++updated > NavAreaCount) {
+            // More areas below than the map has: the children run in a loop.
+            SearchSound = false;
+            return;
+        }
+        const uint8_t above = ParentOf[at];
+        ChainSum[at] = ChainSum[above] + ParentLinkSum[at];
+        ChainTerms[at] = ChainTerms[above] + ParentLinkTerms[at];
+        for (int16_t child = FirstChild[at]; child != NoArea; child = NextSibling[static_cast<size_t>(child)]) {
+            if (pendingCount == NavAreaCount) {
+                SearchSound = false;
+                return;
+            }
+            pending[static_cast<size_t>(pendingCount++)] = static_cast<uint8_t>(child);
+        }
+    }
 }
 
 float TAI::SearchDistance(uint8_t start, uint8_t area) {
@@ -315,68 +366,35 @@ float TAI::SearchDistance(uint8_t start, uint8_t area) {
     return distance;
 }
 
-bool TAI::ChainBound(uint8_t start, uint8_t area, double& sum, int32_t& terms) {
-    Trace(TraceNavigation + 11);
-    // Up to the start or to the nearest area whose sum still holds, then down again adding each hop.
-    std::array<uint8_t, NavAreaCount> up;
-    int32_t count = 0;
-    uint8_t at = area;
-    while (at != start && ChainEpoch[at] != DistanceEpoch) {
-        if (count == NavAreaCount) {
-            return false;
-        }
-        up[static_cast<size_t>(count++)] = at;
-        at = ParentOf[at];
-    }
-    sum = at == start ? 0.0 : ChainSum[at];
-    terms = at == start ? 0 : ChainTerms[at];
-    while (count > 0) {
-        at = up[static_cast<size_t>(--count)];
-        sum += ParentLinkSum[at];
-        terms += ParentLinkTerms[at];
-        ChainSum[at] = sum;
-        ChainTerms[at] = terms;
-        ChainEpoch[at] = DistanceEpoch;
-    }
-    return true;
-}
-
 bool TAI::IsShorterWay(uint8_t start, uint8_t from, float length, uint8_t to) {
-    Trace(TraceNavigation + 12);
+    Trace(TraceNavigation + 11);
     // A sum of n lengths that are not negative, added in 32-bit floats in any order, lies within
     // (n - 1) float rounding units of its exact value; the chains' sums in double are nearly exact. When
     // those ranges decide the comparison, the float sums need not be made; otherwise they are.
     if (SearchSound && SoundLength(length)) {
-        double fromSum = 0.0;
-        double toSum = 0.0;
-        int32_t fromTerms = 0;
-        int32_t toTerms = 0;
-        if (ChainBound(start, from, fromSum, fromTerms) && ChainBound(start, to, toSum, toTerms)) {
-            constexpr double Unit = 1.0 / 8388608.0; // twice the float rounding unit
-            const double fromSlack = static_cast<double>(fromTerms + 1) * Unit;
-            const double toSlack = static_cast<double>(toTerms + 1) * Unit;
-            const double throughHigh = (fromSum * (1.0 + fromSlack) + static_cast<double>(length)) * (1.0 + Unit);
-            const double throughLow = (fromSum * (1.0 - fromSlack) + static_cast<double>(length)) * (1.0 - Unit);
-            const double knownHigh = toSum * (1.0 + toSlack);
-            const double knownLow = toSum * (1.0 - toSlack);
-            // Far below the float range, so that no float sum of these can have overflowed.
-            if (throughHigh < 1.0e37 && knownHigh < 1.0e37) {
-                if (throughHigh < knownLow) {
-                    return true;
-                }
-                if (throughLow >= knownHigh) {
-                    return false;
-                }
+        constexpr double Unit = 1.0 / 8388608.0; // twice the float rounding unit
+        const double fromSlack = static_cast<double>(ChainTerms[from] + 1) * Unit;
+        const double toSlack = static_cast<double>(ChainTerms[to] + 1) * Unit;
+        const double through = static_cast<double>(length);
+        const double throughHigh = (ChainSum[from] * (1.0 + fromSlack) + through) * (1.0 + Unit);
+        const double throughLow = (ChainSum[from] * (1.0 - fromSlack) + through) * (1.0 - Unit);
+        const double knownHigh = ChainSum[to] * (1.0 + toSlack);
+        const double knownLow = ChainSum[to] * (1.0 - toSlack);
+        // Far below the float range, so that no float sum of these can have overflowed.
+        if (throughHigh < 1.0e37 && knownHigh < 1.0e37) {
+            if (throughHigh < knownLow) {
+                return true;
             }
-        } else {
-            SearchSound = false;
+            if (throughLow >= knownHigh) {
+                return false;
+            }
         }
     }
     return SearchDistance(start, from) + length < SearchDistance(start, to);
 }
 
 float TAI::PathLinksLength(const TNavPath& path) const {
-    Trace(TraceNavigation + 13);
+    Trace(TraceNavigation + 12);
     float length = 0.0f;
     for (int32_t i = 0; i + 1 < path.Count; ++i) {
         const TAI_Area& from = Areas[path.Ids[static_cast<size_t>(i)]];
@@ -392,7 +410,7 @@ float TAI::PathLinksLength(const TNavPath& path) const {
 }
 
 bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* path, float* length) {
-    Trace(TraceNavigation + 14);
+    Trace(TraceNavigation + 13);
     if (length != nullptr) {
         *length = 0.0f;
     }
@@ -421,6 +439,9 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
 
     ++DistanceEpoch;
     SearchSound = true;
+    ChainSum[start] = 0.0;
+    ChainTerms[start] = 0;
+    FirstChild[start] = NoArea;
     Areas[start].SearchStamp = SearchStamp;
     TPassList lists[2];
     TPassList* current = &lists[0];
@@ -448,11 +469,11 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
                 TAI_Area& reached = Areas[to];
                 if (reached.SearchStamp != SearchStamp) {
                     reached.SearchStamp = SearchStamp;
-                    SetSearchParent(to, from);
+                    SetSearchParent(to, from, true);
                     append(to);
                 } else {
                     if (IsShorterWay(start, from, way.Length, to)) {
-                        SetSearchParent(to, from);
+                        SetSearchParent(to, from, false);
                         // The ways of the area and of every area after it have changed.
                         ++DistanceEpoch;
                         append(to);
@@ -501,7 +522,7 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
 }
 
 bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path, TAI_Link* link) {
-    Trace(TraceNavigation + 15);
+    Trace(TraceNavigation + 14);
     int32_t fromColumn = 0;
     int32_t fromRow = 0;
     int32_t toColumn = 0;
@@ -529,7 +550,7 @@ bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path
 }
 
 bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to) const {
-    Trace(TraceNavigation + 16);
+    Trace(TraceNavigation + 15);
     float dx = to.X - from.X;
     float dy = to.Y - from.Y;
     if (Level != nullptr && Level->RadialGravity) {
@@ -555,7 +576,7 @@ bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to
 }
 
 void TAI::ChooseFleeLink(TWobbix& character) const {
-    Trace(TraceNavigation + 17);
+    Trace(TraceNavigation + 16);
     const TAI_Area& area = Areas[character.NavArea];
     if (area.Links.empty()) {
         return;
@@ -586,7 +607,7 @@ void TAI::ChooseFleeLink(TWobbix& character) const {
 }
 
 float TAI::PathLength(const TMyPoint& from, const TMyPoint& to) {
-    Trace(TraceNavigation + 18);
+    Trace(TraceNavigation + 17);
     int32_t fromColumn = 0;
     int32_t fromRow = 0;
     int32_t toColumn = 0;

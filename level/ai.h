@@ -129,11 +129,8 @@ private:
     void ClampStoredLengths();
     // The length of the route the search has so far from the start to a visited area.
     float SearchDistance(uint8_t start, uint8_t area);
-    // The search came to the area from the parent.
-    void SetSearchParent(uint8_t area, uint8_t parent);
-    // The sum in double of the links up the area's parent chain and their count; false when the chain
-    // does not reach the start.
-    bool ChainBound(uint8_t start, uint8_t area, double& sum, int32_t& terms);
+    // The search came to the area from the parent (for the first time, or by a shorter way).
+    void SetSearchParent(uint8_t area, uint8_t parent, bool firstVisit);
     // The way from the start through from and the link of that length is shorter than the one to to.
     bool IsShorterWay(uint8_t start, uint8_t from, float length, uint8_t to);
     // The sum of the first link of each area of the path to the next.
@@ -151,12 +148,15 @@ private:
     std::array<uint8_t, NavAreaCount> ParentLinkCount{};
     std::array<uint64_t, NavAreaCount> PassListMark{};
     uint64_t PassListStamp = 0;
-    // The sum in double and the number of the lengths up each area's parent chain, valid while no parent
-    // changed, and the same of the links from each area's parent; used while every length met in this
-    // search is finite and not below zero (SearchSound).
+    // The sum in double and the number of the lengths up each visited area's parent chain, and the same
+    // of the links from each area's parent; each area's children in a list, so that a changed parent
+    // updates the sums below it. Used while every length met in this search is finite and not below
+    // zero (SearchSound).
     std::array<double, NavAreaCount> ChainSum{};
     std::array<int32_t, NavAreaCount> ChainTerms{};
-    std::array<uint64_t, NavAreaCount> ChainEpoch{};
+    std::array<int16_t, NavAreaCount> FirstChild{};
+    std::array<int16_t, NavAreaCount> NextSibling{};
+    std::array<int16_t, NavAreaCount> PrevSibling{};
     std::array<double, NavAreaCount> ParentLinkSum{};
     std::array<int32_t, NavAreaCount> ParentLinkTerms{};
     bool SearchSound = false;
