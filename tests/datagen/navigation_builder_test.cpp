@@ -301,5 +301,27 @@ TEST(NavigationBuilder, AWideWorldGetsAtMostAThousandColumnsAndTwoHundredFiftyFi
     }
 }
 
+TEST(NavigationBuilder, AWorldWithoutCellsGetsAnEmptyMap) {
+    struct EmptyCase {
+        const char* What;
+        NavigationWorld World;
+    };
+    NavigationWorld flat = StepAndPlatform();
+    NavigationWorld noSize = flat;
+    noSize.Right = noSize.Left;
+    NavigationWorld noCells = flat;
+    noCells.CellSize = 0.0f;
+    NavigationWorld noGround = flat;
+    noGround.Solid = nullptr;
+    for (const EmptyCase& test :
+         std::vector<EmptyCase>{{"no width", noSize}, {"no cell size", noCells}, {"no solid test", noGround}}) {
+        SCOPED_TRACE(test.What);
+        const NavigationRecord record = BuildNavigation(test.World, SmallCharacter());
+        EXPECT_EQ(record.Width, 0);
+        EXPECT_TRUE(record.Cells.empty());
+        EXPECT_FALSE(record.HasAreas);
+    }
+}
+
 } // namespace
 } // namespace wx::datagen
