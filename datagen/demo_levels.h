@@ -16,6 +16,9 @@
 // Some levels have rain, pools of water with waves and bubble spouts on their floor paths, drop emitters
 // (a fountain, sprays, sparks, drops that carry a diamond) or a swaying decoration; the richest level has
 // all of them together with winds and boosts.
+//
+// Every level carries the computer players' navigation map, built from the exact shape of its floor, walls,
+// ceiling and parts for a character of the level's gravity and jump.
 
 #include "datagen/archive_writer.h"
 #include "datagen/boost_kinds.h"

@@ -19,6 +19,8 @@ constexpr float ProbeStep = 1.0f;
 constexpr int32_t Bisections = 16;
 // A rise or fall of the ground below this part of the radius is rolled over.
 constexpr float RollRiseFactor = 0.6f;
+// The stretch of ground before a step or ledge from which the character jumps, in radii.
+constexpr float ApproachFactor = 3.0f;
 // A jump must lift the centre this part of the radius above the ledge it lands on.
 constexpr float JumpClearanceFactor = 0.5f;
 
@@ -246,7 +248,8 @@ private:
     }
 
     // A surface is the chain of cells the ground leads along; the cells of every surface are cut into pieces
-    // at each jump or drop that leaves them and wherever a piece would grow longer than the area width. When
+    // at each jump or drop that leaves them, before each jump, and wherever a piece would grow longer than
+    // the area width. When
     // that gives more pieces than there are area ids, the pieces grow.
     void MakeAreas() {
         std::vector<std::vector<int32_t>> chains = Chains();
@@ -308,7 +311,15 @@ private:
     bool LeavesRight(const SurfaceCell& cell) const { return cell.Drop[1] != NoCell || cell.Jump[1] != NoCell; }
     bool LeavesLeft(const SurfaceCell& cell) const { return cell.Drop[0] != NoCell || cell.Jump[0] != NoCell; }
 
+    void SetPiece(const std::vector<int32_t>& chain, size_t begin, size_t end, int32_t piece) {
+        for (size_t k = begin; k < end; ++k) {
+            Surfaces[static_cast<size_t>(chain[k])].Piece = piece;
+        }
+    }
+
     int32_t CutPieces(const std::vector<std::vector<int32_t>>& chains, float areaWidth) {
+        const auto approach = std::max<size_t>(
+            1, static_cast<size_t>(std::ceil(Character.Radius * ApproachFactor / ColumnWidth - 1e-4f)));
         int32_t pieces = 0;
         for (const std::vector<int32_t>& chain : chains) {
             size_t begin = 0;
@@ -322,12 +333,24 @@ private:
                     }
                     ++end;
                 }
-                // The stretch [begin, end) is cut evenly into pieces no wider than the area width.
-                const size_t count = end - begin;
+                // A jump off either end of the stretch [begin, end) gets a short piece of its own, so that the
+                // character jumps only near the step or ledge; the rest is cut evenly into pieces no wider than
+                // the area width.
+                size_t low = begin;
+                size_t high = end;
+                if (Surfaces[static_cast<size_t>(chain[low])].Jump[0] != NoCell && high - low > approach) {
+                    SetPiece(chain, low, low + approach, pieces++);
+                    low += approach;
+                }
+                if (Surfaces[static_cast<size_t>(chain[high - 1])].Jump[1] != NoCell && high - low > approach) {
+                    SetPiece(chain, high - approach, high, pieces++);
+                    high -= approach;
+                }
+                const size_t count = high - low;
                 const auto parts = std::max<size_t>(
                     1, static_cast<size_t>(std::ceil(static_cast<float>(count) * ColumnWidth / areaWidth - 1e-4f)));
                 for (size_t k = 0; k < count; ++k) {
-                    Surfaces[static_cast<size_t>(chain[begin + k])].Piece =
+                    Surfaces[static_cast<size_t>(chain[low + k])].Piece =
                         pieces + static_cast<int32_t>(k * parts / count);
                 }
                 pieces += static_cast<int32_t>(parts);

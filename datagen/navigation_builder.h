@@ -8,8 +8,9 @@
 // onto the first surface below; a surface higher up in the next column whose end lies at that border can be
 // jumped onto when the character's jump reaches it and nothing overhead is in the way.
 //
-// Surfaces are cut into areas at every place where a jump or a drop leaves them and wherever they grow
-// longer than a few character widths (at most 255 areas; ids from 1, left to right, top to bottom). Every
+// Surfaces are cut into areas at every place where a jump or a drop leaves them, with a short area of its own
+// for the run-up to each jump, and wherever they grow longer than a few character widths (at most 255 areas;
+// ids from 1, left to right, top to bottom). Every
 // empty cell belongs to the surface it would fall onto, every solid cell to the area above it. Each area's
 // centre is where a character rolling in its middle has its centre. Links join neighbouring areas of one
 // surface (roll toward the neighbour), lead off edges (the direction alone) and up onto steps and ledges

@@ -16,18 +16,19 @@
 namespace wx::datagen {
 namespace {
 
-// A floor (top 300) with a step up to 240 from x 300 on, a platform over the floor (x 80..200, top 160,
-// bottom 200) and a shelf over the step too high to jump onto (x 400..560, top 40, bottom 60). Cells of 20;
-// a character of radius 20 that jumps 200 high, with areas as wide as the world.
+// A floor (top 300) with a step up to 240 from x 440 on, a platform over the floor (x 160..280, top 160,
+// bottom 200) and a shelf over the step too high to jump onto (x 540..660, top 40, bottom 60). Cells of 20;
+// a character of radius 20 that jumps 200 high, with areas as wide as the world, so that the floor is cut
+// only where jumps and drops leave it and for the run-up of three cells before each jump.
 NavigationWorld StepAndPlatform() {
     NavigationWorld world;
-    world.Right = 600.0f;
+    world.Right = 700.0f;
     world.Bottom = 400.0f;
     world.CellSize = 20.0f;
     world.Solid = [](float x, float y) {
-        return y >= 300.0f || (x >= 300.0f && y >= 240.0f) ||
-               (x >= 80.0f && x <= 200.0f && y >= 160.0f && y <= 200.0f) ||
-               (x >= 400.0f && x <= 560.0f && y >= 40.0f && y <= 60.0f);
+        return y >= 300.0f || (x >= 440.0f && y >= 240.0f) ||
+               (x >= 160.0f && x <= 280.0f && y >= 160.0f && y <= 200.0f) ||
+               (x >= 540.0f && x <= 660.0f && y >= 40.0f && y <= 60.0f);
     };
     return world;
 }
@@ -41,7 +42,17 @@ NavigationCharacter SmallCharacter() {
 }
 
 // Ids in the order of their first cells, column by column, top to bottom.
-enum Area : uint8_t { FloorLeft = 1, Platform = 2, UnderPlatform = 3, FloorRight = 4, Step = 5, Shelf = 6 };
+enum Area : uint8_t {
+    FloorLeft = 1,
+    BeforePlatform,
+    Platform,
+    UnderPlatform,
+    AfterPlatform,
+    FloorMiddle,
+    BeforeStep,
+    Step,
+    Shelf,
+};
 
 uint8_t CellAt(const NavigationRecord& record, float x, float y) {
     const auto column =
@@ -77,31 +88,35 @@ std::string Describe(const std::vector<NavigationLinkRecord>& links) {
 
 TEST(NavigationBuilder, AreasLieOnTheSurfacesAndEveryCellBelongsToTheSurfaceBelowIt) {
     const NavigationRecord record = BuildNavigation(StepAndPlatform(), SmallCharacter());
-    ASSERT_EQ(record.Width, 30);
+    ASSERT_EQ(record.Width, 35);
     ASSERT_EQ(record.Height, 20);
-    EXPECT_EQ(record.Right, 600.0f);
+    EXPECT_EQ(record.Right, 700.0f);
     EXPECT_EQ(record.Bottom, 400.0f);
     ASSERT_TRUE(record.HasAreas);
     ASSERT_TRUE(record.HasRouteTable);
-    // Centres where a character rolling in the middle of each surface has its centre.
+    // Centres where a character rolling in the middle of each area has its centre.
     struct CentreCase {
         uint8_t Area;
         float X;
         float Y;
     };
-    for (const CentreCase& test : std::vector<CentreCase>{{FloorLeft, 40.0f, 280.0f},
-                                                          {Platform, 140.0f, 140.0f},
-                                                          {UnderPlatform, 140.0f, 280.0f},
-                                                          {FloorRight, 250.0f, 280.0f},
-                                                          {Step, 450.0f, 220.0f},
-                                                          {Shelf, 480.0f, 20.0f}}) {
+    for (const CentreCase& test : std::vector<CentreCase>{{FloorLeft, 50.0f, 280.0f},
+                                                          {BeforePlatform, 130.0f, 280.0f},
+                                                          {Platform, 220.0f, 140.0f},
+                                                          {UnderPlatform, 220.0f, 280.0f},
+                                                          {AfterPlatform, 310.0f, 280.0f},
+                                                          {FloorMiddle, 360.0f, 280.0f},
+                                                          {BeforeStep, 410.0f, 280.0f},
+                                                          {Step, 570.0f, 220.0f},
+                                                          {Shelf, 600.0f, 20.0f}}) {
         SCOPED_TRACE(static_cast<int>(test.Area));
         EXPECT_NEAR(record.Areas[test.Area].CentreX, test.X, 0.01f);
         EXPECT_NEAR(record.Areas[test.Area].CentreY, test.Y, 0.01f);
     }
-    EXPECT_TRUE(record.Areas[7].Links.empty()) << "six areas";
-    EXPECT_EQ(std::set<uint8_t>(record.Cells.begin(), record.Cells.end()),
-              (std::set<uint8_t>{FloorLeft, Platform, UnderPlatform, FloorRight, Step, Shelf}));
+    const std::set<uint8_t> ids(record.Cells.begin(), record.Cells.end());
+    EXPECT_EQ(ids.size(), 9u);
+    EXPECT_EQ(*ids.begin(), FloorLeft);
+    EXPECT_EQ(*ids.rbegin(), Shelf);
     struct CellCase {
         const char* What;
         float X;
@@ -109,17 +124,18 @@ TEST(NavigationBuilder, AreasLieOnTheSurfacesAndEveryCellBelongsToTheSurfaceBelo
         uint8_t Area;
     };
     for (const CellCase& test : std::vector<CellCase>{
-             {"high above the floor left of the platform", 50.0f, 10.0f, FloorLeft},
+             {"high above the floor", 50.0f, 10.0f, FloorLeft},
              {"just above the floor", 30.0f, 290.0f, FloorLeft},
              {"inside the floor", 30.0f, 390.0f, FloorLeft},
-             {"above the platform", 130.0f, 10.0f, Platform},
-             {"inside the platform", 130.0f, 170.0f, Platform},
-             {"between the platform and the floor", 130.0f, 250.0f, UnderPlatform},
-             {"inside the floor under the platform", 130.0f, 350.0f, UnderPlatform},
-             {"right of the platform", 250.0f, 100.0f, FloorRight},
-             {"above the shelf", 410.0f, 10.0f, Shelf},
-             {"between the shelf and the step", 410.0f, 150.0f, Step},
-             {"inside the step", 590.0f, 390.0f, Step},
+             {"above the run-up to the platform", 130.0f, 10.0f, BeforePlatform},
+             {"above the platform", 210.0f, 10.0f, Platform},
+             {"inside the platform", 210.0f, 170.0f, Platform},
+             {"between the platform and the floor", 210.0f, 250.0f, UnderPlatform},
+             {"inside the floor under the platform", 210.0f, 350.0f, UnderPlatform},
+             {"right of the platform", 310.0f, 100.0f, AfterPlatform},
+             {"above the shelf", 550.0f, 10.0f, Shelf},
+             {"between the shelf and the step", 550.0f, 150.0f, Step},
+             {"inside the step", 690.0f, 390.0f, Step},
          }) {
         EXPECT_EQ(CellAt(record, test.X, test.Y), test.Area) << test.What;
     }
@@ -133,11 +149,16 @@ TEST(NavigationBuilder, LinksRollAlongTheGroundJumpUpStepsAndLedgesAndFallOffEdg
     };
     // The shelf is too high to jump onto, but a character on it falls onto the step.
     const std::vector<AreaLinks> cases = {
-        {FloorLeft, {{UnderPlatform, false, true, false}, {Platform, false, true, true}}},
-        {Platform, {{FloorLeft, true, false, false}, {FloorRight, false, true, false}}},
-        {UnderPlatform, {{FloorLeft, true, false, false}, {FloorRight, false, true, false}}},
-        {FloorRight, {{UnderPlatform, true, false, false}, {Platform, true, false, true}, {Step, false, true, true}}},
-        {Step, {{FloorRight, true, false, false}}},
+        {FloorLeft, {{BeforePlatform, false, true, false}}},
+        {BeforePlatform,
+         {{FloorLeft, true, false, false}, {UnderPlatform, false, true, false}, {Platform, false, true, true}}},
+        {Platform, {{BeforePlatform, true, false, false}, {AfterPlatform, false, true, false}}},
+        {UnderPlatform, {{BeforePlatform, true, false, false}, {AfterPlatform, false, true, false}}},
+        {AfterPlatform,
+         {{UnderPlatform, true, false, false}, {Platform, true, false, true}, {FloorMiddle, false, true, false}}},
+        {FloorMiddle, {{AfterPlatform, true, false, false}, {BeforeStep, false, true, false}}},
+        {BeforeStep, {{FloorMiddle, true, false, false}, {Step, false, true, true}}},
+        {Step, {{BeforeStep, true, false, false}}},
         {Shelf, {{Step, true, false, false}}},
     };
     for (const AreaLinks& area : cases) {
@@ -180,20 +201,23 @@ TEST(NavigationBuilder, TheRouteTableHoldsTheFirstLinkAndLengthOfEachRoute) {
     const uint8_t leftJump = NavigationRouteFlags(true, false, true, false, false);
     const std::vector<RouteCase> cases = {
         {"along the floor under the platform and up the step", FloorLeft, Step, right,
-         along({FloorLeft, UnderPlatform, FloorRight, Step})},
+         along({FloorLeft, BeforePlatform, UnderPlatform, AfterPlatform, FloorMiddle, BeforeStep, Step})},
         {"back down the step and along the floor", Step, FloorLeft, left,
-         along({Step, FloorRight, UnderPlatform, FloorLeft})},
-        {"up onto the platform", FloorLeft, Platform, rightJump, along({FloorLeft, Platform})},
-        {"up onto the platform from its right", Step, Platform, left, along({Step, FloorRight, Platform})},
-        {"from the right of the platform up onto it", FloorRight, Platform, leftJump, along({FloorRight, Platform})},
-        {"off the platform to the right and up the step", Platform, Step, right, along({Platform, FloorRight, Step})},
+         along({Step, BeforeStep, FloorMiddle, AfterPlatform, UnderPlatform, BeforePlatform, FloorLeft})},
+        {"to the run-up, then up onto the platform", FloorLeft, Platform, right,
+         along({FloorLeft, BeforePlatform, Platform})},
+        {"up onto the platform from its run-up", BeforePlatform, Platform, rightJump,
+         along({BeforePlatform, Platform})},
+        {"up onto the platform from its right", AfterPlatform, Platform, leftJump, along({AfterPlatform, Platform})},
+        {"off the platform to the right and up the step", Platform, Step, right,
+         along({Platform, AfterPlatform, FloorMiddle, BeforeStep, Step})},
         {"off the shelf and all the way back", Shelf, FloorLeft, left,
-         along({Shelf, Step, FloorRight, UnderPlatform, FloorLeft})},
+         along({Shelf, Step, BeforeStep, FloorMiddle, AfterPlatform, UnderPlatform, BeforePlatform, FloorLeft})},
         {"onto the shelf: no way up", FloorLeft, Shelf, 0, 0.0f},
         {"onto the shelf from the step: too high", Step, Shelf, 0, 0.0f},
         {"from an area to itself", Step, Step, 0, 0.0f},
-        {"to an id without an area", FloorLeft, 7, 0, 0.0f},
-        {"from an id without an area", 7, FloorLeft, 0, 0.0f},
+        {"to an id without an area", FloorLeft, 10, 0, 0.0f},
+        {"from an id without an area", 10, FloorLeft, 0, 0.0f},
     };
     for (const RouteCase& test : cases) {
         SCOPED_TRACE(test.What);
@@ -204,11 +228,12 @@ TEST(NavigationBuilder, TheRouteTableHoldsTheFirstLinkAndLengthOfEachRoute) {
 
 TEST(NavigationBuilder, AShorterChainOfLinksWinsOverAShorterCountOfLongerOnes) {
     // From 1 the target 5 is two links away over a detour down through 2, and three links away straight
-    // along through 3 and 4, which is shorter in all.
+    // along through 3 and 4, which is shorter in all. Area 6 is as far through 2 as through 5: the way found
+    // first stays.
     NavigationRecord record;
     record.Width = 1;
-    record.Height = 5;
-    record.Cells = {1, 2, 3, 4, 5};
+    record.Height = 6;
+    record.Cells = {1, 2, 3, 4, 5, 6};
     record.HasAreas = true;
     record.Areas.resize(256);
     const auto place = [&record](uint8_t id, float x, float y) {
@@ -220,6 +245,7 @@ TEST(NavigationBuilder, AShorterChainOfLinksWinsOverAShorterCountOfLongerOnes) {
     place(3, 30.0f, 0.0f);
     place(4, 60.0f, 0.0f);
     place(5, 100.0f, 0.0f);
+    place(6, 100.0f, 100.0f);
     const auto link = [](uint8_t target, bool left, bool jump) {
         NavigationLinkRecord record;
         record.Target = target;
@@ -231,14 +257,17 @@ TEST(NavigationBuilder, AShorterChainOfLinksWinsOverAShorterCountOfLongerOnes) {
         return record;
     };
     record.Areas[1].Links = {link(2, true, false), link(3, false, true)};
-    record.Areas[2].Links = {link(5, false, false)};
+    record.Areas[2].Links = {link(5, false, false), link(6, false, false)};
     record.Areas[3].Links = {link(4, false, false)};
     record.Areas[4].Links = {link(5, false, false)};
+    record.Areas[5].Links = {link(6, false, false)};
     FillNavigationRoutes(record);
     EXPECT_FLOAT_EQ(record.Areas[1].Links[0].Length, 100.0f);
     EXPECT_EQ(record.RouteFlags[1 * 256 + 5], NavigationRouteFlags(false, true, true, false, false));
     EXPECT_FLOAT_EQ(record.RouteLengths[1 * 256 + 5], 100.0f);
     EXPECT_EQ(record.RouteFlags[2 * 256 + 5], NavigationRouteFlags(false, true, false, false, false));
+    EXPECT_EQ(record.RouteFlags[1 * 256 + 6], NavigationRouteFlags(true, false, false, false, false));
+    EXPECT_FLOAT_EQ(record.RouteLengths[1 * 256 + 6], 200.0f);
     EXPECT_EQ(record.RouteFlags[5 * 256 + 1], 0) << "no link leads back";
     EXPECT_EQ(record.RouteLengths[5 * 256 + 1], 0.0f);
 }
@@ -269,6 +298,28 @@ TEST(NavigationBuilder, AWideWorldGetsAtMostAThousandColumnsAndTwoHundredFiftyFi
         const uint8_t last = record.Cells[static_cast<size_t>(999 * record.Height)];
         EXPECT_EQ(record.RouteFlags[1 * 256 + last] != 0, test.Connected);
         EXPECT_EQ(record.RouteFlags[static_cast<size_t>(last) * 256 + 1] != 0, test.Connected);
+    }
+}
+
+TEST(NavigationBuilder, AWorldWithoutCellsGetsAnEmptyMap) {
+    struct EmptyCase {
+        const char* What;
+        NavigationWorld World;
+    };
+    NavigationWorld flat = StepAndPlatform();
+    NavigationWorld noSize = flat;
+    noSize.Right = noSize.Left;
+    NavigationWorld noCells = flat;
+    noCells.CellSize = 0.0f;
+    NavigationWorld noGround = flat;
+    noGround.Solid = nullptr;
+    for (const EmptyCase& test :
+         std::vector<EmptyCase>{{"no width", noSize}, {"no cell size", noCells}, {"no solid test", noGround}}) {
+        SCOPED_TRACE(test.What);
+        const NavigationRecord record = BuildNavigation(test.World, SmallCharacter());
+        EXPECT_EQ(record.Width, 0);
+        EXPECT_TRUE(record.Cells.empty());
+        EXPECT_FALSE(record.HasAreas);
     }
 }
 
