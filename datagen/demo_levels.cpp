@@ -474,7 +474,7 @@ constexpr std::array<BoostModes, 21> LevelModes = {{
 // How far above the surface a boost's centre lies, and the side of its square object.
 constexpr float BoostLift = 40.0f;
 constexpr float BoostSide = 48.0f;
-constexpr int32_t DiamondsPerLevel = 5;
+constexpr int32_t DiamondsPerLevel = 8;
 constexpr int32_t FlagTeams = 2;
 
 // The cubic top of a bowl or hump at x: both handles rise by s, so y(t) = top + 3 s t (1 - t); x(t) is
@@ -1002,7 +1002,7 @@ void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<L
     if (modes.Diamonds) {
         for (int32_t k = 1; k <= DiamondsPerLevel; ++k) {
             BoostRecord diamond = only(DiamondBoost(100), BoostGameMode::Diamonds);
-            diamond.RespawnDelay = 600;
+            diamond.RespawnDelay = 300;
             objects.AddKind(std::move(diamond), path.At(static_cast<float>(k) / (DiamondsPerLevel + 1)));
         }
     }

@@ -450,18 +450,23 @@ private:
         }
         // Links in the order of their cells, left side before right: rolling on to the neighbour along the
         // ground, falling off an edge, jumping up onto a ledge. One link per neighbour, the first found.
+        // Out of a stretch too short to take a run-up (a pit between a wall and a rim) the character jumps
+        // from standing: braking, so that its spin settles into the window of a standing jump.
+        const float runUp = Character.Radius * ApproachFactor;
         for (const SurfaceCell& cell : Surfaces) {
+            const auto width = static_cast<float>(cellsOf[static_cast<size_t>(cell.Area)].size()) * ColumnWidth;
+            const bool standing = width < runUp - 1e-3f;
             for (size_t side = 0; side < 2; ++side) {
-                AddLink(areas, cell, cell.Next[side], side, false);
-                AddLink(areas, cell, cell.Drop[side], side, false);
-                AddLink(areas, cell, cell.Jump[side], side, true);
+                AddLink(areas, cell, cell.Next[side], side, false, false);
+                AddLink(areas, cell, cell.Drop[side], side, false, false);
+                AddLink(areas, cell, cell.Jump[side], side, true, standing);
             }
         }
         return areas;
     }
 
-    void AddLink(std::vector<NavigationAreaRecord>& areas, const SurfaceCell& from, int32_t to, size_t side,
-                 bool jump) const {
+    void AddLink(std::vector<NavigationAreaRecord>& areas, const SurfaceCell& from, int32_t to, size_t side, bool jump,
+                 bool brake) const {
         if (to == NoCell) {
             return;
         }
@@ -480,6 +485,7 @@ private:
         link.RollLeft = side == 0;
         link.RollRight = side == 1;
         link.Jump = jump;
+        link.Brake = jump && brake;
         links.push_back(link);
     }
 

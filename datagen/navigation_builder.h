@@ -14,8 +14,9 @@
 // empty cell belongs to the surface it would fall onto, every solid cell to the area above it. Each area's
 // centre is where a character rolling in its middle has its centre. Links join neighbouring areas of one
 // surface (roll toward the neighbour), lead off edges (the direction alone) and up onto steps and ledges
-// (the direction and jump). The route table holds, for every pair of areas, the answer of the game's own
-// route search over those links, so that the game can answer from the table without searching.
+// (the direction and jump; out of a stretch too short for a run-up, a pit between a wall and a rim, also the
+// brake, so that the jump is a standing one). The route table holds, for every pair of areas, the answer of the game's
+// own route search over those links, so that the game can answer from the table without searching.
 
 #include "datagen/navigation_writer.h"
 

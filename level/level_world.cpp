@@ -298,19 +298,19 @@ void TLevelWorld::ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t 
 }
 
 bool TLevelWorld::NavInsideGrid(TMyPoint point) const {
-    Trace(TraceLevel + 106);
+    Trace(TraceLevel + 109);
     int32_t column = 0;
     int32_t row = 0;
     return Level.Navigation != nullptr && Level.Navigation->CellAt(point, column, row);
 }
 
 bool TLevelWorld::NavDirections(TMyPoint from, TMyPoint to, TAI_Link& link) {
-    Trace(TraceLevel + 107);
+    Trace(TraceLevel + 110);
     return Level.Navigation != nullptr && Level.Navigation->GetDirections(from, to, nullptr, &link);
 }
 
 bool TLevelWorld::NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) {
-    Trace(TraceLevel + 108);
+    Trace(TraceLevel + 111);
     if (Level.Navigation == nullptr) {
         return TWobbixWorld::NavInAreaDirection(area, from, to);
     }
@@ -318,14 +318,14 @@ bool TLevelWorld::NavInAreaDirection(uint8_t area, TMyPoint from, TMyPoint to) {
 }
 
 void TLevelWorld::NavChooseFleeLink(TWobbix& body) {
-    Trace(TraceLevel + 109);
+    Trace(TraceLevel + 112);
     if (Level.Navigation != nullptr) {
         Level.Navigation->ChooseFleeLink(body);
     }
 }
 
 float TLevelWorld::NavPathLength(TMyPoint from, TMyPoint to) {
-    Trace(TraceLevel + 110);
+    Trace(TraceLevel + 113);
     return Level.Navigation != nullptr ? Level.Navigation->PathLength(from, to) : 0.0f;
 }
 

@@ -210,10 +210,15 @@ void TFragments::FileEdges(std::span<TCollisionEdge> edges) {
     // touches a cell whenever the two overlap.
     const bool flat = FlatX_ || FlatY_;
     for (TCollisionEdge& edge : edges) {
+        // The cell index of a coordinate and the cell lines are rounded apart: an edge lying on a cell line
+        // can fall just outside the cell its coordinate names, and would then be filed nowhere and let the
+        // characters through. The neighbouring cells are tried too; the touch test decides.
         const TCellRange range = RangeOf(edge.MinX, edge.MinY, edge.MaxX, edge.MaxY);
         const TMyRect box = {edge.MinX, edge.MinY, edge.MaxX, edge.MaxY};
-        for (int32_t c = range.FirstColumn; c <= range.LastColumn; ++c) {
-            for (int32_t r = range.FirstRow; r <= range.LastRow; ++r) {
+        const int32_t lastColumn = std::min(range.LastColumn + 1, Columns_ - 1);
+        const int32_t lastRow = std::min(range.LastRow + 1, Rows_ - 1);
+        for (int32_t c = std::max(range.FirstColumn - 1, 0); c <= lastColumn; ++c) {
+            for (int32_t r = std::max(range.FirstRow - 1, 0); r <= lastRow; ++r) {
                 const TMyRect cell = CellRect(c, r);
                 if (flat ? RectsOverlap(box, cell) : EdgeTouchesRect(edge, cell)) {
                     CellAt(c, r).Edges.push_back(&edge);

@@ -178,6 +178,38 @@ TEST(NavigationBuilder, LinksRollAlongTheGroundJumpUpStepsAndLedgesAndFallOffEdg
     }
 }
 
+TEST(NavigationBuilder, OutOfAPitTooNarrowForARunUpTheJumpIsAStandingOne) {
+    // A pit 40 wide between a wall (x below 100) and a rim 80 high (from x 140 on): no room for the run-up
+    // of three radii, so the jump out is taken braking; the way back in is a plain drop.
+    NavigationWorld world;
+    world.Right = 400.0f;
+    world.Bottom = 400.0f;
+    world.CellSize = 20.0f;
+    world.Solid = [](float x, float y) { return y >= 300.0f || x < 100.0f || (x >= 140.0f && y >= 220.0f); };
+    const NavigationRecord record = BuildNavigation(world, SmallCharacter());
+    const uint8_t pit = CellAt(record, 120.0f, 290.0f);
+    const uint8_t rim = CellAt(record, 300.0f, 210.0f);
+    ASSERT_NE(pit, 0);
+    ASSERT_NE(rim, 0);
+    const auto linkTo = [&](uint8_t from, uint8_t to) -> const NavigationLinkRecord* {
+        for (const NavigationLinkRecord& link : record.Areas[from].Links) {
+            if (link.Target == to) {
+                return &link;
+            }
+        }
+        return nullptr;
+    };
+    const NavigationLinkRecord* out = linkTo(pit, rim);
+    ASSERT_NE(out, nullptr) << Describe(record.Areas[pit].Links);
+    EXPECT_TRUE(out->RollRight && out->Jump && out->Brake) << Describe(record.Areas[pit].Links);
+    bool droppedBack = false;
+    for (const NavigationLinkRecord& link : record.Areas[rim].Links) {
+        EXPECT_FALSE(link.Brake) << Describe(record.Areas[rim].Links);
+        droppedBack = droppedBack || (link.Target == pit && link.RollLeft && !link.Jump);
+    }
+    EXPECT_TRUE(droppedBack) << Describe(record.Areas[rim].Links);
+}
+
 TEST(NavigationBuilder, TheRouteTableHoldsTheFirstLinkAndLengthOfEachRoute) {
     const NavigationRecord record = BuildNavigation(StepAndPlatform(), SmallCharacter());
     const auto entry = [](uint8_t from, uint8_t to) { return static_cast<size_t>(from) * 256 + to; };

@@ -286,6 +286,25 @@ TEST(CollisionGridFiling, EdgesAreListedInTheirOrderOnlyInCellsTheyTouch) {
     EXPECT_TRUE(Lists(grid.Cell(9, 4), &edges[1]));
 }
 
+TEST(CollisionGridFiling, AnEdgeLyingOnACellLineIsFoundFromAbove) {
+    // A box 2000 x 1200 from y -300 has 30 rows of 40; the line of row 23 lies at 620 but is rounded to just
+    // below it, so the index of y 620 (row 23) names a cell that the flat top of a step at 620 does not
+    // touch. Such a step top must still stop what falls on it, along its whole width.
+    std::vector<TCollisionEdge> edges = Frame(0.0f, -300.0f, 2000.0f, 900.0f);
+    edges.push_back(MakeEdge({1100.0f, 620.0f}, {1400.0f, 620.0f}));
+    TFragments grid(nullptr);
+    grid.Build(edges, {}, {});
+    ASSERT_EQ(grid.Rows(), 30);
+    for (float x = 1110.0f; x < 1400.0f; x += 10.0f) {
+        float hitX = 0.0f;
+        float hitY = 0.0f;
+        TCollisionEdge* edge = nullptr;
+        ASSERT_TRUE(grid.FindNearestHit({x, 300.0f}, {x, 790.0f}, hitX, hitY, edge, false, false)) << x;
+        EXPECT_EQ(edge, &edges.back()) << x;
+        EXPECT_FLOAT_EQ(hitY, 620.0f) << x;
+    }
+}
+
 // --- nearest hit --------------------------------------------------------------------------------------
 
 // The same search over every edge of the level in its order, with the same replacement rule.
