@@ -4,6 +4,7 @@
 #include "core/mass_file_stream.h"
 #include "datagen/character_writer.h"
 #include "datagen/level_writer.h"
+#include "datagen/navigation_builder.h"
 #include "datagen/navigation_writer.h"
 #include "datagen/typed_writer.h"
 #include "level/level.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -882,6 +884,73 @@ TEST(NavigationRoutes, ASearchThroughParentsInALoopEndsWithoutARoute) {
 }
 
 // ---- Through the level ----
+
+TEST(NavigationRoutes, TheRouteTableTheDataWritersStoreIsWhatTheGamesOwnSearchFinds) {
+    // The game answers from a stored table without searching, so the writers' table must hold exactly what
+    // the search would find: on random small maps (with duplicate links, links to unused ids, centres in
+    // whole units so that equal totals tie), every pair's flags and length against a search of the map.
+    std::mt19937 random(20261219);
+    int32_t routes = 0;
+    for (int32_t round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t areas = 2 + static_cast<int32_t>(random() % 14);
+        NavigationRecord record;
+        record.Width = areas;
+        record.Height = 1;
+        record.Right = static_cast<float>(areas) * 100.0f;
+        record.Bottom = 100.0f;
+        record.HasAreas = true;
+        record.Areas.resize(static_cast<size_t>(areas) + 2);
+        for (int32_t id = 1; id <= areas; ++id) {
+            record.Cells.push_back(static_cast<uint8_t>(id));
+            NavigationAreaRecord& area = record.Areas[static_cast<size_t>(id)];
+            area.CentreX = static_cast<float>(random() % 20) * 50.0f;
+            area.CentreY = static_cast<float>(random() % 4) * 50.0f;
+            const int32_t links = static_cast<int32_t>(random() % 4);
+            for (int32_t k = 0; k < links; ++k) {
+                NavigationLinkRecord link;
+                // Now and then to the id beyond the grid's, which no cell uses.
+                link.Target = static_cast<uint8_t>(1 + random() % static_cast<uint32_t>(areas + 1));
+                link.RollLeft = random() % 2 == 0;
+                link.RollRight = !link.RollLeft;
+                link.Jump = random() % 3 == 0;
+                link.Brake = random() % 5 == 0;
+                link.M = random() % 7 == 0;
+                area.Links.push_back(link);
+            }
+        }
+        datagen::FillNavigationRoutes(record);
+        bool ok = false;
+        std::unique_ptr<TAI> map = LoadedMap(BlockOf(record), ok);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(map->RouteTableValid);
+        for (int32_t from = 0; from < NavAreaCount; ++from) {
+            for (int32_t to = 0; to < NavAreaCount; ++to) {
+                const TAI_Area& start = map->Areas[static_cast<size_t>(from)];
+                const uint8_t stored = start.RouteFlags[static_cast<size_t>(to)];
+                const float storedLength = start.RouteLength[static_cast<size_t>(to)];
+                TAI_Link link;
+                TNavPath path;
+                float length = 0.0f;
+                // Asking for the path makes the map search instead of reading its table.
+                const bool found = from != to && map->FindRoute(static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+                                                                &link, &path, &length);
+                SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+                if (!found) {
+                    ASSERT_EQ(stored, 0);
+                    ASSERT_EQ(storedLength, 0.0f);
+                    continue;
+                }
+                const uint8_t flags = static_cast<uint8_t>(NavRouteKnown | link.FlagL | link.FlagR << 1 |
+                                                           link.FlagJ << 2 | link.FlagM << 3 | link.FlagB << 4);
+                ASSERT_EQ(stored, flags);
+                ASSERT_EQ(storedLength, length);
+                routes += 1;
+            }
+        }
+    }
+    EXPECT_GT(routes, 500) << "the maps hold routes to compare";
+}
 
 TEST(NavigationRoutes, TheLevelAnswersItsCharactersFromItsNavigationMap) {
     datagen::LevelFile file = datagen::DemoStyleLevel("Routes", 2);

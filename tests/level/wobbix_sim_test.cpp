@@ -124,5 +124,49 @@ TEST_F(WobbixSimTest, AScriptedMatchScoresOnADiamondARaceAndAFlagDemoLevelAndPri
     EXPECT_NE(Errors.find("usage: wobbix-sim"), std::string::npos) << Errors;
 }
 
+// The "score SLOT VALUE" lines of a run, by slot.
+std::vector<int32_t> Scores(const std::string& output) {
+    std::vector<int32_t> scores;
+    size_t at = 0;
+    while ((at = output.find("score ", at)) != std::string::npos) {
+        const size_t value = output.find(' ', at + 6);
+        const auto slot = static_cast<size_t>(std::stoi(output.substr(at + 6, value - at - 6)));
+        scores.resize(std::max(scores.size(), slot + 1), -1);
+        scores[slot] = std::stoi(output.substr(value + 1));
+        at = value;
+    }
+    return scores;
+}
+
+TEST_F(WobbixSimTest, ComputerPlayersSteerThemselvesToTheDiamondsAndPlayTheSameRunTwice) {
+    // Eight computer players behind the scripted person of slot 0; with nine, slot 0 steers itself too.
+    for (const char* bots : {"8", "9"}) {
+        SCOPED_TRACE(bots);
+        const std::vector<std::string> args = {"--level", "MED1_BacBac", "--mode",  "diamonds",
+                                               "--bots",  bots,          "--steps", "3000"};
+        ASSERT_EQ(Run(args), 0) << Errors;
+        const std::vector<int32_t> scores = Scores(Output);
+        ASSERT_EQ(scores.size(), 9u) << Output;
+        for (size_t slot = std::string(bots) == "9" ? 0 : 1; slot < scores.size(); ++slot) {
+            EXPECT_GT(scores[slot], 0) << "slot " << slot << "\n" << Output;
+        }
+        const std::string first = Output;
+        ASSERT_EQ(Run(args), 0) << Errors;
+        EXPECT_EQ(Output, first);
+    }
+    // The lowest skill plays too, only slower.
+    ASSERT_EQ(Run({"--level", "MED1_BacBac", "--mode", "diamonds", "--bots", "3", "--skill", "0", "--steps", "3000"}),
+              0)
+        << Errors;
+    EXPECT_GT(BestScore(Output), 0) << Output;
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"--bots", "0"}, {"--bots", "10"}, {"--bots", "2", "--skill", "5"}, {"--bots"}}) {
+        std::vector<std::string> args = {"--level", "Logo", "--steps", "1"};
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        EXPECT_EQ(Run(args), 2) << wrong.front();
+        EXPECT_NE(Errors.find("usage: wobbix-sim"), std::string::npos) << Errors;
+    }
+}
+
 } // namespace
 } // namespace wx
