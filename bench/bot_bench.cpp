@@ -12,9 +12,9 @@
 #include "level/ai.h"
 #include "media/mesh.h"
 #include "tests/support/record_stream.h"
+#include "tests/support/round_body.h"
 #include "world/boost.h"
 #include "world/spline_obj.h"
-#include "world/wob_figure.h"
 #include "world/wobbix.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -96,15 +95,7 @@ void BM_BotDecisionOver32Diamonds(benchmark::State& state) {
     }
     world->Boosts.Changed();
     TWobbix body(world.get(), 1, 0, 0.0f, 0.0f, nullptr);
-    TWobFigure& figure = *body.Figure;
-    figure.SetCount(20);
-    for (int32_t i = 0; i < 20; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / 20;
-        figure.Points[static_cast<size_t>(i)] = {static_cast<float>(38.0 * std::cos(angle)),
-                                                 static_cast<float>(38.0 * std::sin(angle))};
-    }
-    figure.BuildSprings();
-    body.PlaceAt(true, 3000.0f, FloorTop - 38.0f);
+    test::ShapeRoundBody(body, 20, 38.0, 3000.0f, FloorTop - 38.0f);
     body.Bot = true;
     body.Participant = true;
     body.BotSkill = 4;

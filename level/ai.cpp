@@ -521,7 +521,7 @@ bool TAI::FindRoute(uint8_t start, uint8_t target, TAI_Link* link, TNavPath* pat
     return true;
 }
 
-bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path, TAI_Link* link) {
+bool TAI::AreasAt(const TMyPoint& from, const TMyPoint& to, uint8_t& fromArea, uint8_t& toArea) const {
     Trace(TraceNavigation + 14);
     int32_t fromColumn = 0;
     int32_t fromRow = 0;
@@ -530,8 +530,18 @@ bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path
     if (!CellAt(from, fromColumn, fromRow) || !CellAt(to, toColumn, toRow)) {
         return false;
     }
-    const uint8_t fromArea = Cell(fromColumn, fromRow);
-    const uint8_t toArea = Cell(toColumn, toRow);
+    fromArea = Cell(fromColumn, fromRow);
+    toArea = Cell(toColumn, toRow);
+    return true;
+}
+
+bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path, TAI_Link* link) {
+    Trace(TraceNavigation + 15);
+    uint8_t fromArea = 0;
+    uint8_t toArea = 0;
+    if (!AreasAt(from, to, fromArea, toArea)) {
+        return false;
+    }
     if (fromArea == toArea) {
         if (link != nullptr) {
             const bool left = InAreaDirection(fromArea, from, to);
@@ -550,7 +560,7 @@ bool TAI::GetDirections(const TMyPoint& from, const TMyPoint& to, TNavPath* path
 }
 
 bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to) const {
-    Trace(TraceNavigation + 15);
+    Trace(TraceNavigation + 16);
     float dx = to.X - from.X;
     float dy = to.Y - from.Y;
     if (Level != nullptr && Level->RadialGravity) {
@@ -576,7 +586,7 @@ bool TAI::InAreaDirection(uint8_t area, const TMyPoint& from, const TMyPoint& to
 }
 
 void TAI::ChooseFleeLink(TWobbix& character) const {
-    Trace(TraceNavigation + 16);
+    Trace(TraceNavigation + 17);
     const TAI_Area& area = Areas[character.NavArea];
     if (area.Links.empty()) {
         return;
@@ -607,16 +617,13 @@ void TAI::ChooseFleeLink(TWobbix& character) const {
 }
 
 float TAI::PathLength(const TMyPoint& from, const TMyPoint& to) {
-    Trace(TraceNavigation + 17);
-    int32_t fromColumn = 0;
-    int32_t fromRow = 0;
-    int32_t toColumn = 0;
-    int32_t toRow = 0;
-    if (!CellAt(from, fromColumn, fromRow) || !CellAt(to, toColumn, toRow)) {
+    Trace(TraceNavigation + 18);
+    uint8_t fromId = 0;
+    uint8_t toArea = 0;
+    if (!AreasAt(from, to, fromId, toArea)) {
         return 0.0f;
     }
-    const TAI_Area& fromArea = Areas[Cell(fromColumn, fromRow)];
-    const uint8_t toArea = Cell(toColumn, toRow);
+    const TAI_Area& fromArea = Areas[fromId];
     if (RouteTableValid && (fromArea.RouteFlags[toArea] & NavRouteKnown) != 0) {
         return fromArea.RouteLength[toArea];
     }

@@ -122,6 +122,8 @@ public:
     bool RouteTableValid = false;
 
 private:
+    // The areas of both points; false when either is outside the grid.
+    bool AreasAt(const TMyPoint& from, const TMyPoint& to, uint8_t& fromArea, uint8_t& toArea) const;
     std::size_t CellRows() const { return Height > 0 ? static_cast<size_t>(Height) : 0; }
     // Back to the state of a new map.
     void Clear();

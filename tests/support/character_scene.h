@@ -12,6 +12,7 @@
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "media/mesh.h"
+#include "round_body.h"
 #include "world/spline_obj.h"
 #include "world/wob_figure.h"
 #include "world/wobbix.h"
@@ -94,23 +95,6 @@ inline void AddBowlFloor(TLevel& level, const TBowlFloor& floor) {
         {{wallLeft, 0.0f}, {floor.SceneRight, 0.0f}, {floor.SceneRight, floor.FloorTop}, {wallLeft, floor.FloorTop}});
     level.BuildCollisionEdges();
     ForceOneStep = false;
-}
-
-// Gives the body a round figure of n vertices and the radius, with its springs, and places its centre
-// at (x, y).
-inline void ShapeRoundBody(TWobbix& body, int32_t n, double radius, float x, float y) {
-    body.SetMaterial(0);
-    TWobFigure& figure = *body.Figure;
-    figure.SetCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        const double a = 2.0 * std::numbers::pi * i / n;
-        figure.Points[static_cast<size_t>(i)].X = static_cast<float>(radius * DetCos(a));
-        figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-radius * DetSin(a));
-        figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
-    }
-    figure.BuildSprings();
-    body.PlaceAt(true, x, y);
-    body.UpdateBounds();
 }
 
 // The player slot of a computer player, not on this machine.

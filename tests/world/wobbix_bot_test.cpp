@@ -7,19 +7,17 @@
 #include "core/declars.h"
 #include "media/mesh.h"
 #include "support/record_stream.h"
+#include "support/round_body.h"
 #include "world/boost.h"
 #include "world/spline_obj.h"
-#include "world/wob_figure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace wx {
@@ -74,15 +72,7 @@ class WobbixBotTest : public ::testing::Test {
 protected:
     WobbixBotTest() : Body(&World, 1, 0, 0.0f, 0.0f, nullptr) {
         ResetRandomTable();
-        TWobFigure& figure = *Body.Figure;
-        figure.SetCount(12);
-        for (int32_t i = 0; i < 12; ++i) {
-            const double angle = 2.0 * std::numbers::pi * i / 12;
-            figure.Points[static_cast<size_t>(i)] = {static_cast<float>(30.0 * std::cos(angle)),
-                                                     static_cast<float>(30.0 * std::sin(angle))};
-        }
-        figure.BuildSprings();
-        Body.PlaceAt(true, 500.0f, 500.0f);
+        test::ShapeRoundBody(Body, 12, 30.0, 500.0f, 500.0f);
         Body.Bot = true;
         Body.Participant = true;
         Body.BotSkill = 4;
