@@ -21,10 +21,6 @@ namespace wx {
 
 namespace {
 
-// Steps the result stays on screen before the finished level loops its replay.
-constexpr int32_t FinishHoldWithWinner = 400;
-constexpr int32_t FinishHoldWithoutWinner = 100;
-constexpr int32_t FinishFlashSteps = 10;
 // The menu music fades out over this before a match starts its track.
 constexpr int32_t MatchMusicFadeMs = 700;
 // The menu button the tutorial ends on.
@@ -118,6 +114,11 @@ void TGameMan::InstallLevelHooks() {
     // The level lives below the game manager and asks it through these; they are removed with it.
     LevelHooks.InMatch = [this] { return InMatch; };
     LevelHooks.RefreshTextures = [this] { RefreshTextures(); };
+    LevelHooks.UpdateScores = [this] {
+        if (InMatch) {
+            UpdateScores();
+        }
+    };
     LevelHooks.NetworkGame = [this] { return NetworkGame; };
     LevelHooks.IsAuthority = [this] { return IsAuthority(); };
     LevelHooks.ServerMode = [this] { return ServerMode; };
@@ -371,48 +372,8 @@ void TGameMan::StartChallenge(bool load, bool practice) {
     static_cast<void>(practice);
 }
 
-int32_t TGameMan::DecideWinner() {
-    Trace(TraceGameMan + 19);
-    // The rules of the four match types read the characters' scores, which come with the characters.
-    return -1;
-}
-
-void TGameMan::FinishMatch(int32_t winner) {
-    Trace(TraceGameMan + 20);
-    if (MatchFinished) {
-        return;
-    }
-    if (CurrentLevel != nullptr) {
-        CurrentLevel->FinishFlash = FinishFlashSteps;
-    }
-    if (IsAuthority() || ServerMode) {
-        for (TMultiTeam& team : MatchSettings->Teams) {
-            team.FinalRank = team.Rank;
-            team.FinalScore = team.Score;
-            team.FinalLaps = team.Laps;
-            team.FinalFlags = team.Flags;
-        }
-    }
-    MatchFinished = true;
-    if (winner == -1) {
-        if (CurrentLevel != nullptr) {
-            CurrentLevel->FinishHold = FinishHoldWithoutWinner;
-        }
-        SetInGame(false);
-        return;
-    }
-    if (CurrentLevel != nullptr) {
-        CurrentLevel->FinishHold = FinishHoldWithWinner;
-    }
-    SetInGame(false);
-    if (WizMenu != nullptr) {
-        WizMenu->Show();
-        WizMenu->GoToPage(MenuPageResults);
-    }
-}
-
 void TGameMan::InitNetwork() {
-    Trace(TraceGameMan + 21);
+    Trace(TraceGameMan + 19);
     if (Network != nullptr) {
         return;
     }
@@ -421,7 +382,7 @@ void TGameMan::InitNetwork() {
 }
 
 void TGameMan::FreeNetwork() {
-    Trace(TraceGameMan + 22);
+    Trace(TraceGameMan + 20);
     if (OwnNetwork == nullptr) {
         return;
     }
@@ -432,7 +393,7 @@ void TGameMan::FreeNetwork() {
 }
 
 bool TGameMan::AllRemotePlayersLoaded() {
-    Trace(TraceGameMan + 23);
+    Trace(TraceGameMan + 21);
     for (int32_t i = 0; i < MatchSettings->PlayerCount; ++i) {
         const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
         if (!player.IsBot && !player.IsLocal && !player.LevelLoaded) {
@@ -446,13 +407,13 @@ bool TGameMan::AllRemotePlayersLoaded() {
 }
 
 int32_t TGameMan::FramesAhead() const {
-    Trace(TraceGameMan + 24);
+    Trace(TraceGameMan + 22);
     int32_t tick = CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
     return LastCompleteFrame - tick;
 }
 
 int32_t TGameMan::ServerListCount() const {
-    Trace(TraceGameMan + 25);
+    Trace(TraceGameMan + 23);
     // The server list is fetched with internet play.
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "net/dx_network.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,10 +51,22 @@ public:
     void StartMatch(bool load);
     // Starts the current career challenge of the current profile.
     void StartChallenge(bool load, bool practice);
-    // The winning team, -1 while undecided.
+    // The winning team by the rules of the match type, -1 while undecided (game_man_match.cpp). It brings the
+    // scores up to date first; once a team has won it stays the winner of the match.
     int32_t DecideWinner();
-    // Ends the match with the winning team (-1: without a winner). A second call for one match does nothing.
+    // Ends the match with the winning team (-1: without a winner): the final values, the voices and the
+    // winner's caption, the players' wins and games, the challenge result, then the results page. A second
+    // call for one match does nothing.
     void FinishMatch(int32_t winner);
+    // The team scores and ranks of the match type, every step.
+    void UpdateScores();
+    void UpdatePointScores();
+    void UpdateRaceScores();
+    void UpdateFlagScores();
+    // Pauses or resumes; slot -1 is a local pause, any other the player slot who paused.
+    void TogglePause(int32_t slot);
+    // Leaves the running match for the lobby without results: every character becomes a computer player.
+    void ReturnToLobby();
 
     // Creates the session object when there is none.
     void InitNetwork();
@@ -88,6 +101,12 @@ public:
     bool WaitingForPlayers = false;
     bool WaitPageShown = false;
     bool Paused = false;
+    // The player slot who paused last.
+    int32_t PauseSlot = 0;
+    // The caption the last match ended with ("<winner> wins").
+    std::u16string WinnerCaption;
+    // Told the final rank of the local team when an offline match ends with a winner (the career records it).
+    std::function<void(int32_t rank)> ChallengeResult;
     // The highest step whose inputs have all arrived, with every earlier one; -1 before the first.
     int32_t LastCompleteFrame = -1;
     // Steps a client has waited without frames ahead.
@@ -108,6 +127,8 @@ public:
 private:
     // Lets the levels ask the game manager what they need of it; removed by the destructor.
     void InstallLevelHooks();
+    // Sorts the teams best first by the match type's rule and stores their ranks, keeping the previous ones.
+    void RankTeams();
 
     std::unique_ptr<TGameSettings> OwnMatchSettings;
     std::unique_ptr<TGameSettings> OwnLobbySettings;

@@ -240,6 +240,11 @@ void HashCharacter(TStateHash& hash, const TWobbix& body, const TLevel* level) {
 
     hash.AddBool(body.Bot);
     AddInts(hash, body.BotSkill, body.ColorIndex, body.Team);
+    // The steering's state decides its later bytes and draws; the match counters decide the winner.
+    AddInts(hash, body.ReactionCounter, body.LeftHoldSteps, body.RightHoldSteps, body.HistoryIndex);
+    hash.AddFloat(body.Facing);
+    AddInts(hash, body.Score, body.FlagCaptures, body.Laps, body.NextCheckpoint, body.LastCheckpointStep,
+            body.CaptureTieBreak);
     AddBools(hash, body.PlayerSlot != nullptr, body.LevelPlaced);
     hash.AddInt(body.RenderLayer);
 

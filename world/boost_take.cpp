@@ -359,6 +359,7 @@ void TBoost::Take(TWobbix& character) {
 
     if (BoostKind == BoostKindCheckPoint && character.Participant && host.MatchMode() == 2) {
         character.NextCheckpoint += 1;
+        character.LastCheckpointStep = host.Step();
         SetBlockInt(4, host.Step());
         const int32_t count = Owner != nullptr ? Owner->CheckpointCount() : 0;
         const int32_t team = character.Team;

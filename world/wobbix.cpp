@@ -699,6 +699,11 @@ void TWobbix::UpdateDetailLevel() {}
 
 void TWobbix::ClearMessage() {}
 
+void TWobbix::ShowMessage(const std::u16string& text) {
+    // First cut: the text over a character comes with its messages.
+    static_cast<void>(text);
+}
+
 void TWobbix::ShapeBlendStep() {}
 
 bool TWobbix::SpawnPointBlocked() {
@@ -855,6 +860,9 @@ int32_t TWobbix::HandInFlags() {
 void TWobbix::AddFlagCaptures(int32_t n) {
     Trace(TraceWobbix + 26);
     FlagCaptures += n;
+    if (n > 0 && Level != nullptr) {
+        CaptureTieBreak = Level->Tick();
+    }
     if (TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr) {
         host->UpdateFlagScores();
     }

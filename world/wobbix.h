@@ -485,6 +485,8 @@ public:
     TMyPoint MouthPoint() const;
     void UpdateDetailLevel();
     void ClearMessage();
+    // The text over the character, for its message time.
+    void ShowMessage(const std::u16string& text);
     // The face-animation frame or the figure texture.
     TMyTexture* CurrentTexture() const;
     // Item exchange, position exchange and body transforms.
@@ -724,6 +726,10 @@ public:
     int32_t Score = 0;
     int32_t FlagCaptures = 0;
     int32_t SecretCounter = 0;
+    // The step at which the body took its last checkpoint, and of its last capture (0: none), which break
+    // the ties of the race and capture-the-flag rankings.
+    int32_t LastCheckpointStep = 0;
+    int32_t CaptureTieBreak = 0;
 
     // ---- Life ----
     bool Participant = false;

@@ -228,6 +228,11 @@ void TWobbix::Reset() {
     PopRequest = false;
     NextCheckpoint = 0;
     Laps = 0;
+    // The match counters belong to the run, like the laps.
+    Score = 0;
+    FlagCaptures = 0;
+    LastCheckpointStep = 0;
+    CaptureTieBreak = 0;
     InWaterCount = 0;
     AllInWater = false;
     HalfInWater = false;

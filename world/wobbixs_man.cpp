@@ -403,6 +403,15 @@ void TWobbixsMan::CreatePlayers() {
             Host.QuestMatchSettings();
         }
         const int32_t slots = Host.SlotCount();
+        // The level's own character plays slot 0: free play made it a computer player, and in a match it
+        // is one only when that slot is (a game of computer players alone), else its player steers it.
+        if (slots > 0 && !Items.empty()) {
+            const TRosterSlot first = Host.Slot(0);
+            if (TWobbix* body = At(first.CharacterIndex)) {
+                body->Bot = first.Computer;
+                body->BotSkill = first.Skill;
+            }
+        }
         for (int32_t i = 0; i < slots; i++) {
             TWobbix* body = At(Host.Slot(i).CharacterIndex);
             if (body != nullptr) {

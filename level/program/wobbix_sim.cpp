@@ -1,5 +1,5 @@
 // wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input "slot:tick:byte,..."] [--every K]
-//            [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--events]
+//            [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--match] [--events]
 // wobbix-sim --help
 //
 // Plays a level headless, with no window and no sound device, and prints a hash of the whole world at the
@@ -14,14 +14,17 @@
 // 4 by default; the mode is touch-last unless --mode names one): up to 8 of them take the player slots 1
 // and up behind the local human of slot 0, and 9 take slot 0 too. Either way the run follows the path of a
 // game on a dedicated server, whose computer-player games have no human at all: the script (or the
-// replay) is the humans' input, and every peer runs the computer players' steering itself.
+// replay) is the humans' input, and every peer runs the computer players' steering itself. With --match the
+// match runs through the game manager as a player starts one: from the lobby through the countdown, the
+// scores and the finish to the results; the person of slot 0 plays live and presses nothing (no script),
+// and the run ends when the match has a winner or the steps are over.
 //
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
 // (pickups, deliveries, checkpoints, laps, captures, effects, deaths and respawns); at the end one line
 // "score SLOT VALUE" per player slot, VALUE being what the match type counts (touch-last and diamonds:
-// the character's points, race: its laps, capture the flag: its captured flags), then "hash <16 hex
-// digits>".
+// the character's points, race: its laps, capture the flag: its captured flags); with --match one line
+// "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then "hash <16 hex digits>".
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
 // bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
@@ -36,6 +39,7 @@
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/game_parts.h"
+#include "game/level_table.h"
 #include "game/wobbix_program.h"
 #include "level/game_settings.h"
 #include "level/input_record.h"
@@ -69,7 +73,7 @@ constexpr int ExitMissing = 1;
 
 constexpr const char* Usage =
     "usage: wobbix-sim [--data DIR] --level NAME [--replay NAME] --steps N [--input \"slot:tick:byte,...\"] "
-    "[--every K] [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--events]\n"
+    "[--every K] [--mode touch|diamonds|race|flag] [--bots N [--skill S]] [--match] [--events]\n"
     "  --data DIR      the data root with the archives (default: the program's folder)\n"
     "  --level NAME    the level to play (Levels\\X.map, X.map or X)\n"
     "  --replay NAME   play this replay's input (Wzvs\\X.wzv, X.wzv or X)\n"
@@ -83,6 +87,8 @@ constexpr const char* Usage =
     "                  slot 0 too. The run takes the path of a dedicated server's game: the script is the\n"
     "                  humans' input and every peer steers the computer players (touch-last by default)\n"
     "  --skill S       the computer players' skill, 0 to 4 (default 4)\n"
+    "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
+    "                  plays live without a script); prints the teams' ranks and the winner\n"
     "  --events        print every match event with its step\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
@@ -112,6 +118,7 @@ struct TSimOptions {
     // Computer players that steer themselves, and their skill.
     std::optional<int32_t> Bots;
     int32_t Skill = MaxBotSkill;
+    bool Match = false;
     bool Events = false;
 };
 
@@ -193,7 +200,7 @@ bool ParseScript(std::string_view text, std::vector<TScriptEntry>& script) {
 
 std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     Trace(TraceWobbixSim + 12);
-    constexpr std::array<std::string_view, 1> switches{"--events"};
+    constexpr std::array<std::string_view, 2> switches{"--events", "--match"};
     const std::optional<std::vector<CommandOption>> pairs = ReadOptions(argc, argv, switches);
     if (!pairs) {
         return std::nullopt;
@@ -232,6 +239,8 @@ std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
             }
         } else if (name == "--events") {
             options.Events = true;
+        } else if (name == "--match") {
+            options.Match = true;
         } else if (name == "--input") {
             if (!ParseScript(value, options.Script)) {
                 return std::nullopt;
@@ -244,7 +253,7 @@ std::optional<TSimOptions> ParseOptions(int argc, char** argv) {
     if (options.LevelName.empty() || options.Steps < 0) {
         return std::nullopt;
     }
-    if (options.Bots && !options.Mode) {
+    if ((options.Bots || options.Match) && !options.Mode) {
         options.Mode = ModeTouchLast;
     }
     if (!scripted) {
@@ -292,9 +301,8 @@ void PrintTrajectories(const TLevel& level) {
 // A match of the mode: slot 0 the local human, the others computer players (MatchPlayers of them in all
 // without bots, whose bytes come from the script; with bots, that many steering themselves, slot 0 among
 // them when there are nine).
-void SetUpMatch(int32_t mode, std::optional<int32_t> bots, int32_t skill) {
+void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bots, int32_t skill) {
     Trace(TraceWobbixSim + 16);
-    TGameSettings& settings = *MatchSettings;
     settings.Reset();
     settings.Mode = mode;
     const int32_t players = bots ? std::min(*bots + 1, MaxPlayers) : MatchPlayers;
@@ -303,10 +311,25 @@ void SetUpMatch(int32_t mode, std::optional<int32_t> bots, int32_t skill) {
             player->AISkill = skill;
         }
     }
+    if (bots && *bots >= MaxPlayers && settings.PlayerCount > 0) {
+        settings.Players[0].IsBot = true;
+        settings.Players[0].AISkill = skill;
+    }
     for (int32_t i = 0; i < settings.PlayerCount; ++i) {
         settings.Players[static_cast<size_t>(i)].TeamId = mode == ModeFlags ? i % 2 : i;
     }
     settings.RebuildTeams();
+}
+
+// The level's place in the built-in level table, so that the match takes its default targets; -1 outside.
+int32_t TableIndexOf(const std::string& levelName) {
+    const std::string file = levelName.substr(levelName.find_last_of('\\') + 1);
+    for (int32_t i = 0; i < NetGameLevelCount; ++i) {
+        if (NetGameLevels()[static_cast<size_t>(i)].MapFile == file) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // What the match type counts for the character of each player slot.
@@ -370,30 +393,36 @@ int Simulate(const TSimOptions& options) {
             return Fail("the replay " + *options.ReplayName +
                         (load == TReplayLoad::Missing ? " is not in the archives" : " is damaged"));
         }
-    } else {
+    } else if (!options.Match) {
         // The script becomes the record, and the level plays it back as it plays a replay.
         RecordScript(options.Script, options.Steps, level.InputRecord);
-    }
-    // The level's loading played it freely, with the free-play players; the match starts on it now.
-    if (options.Mode && MatchSettings != nullptr) {
-        SetUpMatch(*options.Mode, options.Bots, options.Skill);
-    }
-    if (options.Bots) {
-        // The computer players decide on every peer; the record carries the humans' bytes only.
-        GameMan->ServerMode = true;
-        if (TWobbix* first = level.FirstCharacter()) {
-            first->Bot = *options.Bots >= MaxPlayers;
-            first->BotSkill = options.Skill;
-        }
     }
     if (options.Events) {
         level.EventListener = [](const TGameEvent& event) {
             std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
         };
     }
-    level.Restart(true, false);
+    // The level's loading played it freely, with the free-play players; the match starts on it now.
+    if (options.Match && LobbySettings != nullptr) {
+        // As a player starts one: the lobby's settings, then the game manager's start on the loaded level.
+        SetUpMatch(*LobbySettings, *options.Mode, options.Bots, options.Skill);
+        if (const int32_t index = TableIndexOf(options.LevelName); index >= 0) {
+            LobbySettings->SetLevel(index);
+        }
+        GameMan->StartMatch(false);
+    } else {
+        if (options.Mode && MatchSettings != nullptr) {
+            SetUpMatch(*MatchSettings, *options.Mode, options.Bots, options.Skill);
+        }
+        if (options.Bots) {
+            // The computer players decide on every peer; the record carries the humans' bytes only.
+            GameMan->ServerMode = true;
+        }
+        level.Restart(true, false);
+    }
     int32_t printed = 0;
-    while (level.Tick < options.Steps && !program.Closed() && CurrentLevel == &level) {
+    while (level.Tick < options.Steps && !program.Closed() && CurrentLevel == &level &&
+           !(options.Match && GameMan->MatchFinished)) {
         pass();
         if (options.Every > 0 && level.Tick % options.Every == 0 && level.Tick != printed) {
             printed = level.Tick;
@@ -402,6 +431,13 @@ int Simulate(const TSimOptions& options) {
     }
     if (MatchSettings != nullptr) {
         PrintScores(level);
+    }
+    if (options.Match && MatchSettings != nullptr) {
+        for (int32_t t = 0; t < MatchSettings->TeamCount; ++t) {
+            const TMultiTeam& team = MatchSettings->Teams[static_cast<size_t>(t)];
+            std::printf("rank %d %d\n", t, GameMan->MatchFinished ? team.FinalRank : team.Rank);
+        }
+        std::printf("winner %d\n", GameMan->MatchFinished ? MatchSettings->Winner : -1);
     }
     std::printf("hash %s\n", HashText(WorldHash(level)).c_str());
     return ExitDone;

@@ -168,5 +168,26 @@ TEST_F(WobbixSimTest, ComputerPlayersSteerThemselvesToTheDiamondsAndPlayTheSameR
     }
 }
 
+TEST_F(WobbixSimTest, AMatchRunsThroughTheGameManagerFromTheLobbyToItsWinner) {
+    struct Match {
+        const char* Level;
+        const char* Mode;
+    };
+    for (const Match match :
+         {Match{"MED2_Swap", "diamonds"}, Match{"TUK1_TukTuk", "race"}, Match{"TUK1_TukTuk", "flag"}}) {
+        SCOPED_TRACE(std::string(match.Level) + " " + match.Mode);
+        ASSERT_EQ(Run({"--level", match.Level, "--match", "--mode", match.Mode, "--bots", "3", "--steps", "30000"}), 0)
+            << Errors;
+        const size_t winner = Output.find("winner ");
+        ASSERT_NE(winner, std::string::npos) << Output;
+        const int32_t team = std::stoi(Output.substr(winner + 7));
+        EXPECT_GE(team, 0) << Output;
+        // The winning team ranks first, and the ranks come before the winner and the hash.
+        EXPECT_NE(Output.find("rank " + std::to_string(team) + " 0\n"), std::string::npos) << Output;
+        EXPECT_LT(Output.find("rank 0 "), winner);
+        EXPECT_LT(winner, Output.find("hash "));
+    }
+}
+
 } // namespace
 } // namespace wx
