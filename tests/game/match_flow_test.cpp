@@ -1,0 +1,78 @@
+// A match as a player plays one, in the game its composition root builds: started from the lobby by the main
+// loop's command, paused, played by computer players to its winner, shown on the results page, replayed in a
+// loop, and left for the menu's background level by the tournament command.
+
+#include "core/main_form.h"
+#include "game/game_man.h"
+#include "game/level_table.h"
+#include "game/menu.h"
+#include "level/game_settings.h"
+#include "level/level.h"
+#include "platform/keyboard.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace wx {
+namespace {
+
+using MatchFlow = test::ProgramFixture;
+
+// The table entry of the level.
+int32_t TableIndex(const std::string& file) {
+    for (int32_t i = 0; i < NetGameLevelCount; ++i) {
+        if (NetGameLevels()[static_cast<size_t>(i)].MapFile == file) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST_F(MatchFlow, AMatchGoesFromTheLobbyToItsResultsAndItsReplayAndBackToTheMenuLevel) {
+    Start();
+    ASSERT_TRUE(
+        RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "LOGO" && CurrentLevel->Tick > 25; }));
+    Program->MainForm().FormKeyDown(VkEscape, 0);
+    Program->MainForm().FormKeyUp(VkEscape, 0);
+    ASSERT_TRUE(RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "KOS1_GRANON"; }));
+
+    // A race of one lap on Blower against three computer players.
+    TGameSettings& lobby = *LobbySettings;
+    lobby.Mode = ModeRace;
+    lobby.SetLevel(TableIndex("TUK1_TukTuk.map"));
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(lobby.AddPlayer(u"comp", true, 0, true), nullptr);
+        lobby.Players[static_cast<size_t>(lobby.PlayerCount - 1)].AISkill = 4;
+    }
+    lobby.DefaultTargets = false;
+    lobby.Targets[ModeRace] = 1;
+    MainLoopCommand = CommandStartMatch;
+    ASSERT_TRUE(
+        RunUntil([] { return GameMan->InMatch && CurrentLevel->Key == "TUK1_TUKTUK" && CurrentLevel->Tick > 50; }));
+
+    // While paused the match stands still.
+    GameMan->Paused = true;
+    const int32_t pausedAt = CurrentLevel->Tick;
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(CurrentLevel->Tick, pausedAt);
+    GameMan->Paused = false;
+
+    ASSERT_TRUE(RunUntil([] { return GameMan->MatchFinished; }, 20000)) << "nobody finished the lap";
+    EXPECT_FALSE(GameMan->InMatch);
+    EXPECT_GE(MatchSettings->Winner, 1) << "slot 0's person pressed nothing; a computer player won";
+    // The menu comes up for the results (its pages come with the menu file).
+    ASSERT_NE(WizMenu, nullptr);
+    EXPECT_TRUE(WizMenu->Visible);
+
+    // After the result has been shown the level replays the match, and keeps replaying it.
+    ASSERT_TRUE(RunUntil([] { return CurrentLevel->ReplayMode; }, 2000));
+    EXPECT_EQ(CurrentLevel->Key, "TUK1_TUKTUK");
+
+    MainLoopCommand = CommandTournamentMenu;
+    ASSERT_TRUE(RunUntil([] { return CurrentLevel->Key == "KOS1_GRANON"; }, 200));
+}
+
+} // namespace
+} // namespace wx
