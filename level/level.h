@@ -214,6 +214,11 @@ public:
     const TWobbix* CameraBody() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
     TBoostWorld* BoostWorld() override;
+    // The level's key, its face-animation switch and its zoom (over the base zoom when that is neither 0
+    // nor 1), for the characters' faces and texture detail.
+    std::string LevelKey() const override;
+    bool FacesMuted() const override;
+    float DetailZoom() const override;
     // Passes the event with the step and the body's roster index to TLevel::EventListener.
     void ReportEvent(TGameEventKind kind, const TWobbix& body, int32_t value) override;
     // The characters' input (level_play.cpp): the level's input record, the situation of the match, who
@@ -305,6 +310,10 @@ public:
     std::u16string FlagText(TFlagText which) const override;
     void QueueNarration(const std::string& file) override;
     void PlayVoice(const std::string& file) override;
+    // The character says the file over what it says now.
+    void SayVoice(TWobbix& character, const std::string& file) override;
+    // Nothing while the cues are muted.
+    void MessageCharacters(const std::u16string& text, TWobbix* character, int32_t duration) override;
     void PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) override;
     void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch, TLevelSound* params) override;
     void PlaySoundAtListener(const std::string& file) override;

@@ -186,6 +186,33 @@ void TLevelBoostWorld::PlayVoice(const std::string& file) {
     Level.PlayVoice(file);
 }
 
+void TLevelBoostWorld::SayVoice(TWobbix& character, const std::string& file) {
+    character.Say(file, true, 0, true);
+}
+
+void TLevelBoostWorld::MessageCharacters(const std::u16string& text, TWobbix* character, int32_t duration) {
+    // The tutorial's instructor speaks alone: with the cues muted no text shows.
+    if (Level.CuesMuted) {
+        return;
+    }
+    const auto show = [&](TWobbix& target) {
+        target.ShowMessage(text);
+        if (duration > 0) {
+            target.MessageDuration = duration;
+            target.MessageTimer = duration;
+        }
+    };
+    if (character != nullptr) {
+        show(*character);
+        return;
+    }
+    for (TWobbix* each : Level.Characters) {
+        if (each != nullptr) {
+            show(*each);
+        }
+    }
+}
+
 void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) {
     Trace(TraceLevelPlay + 61);
     if (SoundMan == nullptr || file.empty()) {

@@ -910,6 +910,19 @@ int32_t TLevelWorld::Tick() const {
     return Level.Tick;
 }
 
+std::string TLevelWorld::LevelKey() const {
+    return Level.Key;
+}
+
+bool TLevelWorld::FacesMuted() const {
+    return Level.FaceAnimationsOff;
+}
+
+float TLevelWorld::DetailZoom() const {
+    const float zoom = Level.Zoom.Current;
+    return Level.ZoomBase != 0.0f && Level.ZoomBase != 1.0f ? zoom / Level.ZoomBase : zoom;
+}
+
 bool TLevelWorld::ReplayMode() const {
     return Level.ReplayMode;
 }

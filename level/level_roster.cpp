@@ -179,12 +179,6 @@ public:
 
     // First cut: the quests start nothing on a giver's death until their events are built.
     void GiverGone(int32_t characterId) override { static_cast<void>(characterId); }
-    // First cut: faces and voice are not built yet.
-    void StopFace(TWobbix& character) override { static_cast<void>(character); }
-    void StartFace(TWobbix& character, int32_t face) override {
-        static_cast<void>(character);
-        static_cast<void>(face);
-    }
     // The sound starts at the character's centre and follows it (the roster has just set the point).
     void PlayDeathSound(TWobbix& character, const std::string& file) override {
         if (SoundMan == nullptr) {

@@ -176,7 +176,7 @@ bool TStoryScript::Begin(int32_t index) {
         command.Countdown = command.Value;
     } else if (command.Name == PlayWobAnim) {
         if (TWobbix* instructor = CharacterAt(Level, 0)) {
-            instructor->PlayFace(command.Value);
+            instructor->PlayAnimation(command.Value, true, true, 0, true);
         }
     }
     return true;

@@ -267,7 +267,7 @@ void TBoosts::CheckPickups(TWobbix& character) {
                     character.AddFlagCaptures(result);
                     boost.RestartEmitters(true, false);
                     host.OnFlagCaptured(character);
-                    // First cut: the teleport voice line is not built yet; the laugh is.
+                    character.TeleportVoice();
                     character.Laugh();
                     Report(character, TGameEventKind::Capture, result);
                 } else if (result == 0) {

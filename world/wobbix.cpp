@@ -604,13 +604,17 @@ void TWobbix::FillMeshSource(TCharacterMeshSource& source) {
     Trace(TraceWobbix + 18);
     MeshBodyPoints_.clear();
     MeshRestOffsets_.clear();
-    MeshTexCoords_.clear();
     for (const TWobbixVertex& vertex : Vertices) {
         MeshBodyPoints_.push_back({vertex.X, vertex.Y});
         MeshRestOffsets_.push_back({vertex.RestX, vertex.RestY});
+    }
+    // The skin's coordinates, replaced by those of the face frame shown now when there is one.
+    MeshTexCoords_.clear();
+    for (const TWobbixVertex& vertex : Vertices) {
         MeshTexCoords_.push_back({vertex.U, vertex.V});
     }
     MeshTexCoords_.push_back({CenterU, CenterV});
+    GetTexCoords(MeshTexCoords_);
     MeshRestPoints_.clear();
     for (const TFigurePoint& point : Figure->Points) {
         MeshRestPoints_.push_back({point.X, point.Y});
@@ -637,10 +641,6 @@ void TWobbix::FillMeshSource(TCharacterMeshSource& source) {
     source.Triangles = MeshTriangles_;
 }
 
-TMyTexture* TWobbix::CurrentTexture() const {
-    return Texture != nullptr ? Texture : Figure->Texture;
-}
-
 // ---- First cuts of the hooks into parts not built yet ----
 // Each does what the body can do without the missing part: nothing, or the neutral answer.
 
@@ -660,48 +660,11 @@ bool TWobbix::HiccupOn() const {
     return HasActiveEffect(BoostKindHiccup);
 }
 
-bool TWobbix::FacePlaying(int32_t face) const {
-    // The body keeps no current face animation yet: none plays, as when its file cannot be loaded.
-    static_cast<void>(face);
-    return false;
-}
-
 void TWobbix::TickBoosts() {
+    Trace(TraceWobbix + 19);
     if (Boosts != nullptr) {
         Boosts->TickAll(1);
     }
-}
-
-void TWobbix::StepMessage() {}
-
-void TWobbix::StepVoiceTimers() {
-    Trace(TraceWobbix + 19);
-    // The pain voice waits out the hurt timer that acid sets; once it has run out, the next acid tick
-    // hurts again (and draws its new length).
-    if (HurtTimer > 0) {
-        HurtTimer -= 1;
-    }
-}
-
-void TWobbix::PlayFace(int32_t face) {
-    static_cast<void>(face);
-}
-
-void TWobbix::Laugh() {}
-
-void TWobbix::BumpVoice() {}
-
-TMyPoint TWobbix::MouthPoint() const {
-    return {CenterX, CenterY};
-}
-
-void TWobbix::UpdateDetailLevel() {}
-
-void TWobbix::ClearMessage() {}
-
-void TWobbix::ShowMessage(const std::u16string& text) {
-    // First cut: the text over a character comes with its messages.
-    static_cast<void>(text);
 }
 
 void TWobbix::ShapeBlendStep() {}

@@ -14,6 +14,8 @@
 //                      friction, the outline hit tests, the rolling push, the bump, and the jump.
 //   wobbix_record.cpp  the character record, reset, split, squeeze test, particle hit and polygon test.
 //   wobbix_draw.cpp    the render mesh, drawing and the rolling sounds.
+//   wobbix_face.cpp    the face animations, the voice lines, the message over the body and the texture of
+//                      a face frame.
 //
 // Everything the body needs of its level goes through TWobbixWorld, which the level implements (the level
 // lives above this library). Stored values are 32-bit floats; coordinates are level units with Y growing
@@ -45,6 +47,7 @@ class TBoost;
 class TBoostWorld;
 class TBoosts;
 class TFragments;
+class TFrmAnim;
 class TLevelSound;
 class TLevelMedia;
 class TMultiMesh;
@@ -275,6 +278,11 @@ public:
     }
     // What the boosts of the body's list need of the level and the match (boost.h); nullptr for none.
     virtual TBoostWorld* BoostWorld() { return nullptr; }
+    // Faces and voice (wobbix_face.cpp): the level's upper-case key ("LOGO" for the logo level), its option
+    // that mutes the characters' face animations, and the zoom the texture detail of the bodies follows.
+    virtual std::string LevelKey() const { return {}; }
+    virtual bool FacesMuted() const { return false; }
+    virtual float DetailZoom() const { return 1.0f; }
 };
 
 // One point mass of the ring.
@@ -473,22 +481,7 @@ public:
     float EffectStick() const;
     // "Hiccup" (kind 23) is on.
     bool HiccupOn() const;
-    // The face animation with that number is playing.
-    bool FacePlaying(int32_t face) const;
     void TickBoosts();
-    // Faces and voice.
-    void StepMessage();
-    void StepVoiceTimers();
-    void PlayFace(int32_t face);
-    void Laugh();
-    void BumpVoice();
-    TMyPoint MouthPoint() const;
-    void UpdateDetailLevel();
-    void ClearMessage();
-    // The text over the character, for its message time.
-    void ShowMessage(const std::u16string& text);
-    // The face-animation frame or the figure texture.
-    TMyTexture* CurrentTexture() const;
     // Item exchange, position exchange and body transforms.
     void ShapeBlendStep();
     // Another body of this body's collision group overlaps it.
@@ -503,6 +496,50 @@ public:
     void Translate(float dx, float dy);
     void Rotate(float degrees);
     void ScaleAboutCentre(float f);
+    // ---- Faces, voice and messages (wobbix_face.cpp) ----
+
+    // Starts face animation number (file "Animations\NNNN.gms") with force as its first and flag as its
+    // second play flag; a delay above 0 stores the request for StepVoiceTimers instead. A playing face is
+    // replaced only when it was started with flag set (interruptible) and force is given. With pitched its
+    // sound takes a draw of the random table. True when the animation started now.
+    bool PlayAnimation(int32_t number, bool force, bool pitched, int32_t delay, bool flag);
+    bool PlayFace(int32_t number, bool force, int32_t delay, bool flag);
+    // Says a voice sample: the face animation that carries it, or the bare sample at the centre. True only
+    // when a face animation started; the file " no sound" says nothing.
+    bool PlayVoice(const std::string& file, bool force, float volume, int32_t delay, bool flag);
+    bool Say(const std::string& file, bool force, int32_t delay, bool flag);
+    // Plays the level's animation of that file as the face (pitched); the animation, or nullptr.
+    TFrmAnim* PlayAnimationFile(const std::string& file, bool force, bool flag);
+    // Stops the face animation and its sound.
+    void StopFace();
+    // Participants never; others speak at most once in 300 .. 599 steps (one draw when a pause ends).
+    bool VoiceBusy();
+    // Once per step: the cooldowns, the hurt timer and the delayed request.
+    void StepVoiceTimers();
+    // The fixed voice lines.
+    void BumpVoice();
+    void Laugh();
+    void Purr();
+    void TeleportVoice();
+    // The face animation with that number is playing.
+    bool FacePlaying(int32_t face) const;
+    // A face animation is playing.
+    bool FaceShown() const;
+    // The text over the character, shown for 300 steps.
+    void ShowMessage(const std::u16string& text);
+    void StepMessage();
+    void ClearMessage();
+    // DetailLevel from the level's zoom.
+    void UpdateDetailLevel();
+    // The frame of the playing face animation, else the skin texture (loaded when needed).
+    TMyTexture* CurrentTexture();
+    // One texture coordinate per vertex and one for the centre into out; out is left alone without a
+    // texture or with a texture whose used size is not known.
+    void GetTexCoords(std::vector<TMyPoint>& out);
+    // The point bubbles leave the body from: 0.45 of the way from the centre to vertex 12, the centre for a
+    // ring of 12 vertices or fewer.
+    TMyPoint MouthPoint() const;
+
     // ---- Camera and computer players (wobbix_bot.cpp) ----
 
     // The character's camera point for this step, shaped by the level's camera zones and smoothed.
@@ -561,6 +598,8 @@ public:
     void DrawMesh(TMyTexture* texture, uint32_t color);
     void DrawGlue();
     void DrawOverlay();
+    // The message over the body while its timer runs, in the level's font (Render draws it last).
+    void DrawMessage();
 
     // ---- Character record, reset, split and tests (wobbix_record.cpp) ----
 
@@ -772,12 +811,29 @@ public:
     float InfoOpacity = 0.0f;
     int32_t InfoPage = 0;
 
-    // ---- Faces, voice (fields the step touches) ----
+    // ---- Faces, voice and messages ----
     int32_t IdleCounter = 0;
     int32_t IdleLimit = 0;
     int32_t HurtTimer = 0;
     // 0 .. 8.
     int32_t DetailLevel = 8;
+    // The level's instance of the current face animation (its manager owns it); nullptr for none.
+    TFrmAnim* FaceAnim = nullptr;
+    // A delayed face or voice request: steps until it starts (0: none), its voice file (empty: the numbered
+    // animation), its number (-1 for a voice file) and its flags.
+    int32_t PendingDelay = 0;
+    std::string PendingFile;
+    int32_t PendingNumber = -1;
+    bool PendingForce = false;
+    bool PendingFlag = false;
+    // Steps before a non-participant may speak again, and before the bump, laugh and purr lines may play.
+    int32_t VoiceCooldown = 0;
+    int32_t BumpCooldown = 0;
+    int32_t LaughCooldown = 0;
+    int32_t PurrCooldown = 0;
+    std::u16string MessageText;
+    int32_t MessageDuration = 0;
+    int32_t MessageTimer = 0;
 
     // ---- Exchange, teleport and gate travel (fields the step touches) ----
     int32_t ExchangeCooldown = 0;
@@ -816,6 +872,8 @@ private:
     std::vector<TMyPoint> MeshRestPoints_;
     std::vector<TMyPoint> MeshTexCoords_;
     std::vector<TMeshTriangle> MeshTriangles_;
+    // Starts the face animation found for a request (steps 4 and 5 of a face request).
+    bool StartFaceAnim(TFrmAnim* animation, bool force, bool flag, bool pitched, float volume);
 };
 
 // The default rolling-sound tables: other materials, material 1, material 2.

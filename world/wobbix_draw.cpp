@@ -21,6 +21,7 @@
 #include "media/mesh.h"
 #include "media/sounds.h"
 #include "media/tex_lib.h"
+#include "media/wob_font.h"
 #include "platform/gfx.h"
 
 #include <algorithm>
@@ -51,6 +52,13 @@ constexpr uint8_t BodyGrey = 146;
 
 constexpr uint32_t GlueVertexFormat = GfxFormatPosition | GfxFormatDiffuse | GfxFormatTex1;
 constexpr uint32_t OpaqueWhite = 0xFFFFFFFFu;
+// The message over a body: its size in level units per font unit, its gap above the body, its colours
+// (white over a pale yellow) and the steps over which it fades out at its end.
+constexpr float MessageScale = 0.7f;
+constexpr float MessageGap = 12.0f;
+constexpr uint32_t MessageTop = 0xFFFFFFFFu;
+constexpr uint32_t MessageBottom = 0xFFFFF0A0u;
+constexpr int32_t MessageFadeSteps = 30;
 
 uint8_t AlphaOf(uint32_t colour) {
     return static_cast<uint8_t>(colour >> 24);
@@ -203,6 +211,7 @@ void TWobbix::Render() {
         MDX.PopMatrix();
     }
     DrawGlue();
+    DrawMessage();
 }
 
 void TWobbix::DrawMesh(TMyTexture* texture, uint32_t color) {
@@ -211,7 +220,7 @@ void TWobbix::DrawMesh(TMyTexture* texture, uint32_t color) {
     if (mesh == nullptr) {
         return;
     }
-    TMyTexture* chosen = texture != nullptr ? texture : Texture;
+    TMyTexture* chosen = texture != nullptr ? texture : CurrentTexture();
     if (chosen != nullptr && TexLib != nullptr) {
         const int32_t variant = SkinVariantOf(*chosen);
         if (variant >= 0 && ColorIndex >= 0 && ColorIndex < static_cast<int32_t>(TexLib->SkinTextures.size())) {
@@ -433,6 +442,21 @@ void TWobbix::UpdateRollingSounds() {
     sound->VolumeFactor = level.Volume / 100.0f;
     sound->FrequencyFactor = level.Pitch / 100.0f;
     sound->Play();
+}
+
+// ---- Message ----
+
+void TWobbix::DrawMessage() {
+    Trace(TraceDraw + 7);
+    if (MessageTimer <= 0 || MessageText.empty() || WobFont == nullptr || !Visible) {
+        return;
+    }
+    // Centred over the top of the body, fading out in its last steps.
+    const int32_t alpha = std::min(255, MessageTimer * 255 / MessageFadeSteps);
+    const float bottom = Bounds.Top - MessageGap;
+    const float top = bottom - WobFont->LineHeight * MessageScale;
+    WobFont->TextOutOutlined(MessageText, WithAlpha(MessageTop, alpha), CenterX, top, MessageScale,
+                             WithAlpha(MessageBottom, alpha), true);
 }
 
 } // namespace wx

@@ -257,6 +257,14 @@ void TWobbix::Reset() {
     IdleCounter = 0;
     IdleLimit = 0;
     HurtTimer = 0;
+    // The voice pauses and a delayed face request decide draws too.
+    VoiceCooldown = 0;
+    BumpCooldown = 0;
+    LaughCooldown = 0;
+    PurrCooldown = 0;
+    PendingDelay = 0;
+    PendingFile.clear();
+    PendingNumber = -1;
 
     SetFigure(BaseFigureId);
     ApplyFigure(true, 1.0f, true);

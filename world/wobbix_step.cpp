@@ -389,7 +389,7 @@ void StepIdle(TWobbix& body) {
     if (body.IdleCounter >= body.IdleLimit) {
         if (body.IdleLimit >= 1) {
             const int32_t pick = Random(9);
-            body.PlayFace(IdleFaces[std::clamp(pick, 0, 8)]);
+            body.PlayFace(IdleFaces[std::clamp(pick, 0, 8)], false, 0, true);
         }
         const int32_t limit = Random(150);
         body.IdleLimit = 150 + limit;
@@ -419,7 +419,7 @@ void StepStuckCheck(TWobbix& body) {
         body.GluedCount == body.PrevGluedCount) {
         body.StuckCounter += 1;
         if (body.StuckCounter == StuckFaceAt) {
-            body.PlayFace(StuckFace);
+            body.PlayFace(StuckFace, false, 0, true);
         }
     } else {
         body.StuckCounter = 0;

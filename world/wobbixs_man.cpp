@@ -556,7 +556,7 @@ void TWobbixsMan::CheckDeaths() {
         if (body->Participant && body->Air <= 0) {
             Kill(body, {});
             body->Dead = false;
-            Host.StartFace(*body, DrownFace);
+            body->PlayFace(DrownFace, true, 0, false);
             body->Dead = true;
             delay = DeathRestartDelay;
             continue;
@@ -610,7 +610,7 @@ TWobbix* TWobbixsMan::Kill(TWobbix* character, const std::string& sound) {
         character->Level->ReportEvent(TGameEventKind::Death, *character, 0);
     }
     character->Visible = true;
-    Host.StopFace(*character);
+    character->StopFace();
     Host.GiverGone(character->Id);
     if (!sound.empty()) {
         character->SoundCentre = {character->CenterX, character->CenterY};

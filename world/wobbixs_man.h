@@ -147,13 +147,6 @@ public:
     // ---- Things told or asked on a death, a burst and a pickup ----
     virtual void RestartParticlesFor(TWobbix& character) { static_cast<void>(character); }
     virtual void GiverGone(int32_t characterId) { static_cast<void>(characterId); }
-    // Stops the character's face animation and its sound.
-    virtual void StopFace(TWobbix& character) { static_cast<void>(character); }
-    // Starts a face animation.
-    virtual void StartFace(TWobbix& character, int32_t face) {
-        static_cast<void>(character);
-        static_cast<void>(face);
-    }
     // Starts the sound at the character's centre, following it.
     virtual void PlayDeathSound(TWobbix& character, const std::string& file) {
         static_cast<void>(character);

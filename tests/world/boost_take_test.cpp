@@ -412,15 +412,17 @@ TEST_F(BoostTakeTest, ARaceOfTwoCheckpointsAndOneLapIsFinishedAtTheSecondCheckpo
 }
 
 TEST_F(BoostTakeTest, TheRandomDrawsOfATakeAreTheSameWhetherOrNotTheTakerIsALocalHuman) {
-    // A Secret taken often draws an emotion line; a Hiccup draws the pitch of its sound.
+    // A Secret taken often draws an emotion line; a Hiccup draws the pitch of its sound; the taker's laugh
+    // (the first only: the second waits out the laugh's pause) draws the pitch of its voice.
     for (const bool local : {false, true}) {
         ResetRandomTable();
         World.LocalHuman = local ? Body.get() : nullptr;
         World.Narration.clear();
         Body->SecretCounter = 6;
+        Body->LaughCooldown = 0;
         Placed(BoostKindSecret).Take(*Body);
         Placed(BoostKindHiccup).Take(*Body);
-        EXPECT_EQ(CurrentRandom().TablePosition, 2) << (local ? "local" : "remote");
+        EXPECT_EQ(CurrentRandom().TablePosition, 3) << (local ? "local" : "remote");
         EXPECT_EQ(World.Narration.empty(), !local);
     }
 }
