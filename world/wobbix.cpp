@@ -699,81 +699,8 @@ void TWobbix::UpdateDetailLevel() {}
 
 void TWobbix::ClearMessage() {}
 
-void TWobbix::ShapeBlendStep() {}
-
-bool TWobbix::SpawnPointBlocked() {
+void TWobbix::Purr() {
     Trace(TraceWobbix + 20);
-    if (Level == nullptr) {
-        return false;
-    }
-    const int32_t count = Level->BodyCount();
-    for (int32_t i = 0; i < count; ++i) {
-        TWobbix* other = Level->Body(i);
-        if (other == nullptr || other == this || other->CollisionGroup != CollisionGroup ||
-            (other->Dead && !other->Visible)) {
-            continue;
-        }
-        if (Bounds.Left <= other->Bounds.Right && other->Bounds.Left <= Bounds.Right &&
-            Bounds.Top <= other->Bounds.Bottom && other->Bounds.Top <= Bounds.Bottom) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TWobbix::ExchangeOnContact(TWobbix* other) {
-    static_cast<void>(other);
-    return false;
-}
-
-bool TWobbix::IsRingReversed() const {
-    return false;
-}
-
-void TWobbix::ReverseRing() {}
-
-void TWobbix::ReleaseGlue() {
-    for (TWobbixVertex& vertex : Vertices) {
-        if (vertex.Glued) {
-            vertex.GluePull = 0.001f;
-        }
-    }
-}
-
-void TWobbix::StartTeleportFade(TMyPoint target) {
-    TeleportTarget = target;
-    TeleportFade = 100;
-    TeleportFadeHalf = 50;
-    TeleportPending = true;
-}
-
-void TWobbix::Translate(float dx, float dy) {
-    for (TWobbixVertex& vertex : Vertices) {
-        vertex.X += dx;
-        vertex.Y += dy;
-        vertex.OldX += dx;
-        vertex.OldY += dy;
-    }
-}
-
-void TWobbix::Rotate(float degrees) {
-    UpdateCentre();
-    const float angle = degrees * DegToRad;
-    for (TWobbixVertex& vertex : Vertices) {
-        float x = vertex.X - CenterX;
-        float y = vertex.Y - CenterY;
-        RotateXY(x, y, angle);
-        vertex.X = CenterX + x;
-        vertex.Y = CenterY + y;
-    }
-}
-
-void TWobbix::ScaleAboutCentre(float f) {
-    UpdateCentre();
-    for (TWobbixVertex& vertex : Vertices) {
-        vertex.X = CenterX + (vertex.X - CenterX) * f;
-        vertex.Y = CenterY + (vertex.Y - CenterY) * f;
-    }
 }
 
 bool TWobbix::HoldsObjective() const {
