@@ -66,7 +66,7 @@ std::unique_ptr<wx::TWobbix> RestingBody(TBenchWorld& world) {
     for (int32_t i = 0; i < 24; ++i) {
         const double a = 2.0 * std::numbers::pi * i / 24;
         figure.Points[static_cast<size_t>(i)].X = static_cast<float>(30.0 * wx::DetCos(a));
-        figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-30.0 * wx::DetSin(a));
+        figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(30.0 * wx::DetSin(a));
         figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
     }
     figure.BuildSprings();

@@ -289,6 +289,7 @@ public:
     int32_t LapTarget() const override;
     int32_t CheckpointCount() const override;
     bool KeepRacingAfterFinish() const override;
+    bool TeamPassing() const override;
     bool IsLocalHuman(const TWobbix& character) const override;
     const TWobbix* SoleLocalHuman() const override;
     int32_t TeamRank(int32_t team) const override;
@@ -328,6 +329,8 @@ public:
     void TweenGravityAll(bool relative, int32_t steps, float value) override;
     void TweenViewAngleAll(bool relative, int32_t steps, float value) override;
     void TravelToward(TWobbix& character, TMyPoint point, int32_t steps) override;
+    // The roster's position exchange (the Buck).
+    void ExchangePositions() override;
     void ForgetObject(TBoost& boost) override;
     void DeleteSplineObj(TSplineObj& object) override;
     void DeleteParticleSystem(TParticleSystem& system) override;

@@ -69,6 +69,10 @@ bool TLevelBoostWorld::KeepRacingAfterFinish() const {
     return MatchSettings != nullptr && MatchSettings->RaceOnAfterFinish;
 }
 
+bool TLevelBoostWorld::TeamPassing() const {
+    return MatchSettings == nullptr || MatchSettings->TeamPassing;
+}
+
 bool TLevelBoostWorld::IsLocalHuman(const TWobbix& character) const {
     const auto* slot = static_cast<const TMultiPlayer*>(character.PlayerSlot);
     return character.Participant && slot != nullptr && slot->IsLocal && !slot->IsBot;
@@ -309,6 +313,12 @@ void TLevelBoostWorld::TravelToward(TWobbix& character, TMyPoint point, int32_t 
     character.GateTarget = point;
     character.GateTravel = steps;
     character.GateTravelTotal = steps;
+}
+
+void TLevelBoostWorld::ExchangePositions() {
+    if (Level.Wobbixs != nullptr) {
+        Level.Wobbixs->ExchangePositions();
+    }
 }
 
 void TLevelBoostWorld::ForgetObject(TBoost& boost) {

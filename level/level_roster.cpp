@@ -211,17 +211,14 @@ public:
         static_cast<void>(velocity);
     }
 
-    // The characters pick up the level's boosts and carry copies of them in their own lists. First cut: no
-    // character is in a shape blend (the blend starts with an item exchange).
+    // The characters pick up the level's boosts and carry copies of them in their own lists; a character
+    // blending into another's place (the Buck) picks up nothing on the way.
     void CheckBoostPickups(TWobbix& character) override {
         if (Level.Boosts != nullptr) {
             Level.Boosts->CheckPickups(character);
         }
     }
-    bool InShapeBlend(const TWobbix& character) const override {
-        static_cast<void>(character);
-        return false;
-    }
+    bool InShapeBlend(const TWobbix& character) const override { return character.Blending; }
     bool CarriesBoost(const TWobbix& character, const TBoost* boost) const override {
         return character.Boosts != nullptr && boost != nullptr && character.Boosts->FindBySource(boost) != nullptr;
     }

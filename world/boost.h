@@ -59,6 +59,8 @@ public:
     virtual int32_t CheckpointCount() const { return 0; }
     // The rule flag: a character that finished the race keeps racing.
     virtual bool KeepRacingAfterFinish() const { return false; }
+    // The rule flag: team mates exchange items when they touch (the rule's default: they do).
+    virtual bool TeamPassing() const { return true; }
     // The character is played by a human on this machine.
     virtual bool IsLocalHuman(const TWobbix& character) const {
         static_cast<void>(character);

@@ -30,7 +30,6 @@ constexpr int32_t PointsHintSteps = 300;
 constexpr int32_t TakeTextSteps = 200;
 constexpr int32_t RankTextSteps = 200;
 constexpr int32_t FinalRankTextSteps = 1000000;
-constexpr int32_t FinishedCollisionGroup = 1111;
 constexpr int32_t SecretCopySteps = 1000;
 constexpr int32_t HudSlideSteps = 50;
 constexpr float HudSlotShift = 60.0f;
@@ -395,11 +394,7 @@ void TBoost::Take(TWobbix& character) {
             }
             host.UpdateRaceScores();
             if (character.HasFinishedLaps() && !host.KeepRacingAfterFinish()) {
-                if (character.Boosts != nullptr) {
-                    character.Boosts->RemoveAll();
-                }
-                character.Finished = true;
-                character.CollisionGroup = FinishedCollisionGroup;
+                character.FinishRace();
                 Report(character, TGameEventKind::Finished, character.Laps);
             }
             const std::string rank = host.RankText(host.TeamRank(team));
@@ -501,8 +496,11 @@ TBoost* TBoosts::ApplyBoost(TBoost& boost, TWobbix& character, bool score, const
                                                                   : "Dubb\\OnTake_SuperJumper.ogg");
             }
         } else if (kind == BoostKindSecret) {
-            if (character.SecretCounter > SecretLinesAfter) {
-                EmotionLine(host, character);
+            // The counter also grows when a local human is robbed of the Secret, on that player's machine
+            // only (wobbix_exchange.cpp): it may choose this machine's line, never whether the table is read.
+            const int32_t line = RandomInt(static_cast<int32_t>(EmotionLines.size()));
+            if (local && character.SecretCounter > SecretLinesAfter) {
+                host.QueueNarration(EmotionLines[static_cast<size_t>(line)]);
             } else if (local) {
                 host.QueueNarration("Dubb\\TouchLast_Got_It.ogg");
                 host.MessageCharacters(host.BoostText(13), &character, TakeTextSteps);

@@ -24,6 +24,10 @@ const char* GameEventName(TGameEventKind kind) {
         return "death";
     case TGameEventKind::Respawn:
         return "respawn";
+    case TGameEventKind::Steal:
+        return "steal";
+    case TGameEventKind::Exchange:
+        return "exchange";
     }
     return "event";
 }

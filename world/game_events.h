@@ -25,6 +25,10 @@ enum class TGameEventKind : uint8_t {
     EffectEnded,
     Death,
     Respawn,
+    // A character took a stealable item from another by touching it (Value: the boost kind taken).
+    Steal,
+    // A participant began to change place with another (Value: the partner's participant index).
+    Exchange,
 };
 
 // The lower-case word the simulator prints for the kind.

@@ -667,83 +667,6 @@ void TWobbix::TickBoosts() {
     }
 }
 
-void TWobbix::ShapeBlendStep() {}
-
-bool TWobbix::SpawnPointBlocked() {
-    Trace(TraceWobbix + 20);
-    if (Level == nullptr) {
-        return false;
-    }
-    const int32_t count = Level->BodyCount();
-    for (int32_t i = 0; i < count; ++i) {
-        TWobbix* other = Level->Body(i);
-        if (other == nullptr || other == this || other->CollisionGroup != CollisionGroup ||
-            (other->Dead && !other->Visible)) {
-            continue;
-        }
-        if (Bounds.Left <= other->Bounds.Right && other->Bounds.Left <= Bounds.Right &&
-            Bounds.Top <= other->Bounds.Bottom && other->Bounds.Top <= Bounds.Bottom) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TWobbix::ExchangeOnContact(TWobbix* other) {
-    static_cast<void>(other);
-    return false;
-}
-
-bool TWobbix::IsRingReversed() const {
-    return false;
-}
-
-void TWobbix::ReverseRing() {}
-
-void TWobbix::ReleaseGlue() {
-    for (TWobbixVertex& vertex : Vertices) {
-        if (vertex.Glued) {
-            vertex.GluePull = 0.001f;
-        }
-    }
-}
-
-void TWobbix::StartTeleportFade(TMyPoint target) {
-    TeleportTarget = target;
-    TeleportFade = 100;
-    TeleportFadeHalf = 50;
-    TeleportPending = true;
-}
-
-void TWobbix::Translate(float dx, float dy) {
-    for (TWobbixVertex& vertex : Vertices) {
-        vertex.X += dx;
-        vertex.Y += dy;
-        vertex.OldX += dx;
-        vertex.OldY += dy;
-    }
-}
-
-void TWobbix::Rotate(float degrees) {
-    UpdateCentre();
-    const float angle = degrees * DegToRad;
-    for (TWobbixVertex& vertex : Vertices) {
-        float x = vertex.X - CenterX;
-        float y = vertex.Y - CenterY;
-        RotateXY(x, y, angle);
-        vertex.X = CenterX + x;
-        vertex.Y = CenterY + y;
-    }
-}
-
-void TWobbix::ScaleAboutCentre(float f) {
-    UpdateCentre();
-    for (TWobbixVertex& vertex : Vertices) {
-        vertex.X = CenterX + (vertex.X - CenterX) * f;
-        vertex.Y = CenterY + (vertex.Y - CenterY) * f;
-    }
-}
-
 bool TWobbix::HoldsObjective() const {
     return FindObjectiveCopy() != nullptr;
 }
@@ -768,7 +691,7 @@ int32_t TWobbix::PlayerIndex() const {
 // ---- Match score and boosts ----
 
 void TWobbix::AddPoints(int32_t n) {
-    Trace(TraceWobbix + 21);
+    Trace(TraceWobbix + 20);
     const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
     if (!Participant || Dead || PopRequest || (host != nullptr && host->QuestLevel())) {
         return;
@@ -778,25 +701,25 @@ void TWobbix::AddPoints(int32_t n) {
 }
 
 bool TWobbix::IsCarrying() const {
-    Trace(TraceWobbix + 22);
+    Trace(TraceWobbix + 21);
     return Boosts != nullptr && Boosts->CarriedCount() > 0;
 }
 
 int32_t TWobbix::RaceProgress() const {
-    Trace(TraceWobbix + 23);
+    Trace(TraceWobbix + 22);
     const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
     const int32_t checkpoints = host != nullptr ? host->CheckpointCount() : 0;
     return checkpoints * Laps + NextCheckpoint;
 }
 
 bool TWobbix::HasFinishedLaps() const {
-    Trace(TraceWobbix + 24);
+    Trace(TraceWobbix + 23);
     const TBoostWorld* host = Level != nullptr ? Level->BoostWorld() : nullptr;
     return host != nullptr && !host->Practice() && Laps >= host->LapTarget();
 }
 
 int32_t TWobbix::HandInFlags() {
-    Trace(TraceWobbix + 25);
+    Trace(TraceWobbix + 24);
     if (Boosts == nullptr) {
         return -1;
     }
@@ -821,7 +744,7 @@ int32_t TWobbix::HandInFlags() {
 }
 
 void TWobbix::AddFlagCaptures(int32_t n) {
-    Trace(TraceWobbix + 26);
+    Trace(TraceWobbix + 25);
     FlagCaptures += n;
     if (n > 0 && Level != nullptr) {
         CaptureTieBreak = Level->Tick();
@@ -832,7 +755,7 @@ void TWobbix::AddFlagCaptures(int32_t n) {
 }
 
 TBoost* TWobbix::FindObjectiveCopy() const {
-    Trace(TraceWobbix + 27);
+    Trace(TraceWobbix + 26);
     if (Boosts == nullptr) {
         return nullptr;
     }

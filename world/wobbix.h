@@ -6,7 +6,9 @@
 //   wobbix.cpp         the body model: construction, material, spring table, centre, angle, bounds,
 //                      scaling, placing, gravity, tweens, velocity operations, acid shrinking, the render
 //                      mesh source, the level's default ray queries, and the first cuts of the hooks into
-//                      parts of the character that are not built yet (faces and voice, item exchange).
+//                      parts of the character that are not built yet (faces and voice).
+//   wobbix_exchange.cpp  item exchange on contact, the position exchange of the roster, the shape blend,
+//                      the body transforms (gate travel), the spawn overlap test and the ring winding.
 //   wobbix_bot.cpp     the computer players' steering and the character's camera.
 //   wob_figure.cpp     the figure (TWobFigure) with its file record, and the body's SetFigure, ApplyFigure
 //                      and Morph.
@@ -400,6 +402,8 @@ constexpr int32_t FullAir = 6000;
 constexpr int32_t MorphSteps = 80;
 // The group of a body that passes through the others while its spawn point is blocked: Id + this.
 constexpr int32_t OwnGroupBase = 5000;
+// The group of a racer that has finished: it no longer collides with those still racing.
+constexpr int32_t FinishedCollisionGroup = 1111;
 
 class TWobbix {
 public:
@@ -482,19 +486,37 @@ public:
     // "Hiccup" (kind 23) is on.
     bool HiccupOn() const;
     void TickBoosts();
-    // Item exchange, position exchange and body transforms.
-    void ShapeBlendStep();
-    // Another body of this body's collision group overlaps it.
-    bool SpawnPointBlocked();
-    // True when an exchange happened.
+    // ---- Item exchange, position exchange and body transforms (wobbix_exchange.cpp) ----
+
+    // This character touches another: the stealable items may change hands. True when some did.
     bool ExchangeOnContact(TWobbix* other);
+    // The exchange itself, without the match rule; true when something changed hands.
+    bool ExchangeItems(TWobbix& other);
+    // Takes copy index of the other's list; the new copy in this list, or nullptr (none made, or nothing
+    // taken).
+    TBoost* TakeItemFrom(TWobbix& other, int32_t index);
+    // A 100-step blend of this body's vertex positions toward the other's; nothing when the vertex counts
+    // differ.
+    void StartShapeBlend(const TWobbix& other);
+    // One step of the blend; true while it runs (the physics step then skips the body's own motion).
+    bool ShapeBlendStep();
+    // Another live character of the roster with that collision group overlaps this one: either centre lies
+    // inside the other's bounds, or an edge of the other's ring crosses this body.
+    bool SpawnPointBlocked(int32_t group);
+    // The ring runs the other way round (vertices 0, n/3 and 2n/3 make a positive turn).
     bool IsRingReversed() const;
+    // Exchanges the state of vertex k and n - k (k = 1 .. n/2); springs, ring links and near edges stay.
     void ReverseRing();
     // Every glued vertex's GluePull := 0.001, so the glue lets go.
     void ReleaseGlue();
     void StartTeleportFade(TMyPoint target);
+    // 130 steps drawn into the point, turning and shrinking.
+    void StartGateTravel(TMyPoint target);
+    // The racer leaves the crowd: its copies go, it is finished and collides with nobody of the race.
+    void FinishRace();
     void Translate(float dx, float dy);
-    void Rotate(float degrees);
+    // Radians, about the centre.
+    void Rotate(float angle);
     void ScaleAboutCentre(float f);
     // ---- Faces, voice and messages (wobbix_face.cpp) ----
 
@@ -837,6 +859,10 @@ public:
 
     // ---- Exchange, teleport and gate travel (fields the step touches) ----
     int32_t ExchangeCooldown = 0;
+    // The shape blend toward another body's vertex positions (BlendFrom to BlendTo).
+    bool Blending = false;
+    int32_t BlendSteps = 0;
+    int32_t BlendLeft = 0;
     bool TeleportPending = false;
     int32_t TeleportFade = 0;
     int32_t TeleportFadeHalf = 0;

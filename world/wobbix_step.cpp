@@ -44,6 +44,8 @@ namespace {
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float HalfPi = 0.5f * std::numbers::pi_v<float>;
 constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
+// The turn of a body in a magic-gate travel per step: 10 degrees against the clock of RotateXY.
+constexpr float GateTravelTurn = -10.0f * Pi / 180.0f;
 
 // Stage numbers of the stage trace (TWobbixWorld::TraceStage).
 constexpr int32_t FirstStage = 7;
@@ -300,7 +302,7 @@ void StepRespawn(TWobbix& body) {
         body.MorphLeft = 200;
         body.MorphTotal = 200;
     }
-    if (body.SpawnPointBlocked()) {
+    if (body.SpawnPointBlocked(body.CollisionGroup)) {
         // Someone stands on the spawn point: try again in the next step.
         body.Dead = true;
         body.Visible = false;
@@ -336,7 +338,7 @@ void StepCollisionGroup(TWobbix& body) {
     const int32_t own = OwnGroup(body.Id);
     if (body.GroupCheckPending) {
         body.CollisionGroup = body.SavedGroup;
-        if (body.SpawnPointBlocked()) {
+        if (body.SpawnPointBlocked(body.CollisionGroup)) {
             body.CollisionGroup = own;
         } else {
             body.GroupCheckPending = false;
@@ -345,7 +347,7 @@ void StepCollisionGroup(TWobbix& body) {
     }
     const int32_t tick = body.Level != nullptr ? body.Level->Tick() : 0;
     if (tick % 50 == 0) {
-        if (body.SpawnPointBlocked()) {
+        if (body.SpawnPointBlocked(body.CollisionGroup)) {
             body.CollisionGroup = own;
             body.GroupCheckPending = true;
         }
@@ -407,7 +409,7 @@ void StepGateTravel(TWobbix& body) {
     body.UpdateCentre();
     body.Translate(body.GateTarget.X - body.CenterX, body.GateTarget.Y - body.CenterY);
     body.UpdateCentre();
-    body.Rotate(-5.0f);
+    body.Rotate(GateTravelTurn);
     body.ScaleAboutCentre(0.98f);
     body.UpdateMesh();
 }
@@ -898,7 +900,7 @@ void TWobbix::Update() {
     StepMessage();
     StepVoiceTimers();
     UpdateRollingSounds();
-    ShapeBlendStep();
+    const bool blending = ShapeBlendStep();
     ExchangeCooldown = std::max(ExchangeCooldown - 1, 0);
     if (JumpTimer > 0) {
         JumpTimer -= 1;
@@ -916,9 +918,18 @@ void TWobbix::Update() {
     if (Participant) {
         StepIdle(*this);
     }
-    // 13.
+    // 13: a gate travel or a shape blend moves the body instead of its own motion.
     if (GateTravel >= 1) {
         StepGateTravel(*this);
+        return;
+    }
+    if (blending) {
+        // The shape, the mesh and the camera follow the blend, so that the body is seen and followed on its
+        // way.
+        UpdateCentre();
+        UpdateBounds();
+        UpdateMesh();
+        UpdateCamera();
         return;
     }
     StepStuckCheck(*this);

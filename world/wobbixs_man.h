@@ -166,10 +166,7 @@ public:
     }
     virtual void CheckBoostPickups(TWobbix& character) { static_cast<void>(character); }
     // The character is in a shape blend: no pickups.
-    virtual bool InShapeBlend(const TWobbix& character) const {
-        static_cast<void>(character);
-        return false;
-    }
+    virtual bool InShapeBlend(const TWobbix& character) const { return character.Blending; }
     // The boost list of the character holds an entry taken from the level boost; it carries an objective.
     virtual bool CarriesBoost(const TWobbix& character, const TBoost* boost) const {
         static_cast<void>(character);
@@ -258,6 +255,8 @@ public:
     void SetBotSkillAll(int32_t skill = FreePlayRosterSkill);
     void TweenGravityAll(bool relative, int32_t steps, float value);
     void TweenViewAngleAll(bool relative, int32_t steps, float value);
+    // The Buck: every participant blends into the shape and place of another (wobbix_exchange.cpp).
+    void ExchangePositions();
 
     TWobbixsHost& Host;
     std::vector<std::unique_ptr<TWobbix>> Items;

@@ -105,15 +105,23 @@ TEST_F(WobbixSimTest, AScriptedMatchScoresOnADiamondARaceAndAFlagDemoLevelAndPri
         const char* Steps;
         // An event line of the goal: "event STEP NAME CHARACTER VALUE" holds this text.
         const char* Goal;
+        // The script; empty: every slot rolls right and jumps.
+        const char* Input;
     };
+    // The race course runs right and back: the players turn round once they have passed its far end.
     const Match matches[] = {
-        {"MED1_BacBac", "diamonds", "3000", " pickup "},
-        {"TUK1_TukTuk", "race", "6000", " lap "},
-        {"TUK1_TukTuk", "flag", "6000", " capture "},
+        {"MED1_BacBac", "diamonds", "3000", " pickup ", ""},
+        {"TUK1_TukTuk", "race", "6000", " lap ", "0:0:2,1:0:2,2:0:2,3:0:2,0:1500:1,1:1500:1,2:1500:1,3:1500:1"},
+        {"TUK1_TukTuk", "flag", "6000", " capture ", ""},
     };
     for (const Match& match : matches) {
         SCOPED_TRACE(std::string(match.Level) + " " + match.Mode);
-        ASSERT_EQ(Run({"--level", match.Level, "--mode", match.Mode, "--steps", match.Steps, "--events"}), 0) << Errors;
+        std::vector<std::string> args = {"--level", match.Level, "--mode",  match.Mode,
+                                         "--steps", match.Steps, "--events"};
+        if (*match.Input != 0) {
+            args.insert(args.end(), {"--input", match.Input});
+        }
+        ASSERT_EQ(Run(args), 0) << Errors;
         EXPECT_NE(Output.find(match.Goal), std::string::npos) << Output;
         EXPECT_GT(BestScore(Output), 0) << Output;
         // Four players, each with its score line before the hash.

@@ -75,7 +75,7 @@ protected:
         for (int32_t i = 0; i < 8; ++i) {
             const double a = 2.0 * std::numbers::pi * i / 8;
             figure.Points[static_cast<size_t>(i)].X = static_cast<float>(20.0 * DetCos(a));
-            figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-20.0 * DetSin(a));
+            figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(20.0 * DetSin(a));
         }
         figure.BuildSprings();
         body->PlaceAt(true, x, y);

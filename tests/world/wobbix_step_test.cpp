@@ -83,7 +83,7 @@ private:
     TFragments Grid_;
 };
 
-// A round body of n vertices, its centre at (x, y).
+// A round body of n vertices, its centre at (x, y), wound clockwise on screen like the game's figures.
 std::unique_ptr<TWobbix> MakeRound(TWobbixWorld* world, int32_t n, float radius, float x, float y,
                                    int32_t material = 0) {
     auto body = std::make_unique<TWobbix>(world, 1, 0, x, y, nullptr);
@@ -93,7 +93,7 @@ std::unique_ptr<TWobbix> MakeRound(TWobbixWorld* world, int32_t n, float radius,
     for (int32_t i = 0; i < n; ++i) {
         const double a = 2.0 * std::numbers::pi * i / n;
         figure.Points[static_cast<size_t>(i)].X = static_cast<float>(radius * wx::DetCos(a));
-        figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(-radius * wx::DetSin(a));
+        figure.Points[static_cast<size_t>(i)].Y = static_cast<float>(radius * wx::DetSin(a));
         figure.TexCoords[static_cast<size_t>(i)] = {0.5f, 0.5f};
     }
     figure.BuildSprings();
@@ -627,8 +627,8 @@ TEST_P(WobbixSharedJumpTest, PushIsSharedWithATouchedBody) {
     const JumpCase& jump = GetParam();
     auto self = MakeRound(nullptr, 8, 20.0f, 0.0f, 0.0f);
     auto other = MakeRound(nullptr, 8, 20.0f, 0.0f, 40.0f);
-    // Vertex 6 is the lowest one of the ring: the push goes straight up.
-    TWobbixVertex& bottom = self->Vertices[6];
+    // Vertex 2 is the lowest one of the ring: the push goes straight up.
+    TWobbixVertex& bottom = self->Vertices[2];
     ASSERT_NEAR(bottom.Y, 20.0f, 1e-4f);
     bottom.Contact = true;
     bottom.Slide = 1.0f;

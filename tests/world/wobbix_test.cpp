@@ -213,7 +213,7 @@ TEST(Wobbix, SpinStaysWithinHalfATurnThroughFullRevolutions) {
     // Turning the body by 0.3 rad a step for three revolutions: the body angle wraps, the spin never jumps.
     const float step = 0.3f;
     for (int32_t k = 1; k <= 63; ++k) {
-        w.Rotate(-step * 180.0f / Pi);
+        w.Rotate(-step);
         w.UpdateCentre();
         w.UpdateAngle();
         EXPECT_NEAR(w.Spin, step, 1e-3f) << k;
