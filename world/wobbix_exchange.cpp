@@ -114,7 +114,12 @@ bool TWobbix::ExchangeItems(TWobbix& other) {
                 continue;
             }
             took = true;
+            const TBoost* source = copy->Source;
             const TBoost* got = TakeItemFrom(other, i);
+            if (got == nullptr) {
+                // The item went into a running effect of its kind, which now holds what was received.
+                got = Boosts->FindBySource(source);
+            }
             if (got != nullptr && received.size() < MaxReceived) {
                 received.push_back(got);
             }

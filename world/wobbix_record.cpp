@@ -206,6 +206,10 @@ void TWobbix::Reset() {
     CollisionGroup = DefaultGroup;
     GroupCheckPending = false;
     GateTravel = 0;
+    // A new run starts without a blend under way or an exchange just made.
+    Blending = false;
+    BlendLeft = 0;
+    ExchangeCooldown = 0;
     TeleportPending = false;
     TeleportFade = 0;
     TeleportAlpha = 255;

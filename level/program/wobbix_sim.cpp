@@ -21,10 +21,11 @@
 //
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
-// (pickups, deliveries, checkpoints, laps, captures, effects, deaths and respawns); at the end one line
-// "score SLOT VALUE" per player slot, VALUE being what the match type counts (touch-last and diamonds:
-// the character's points, race: its laps, capture the flag: its captured flags); with --match one line
-// "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then "hash <16 hex digits>".
+// (pickups, deliveries, checkpoints, laps, captures, effects, deaths, respawns, steals and position
+// exchanges); at the end one line "score SLOT VALUE" per player slot, VALUE being what the match type
+// counts (touch-last and diamonds: the character's points, race: its laps, capture the flag: its captured
+// flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then
+// "hash <16 hex digits>".
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
 // bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").

@@ -132,6 +132,19 @@ TEST_F(WobbixSimTest, AScriptedMatchScoresOnADiamondARaceAndAFlagDemoLevelAndPri
     EXPECT_NE(Errors.find("usage: wobbix-sim"), std::string::npos) << Errors;
 }
 
+TEST_F(WobbixSimTest, AScriptedTouchLastMatchOnADemoLevelWithABuckShowsThePlayersChangingPlacesAndTheSecretStolen) {
+    ASSERT_EQ(Run({"--level", "SUR2_Flop", "--mode", "touch", "--steps", "2000", "--events"}), 0) << Errors;
+    // The Buck is taken early: all four players change places, each with another.
+    int32_t exchanges = 0;
+    for (size_t at = Output.find(" exchange "); at != std::string::npos; at = Output.find(" exchange ", at + 1)) {
+        exchanges += 1;
+    }
+    EXPECT_EQ(exchanges, 4) << Output;
+    // Later a player touching the Secret's holder takes it (kind 21).
+    EXPECT_NE(Output.find(" steal "), std::string::npos) << Output;
+    EXPECT_NE(Output.find(" 21\n", Output.find(" steal ")), std::string::npos);
+}
+
 // The "score SLOT VALUE" lines of a run, by slot.
 std::vector<int32_t> Scores(const std::string& output) {
     std::vector<int32_t> scores;

@@ -303,6 +303,9 @@ TEST(Reset, RestoresTheStartStateOfARun) {
     body->BodyAngle = 1.0f;
     body->Spin = 0.2f;
     body->MorphLeft = 30;
+    body->Blending = true;
+    body->BlendLeft = 40;
+    body->ExchangeCooldown = 70;
     body->ContactCount = 6;
     body->RollingCounter = 9;
     body->Controls.RollLeft = true;
@@ -319,6 +322,8 @@ TEST(Reset, RestoresTheStartStateOfARun) {
     EXPECT_FALSE(body->Dead);
     EXPECT_TRUE(body->Visible);
     EXPECT_FALSE(body->Finished);
+    EXPECT_FALSE(body->Blending);
+    EXPECT_EQ(body->ExchangeCooldown, 0);
     EXPECT_EQ(body->DeadTimer, 0);
     EXPECT_EQ(body->SparkMeter, 0.0f);
     EXPECT_EQ(body->Power, 0);
