@@ -6,7 +6,7 @@
 //   wobbix.cpp         the body model: construction, material, spring table, centre, angle, bounds,
 //                      scaling, placing, gravity, tweens, velocity operations, acid shrinking, the render
 //                      mesh source, the level's default ray queries, and the first cuts of the hooks into
-//                      parts of the character that are not built yet (faces and voice, item exchange).
+//                      parts of the character that are not built yet (item exchange).
 //   wobbix_bot.cpp     the computer players' steering and the character's camera.
 //   wob_figure.cpp     the figure (TWobFigure) with its file record, and the body's SetFigure, ApplyFigure
 //                      and Morph.
