@@ -126,5 +126,38 @@ TEST_F(LevelFacesTest, PlayersShowTheArchivesFacesAndSayTheirLinesAndHearingThem
     EXPECT_GT(heard.VoicedFaces, 0) << "the players' voices are heard";
 }
 
+// What the boosts ask of the level for a character: its voice and texts over it.
+TEST_F(LevelFacesTest, ABoostsVoiceShowsTheTakersFaceAndItsTextsShowOverTheCharactersUnlessTheCuesAreMuted) {
+    auto level = std::make_unique<TLevel>();
+    ASSERT_TRUE(level->LoadFromFile(Archives->DataRoot() + MatchLevel, 0));
+    Match.Reset();
+    Match.Mode = ModeRace;
+    Match.AddPlayer(u"comp", true, 0, true);
+    Match.RebuildTeams();
+    level->Restart(false, false);
+    ASSERT_GE(level->Characters.size(), 2u);
+    TWobbix& taker = *level->Characters[0];
+
+    level->BoostHost.SayVoice(taker, "Pinks\\smich3.ogg");
+    EXPECT_TRUE(taker.FacePlaying(68)) << "the demo's face of the third laugh";
+    level->FaceAnimationsOff = true;
+    taker.StopFace();
+    level->BoostHost.SayVoice(taker, "Pinks\\smich3.ogg");
+    EXPECT_FALSE(taker.FaceShown()) << "the level mutes the faces";
+
+    level->BoostHost.MessageCharacters(u"Got the flag!", &taker, 200);
+    EXPECT_EQ(taker.MessageText, u"Got the flag!");
+    EXPECT_EQ(taker.MessageTimer, 200);
+    EXPECT_EQ(level->Characters[1]->MessageTimer, 0);
+    level->BoostHost.MessageCharacters(u"Faster!", nullptr, 200);
+    for (const TWobbix* character : level->Characters) {
+        EXPECT_EQ(character->MessageText, u"Faster!");
+    }
+    level->CuesMuted = true;
+    level->BoostHost.MessageCharacters(u"Quiet", nullptr, 200);
+    EXPECT_EQ(taker.MessageText, u"Faster!");
+    level.reset();
+}
+
 } // namespace
 } // namespace wx
