@@ -1,5 +1,6 @@
 #include "datagen/demo_objects.h"
 
+#include "datagen/demo_faces.h"
 #include "datagen/frm_anim_writer.h"
 #include "datagen/mesh_writer.h"
 #include "datagen/object_group_writer.h"
@@ -89,26 +90,12 @@ struct DemoAnimation {
     FrameAnimRecord Record;
 };
 
-// Frames come from textures of the demo texture library. 0045 to 0050 are faces (the character pictures in
-// their variants), the others run through the loading wheel, the arrows or the houses (0051 backwards).
+// The face animations (demo_faces.h), and beside them the animations the level's objects show: the
+// houses run backwards (0051) and the quest arrow (0060).
 std::vector<DemoAnimation> Animations() {
     std::vector<DemoAnimation> animations;
-    for (int32_t number = 45; number <= 50; ++number) {
-        FrameAnimRecord record;
-        const int32_t character = number - 45;
-        for (int32_t variant = 0; variant < 7; ++variant) {
-            record.Frames.push_back(Frame("Wobbixs\\TourWobbixs\\wz_%d_%d.png", character, variant));
-        }
-        record.FramesPerSecond = 14.0f;
-        animations.push_back({number, record});
-    }
-    {
-        FrameAnimRecord record;
-        for (int32_t n = 0; n <= 9; ++n) {
-            record.Frames.push_back(Frame("Boosts\\Domky\\domek%d.png", n, 0));
-        }
-        record.Looping = 1;
-        animations.push_back({52, record});
+    for (DemoFaceAnimation& face : DemoFaceAnimations()) {
+        animations.push_back({face.Number, std::move(face.Record)});
     }
     {
         FrameAnimRecord record;
@@ -126,25 +113,7 @@ std::vector<DemoAnimation> Animations() {
         record.FramesPerSecond = 8.0f;
         record.Looping = 1;
         record.Label = "arrow";
-        animations.push_back({53, record});
-    }
-    {
-        FrameAnimRecord record;
-        for (const char* name : {"TourMenu\\semafor-red.png", "TourMenu\\semafor-yellow.png",
-                                 "TourMenu\\semafor-green.png", "TourMenu\\semafor-off.png"}) {
-            record.Frames.push_back(name);
-        }
-        record.FramesPerSecond = 2.0f;
-        animations.push_back({54, record});
-    }
-    {
-        FrameAnimRecord record;
-        for (int32_t n = 1; n <= 12; ++n) {
-            record.Frames.push_back(Frame("TourMenu\\semafor-infinitywheel%02d.png", n, 0));
-        }
-        record.FramesPerSecond = 12.0f;
-        record.Looping = 1;
-        animations.push_back({76, record});
+        animations.push_back({60, record});
     }
     return animations;
 }

@@ -2,6 +2,7 @@
 
 #include "datagen/demo_boost_textures.h"
 #include "datagen/demo_effect_textures.h"
+#include "datagen/demo_faces.h"
 #include "datagen/demo_font_patterns.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
@@ -360,6 +361,8 @@ int32_t DemoTextureIndex(const std::string& name) {
     names.insert(names.end(), boosts.begin(), boosts.end());
     const std::vector<std::string> effects = DemoEffectTextureNames();
     names.insert(names.end(), effects.begin(), effects.end());
+    const std::vector<std::string> faces = DemoFaceFrameNames();
+    names.insert(names.end(), faces.begin(), faces.end());
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
 }
@@ -474,6 +477,9 @@ std::vector<std::string> DemoTextureNames() {
 }
 
 int32_t DemoTextureSide(const std::string& name) {
+    if (DrawDemoFace(name)) {
+        return DemoFaceSide;
+    }
     if (IsBoostTexture(name)) {
         return BoostTextureSide;
     }
@@ -494,6 +500,9 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     }
     if (std::optional<PictureData> effect = DrawEffectTexture(name)) {
         return WritePngPicture(*effect);
+    }
+    if (std::optional<PictureData> face = DrawDemoFace(name)) {
+        return WritePngPicture(*face);
     }
     const uint32_t hash = NameHash(name);
     const int32_t side = DemoTextureSide(name);
@@ -532,7 +541,8 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
 }
 
 bool AddDemoTextures(ArchiveWriter& archive) {
-    // The fixed slot textures first, then the sky's, the boosts' faces and the particles' pictures:
+    // The fixed slot textures first, then the sky's, the boosts' faces, the particles' pictures and the
+    // characters' face frames:
     // DemoTextureIndex relies on this order.
     std::vector<std::string> names = DemoTextureNames();
     const std::vector<std::string> sky = DemoSkyTextureNames();
@@ -541,6 +551,9 @@ bool AddDemoTextures(ArchiveWriter& archive) {
     names.insert(names.end(), boosts.begin(), boosts.end());
     const std::vector<std::string> effects = DemoEffectTextureNames();
     names.insert(names.end(), effects.begin(), effects.end());
+    // The face frames last, so that the indexes the level files hold stay.
+    const std::vector<std::string> faces = DemoFaceFrameNames();
+    names.insert(names.end(), faces.begin(), faces.end());
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});

@@ -262,8 +262,15 @@ void HashCharacter(TStateHash& hash, const TWobbix& body, const TLevel* level) {
 
     // The face timers decide when the step draws from the run-time generator.
     AddInts(hash, body.IdleCounter, body.IdleLimit, body.HurtTimer);
+    // So do the voices' cooldowns, a delayed face or voice, and whether a face plays.
+    AddInts(hash, body.VoiceCooldown, body.BumpCooldown, body.LaughCooldown, body.PurrCooldown, body.PendingDelay,
+            body.PendingNumber);
+    hash.AddBool(body.FaceShown());
 
     hash.AddInt(body.ExchangeCooldown);
+    // A blend replaces the body's motion until it ends.
+    hash.AddBool(body.Blending);
+    hash.AddInt(body.BlendLeft);
     hash.AddBool(body.TeleportPending);
     hash.AddInt(body.TeleportFade);
     AddPoint(hash, body.TeleportTarget);

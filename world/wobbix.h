@@ -5,8 +5,7 @@
 // The class is implemented in several files, one per concern:
 //   wobbix.cpp         the body model: construction, material, spring table, centre, angle, bounds,
 //                      scaling, placing, gravity, tweens, velocity operations, acid shrinking, the render
-//                      mesh source, the level's default ray queries, and the first cuts of the hooks into
-//                      parts of the character that are not built yet (faces and voice).
+//                      mesh source and the level's default ray queries.
 //   wobbix_exchange.cpp  item exchange on contact, the position exchange of the roster, the shape blend,
 //                      the body transforms (gate travel), the spawn overlap test and the ring winding.
 //   wobbix_bot.cpp     the computer players' steering and the character's camera.

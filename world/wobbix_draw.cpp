@@ -54,7 +54,7 @@ constexpr uint32_t GlueVertexFormat = GfxFormatPosition | GfxFormatDiffuse | Gfx
 constexpr uint32_t OpaqueWhite = 0xFFFFFFFFu;
 // The message over a body: its size in level units per font unit, its gap above the body, its colours
 // (white over a pale yellow) and the steps over which it fades out at its end.
-constexpr float MessageScale = 0.7f;
+constexpr float MessageScale = 1.0f;
 constexpr float MessageGap = 12.0f;
 constexpr uint32_t MessageTop = 0xFFFFFFFFu;
 constexpr uint32_t MessageBottom = 0xFFFFF0A0u;

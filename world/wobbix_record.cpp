@@ -269,6 +269,8 @@ void TWobbix::Reset() {
     PendingDelay = 0;
     PendingFile.clear();
     PendingNumber = -1;
+    // A face that played when the run ended is not still playing when the next one starts.
+    StopFace();
 
     SetFigure(BaseFigureId);
     ApplyFigure(true, 1.0f, true);

@@ -1,5 +1,6 @@
 #include "datagen/demo_boost_textures.h"
 #include "datagen/demo_effect_textures.h"
+#include "datagen/demo_faces.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -307,9 +308,10 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
         EXPECT_TRUE(listed.contains(name)) << name;
     }
     // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures,
-    // then the named sky and fog textures, the boosts' faces and the particles' pictures.
+    // then the named sky and fog textures, the boosts' faces, the particles' pictures and the face frames.
     const std::vector<std::string> sky = DemoSkyTextureNames();
-    EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size() + DemoEffectTextureNames().size());
+    EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size() + DemoEffectTextureNames().size() +
+                                 DemoFaceFrameNames().size());
 
     for (const std::string& name : *names) {
         // The sky's sheets and discs are larger pictures.
@@ -352,8 +354,15 @@ TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheAr
     const size_t fixed = DemoTextureNames().size();
     const std::vector<std::string> boosts = DemoBoostTextureNames();
     const std::vector<std::string> effects = DemoEffectTextureNames();
-    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size());
-    // The particles' pictures last, each under the name the game asks for.
+    const std::vector<std::string> faces = DemoFaceFrameNames();
+    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size() + faces.size());
+    // The characters' face frames last, after the particles' pictures, each under the name the game asks for.
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const size_t index = fixed + sky.size() + boosts.size() + effects.size() + k;
+        EXPECT_EQ((*names)[index], faces[k]);
+        EXPECT_EQ(DemoTextureIndex(faces[k]), static_cast<int32_t>(index)) << faces[k];
+        EXPECT_NE(contents->find("Textures\\" + faces[k]), contents->end()) << faces[k];
+    }
     for (size_t k = 0; k < effects.size(); ++k) {
         const size_t index = fixed + sky.size() + boosts.size() + k;
         EXPECT_EQ((*names)[index], effects[k]);

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -563,46 +564,84 @@ private:
     TLevel& Level;
 };
 
-TEST_F(DemoDataTest, FrameOfTheSolidWorldMatchesTheStoredPictureWithinTwoLevelsPerChannel) {
-    // The recording device of the fixture gives way to a GL one.
-    Level.reset();
-    Lib.reset();
-    TexLib = nullptr;
-    MDX.SetDevice(nullptr);
-    constexpr int32_t Width = 320;
-    constexpr int32_t Height = 180;
-    App window;
-    if (const std::string why = test::OpenGlFrame(window, MDX, Width, Height, "level frame"); !why.empty()) {
+// The solid world with one character on the floor, left of the bowl, drawn in one GL frame after dress has
+// had its go at the character: the frame's pixels, or empty with why set when no GL context can be made.
+class SolidWorldFrameTest : public DemoDataTest {
+protected:
+    static constexpr int32_t Width = 320;
+    static constexpr int32_t Height = 180;
+
+    std::vector<uint8_t> DrawFrame(const std::function<void(TWobbix&)>& dress, std::string& why) {
+        // The recording device of the fixture gives way to a GL one.
+        Level.reset();
+        Lib.reset();
+        TexLib = nullptr;
+        MDX.SetDevice(nullptr);
+        App window;
+        why = test::OpenGlFrame(window, MDX, Width, Height, "level frame");
+        if (!why.empty()) {
+            return {};
+        }
+        Lib = std::make_unique<TTexLib>(MDX, Archives->DataRoot());
+        TexLib = Lib.get();
+        Level = std::make_unique<TLevel>();
+        int32_t kind = 0;
+        EXPECT_TRUE(Level->LoadObjectFile("Demo\\solid_world.gms", kind, 800.0f, 450.0f));
+        LoadLayers(-1, {0.5f, 1.0f});
+        for (const auto& object : Level->SplineObjs) {
+            object->Meshes->BuildCells(false);
+        }
+        AddCharacter(300.0f, 700.0f);
+        if (HasFatalFailure()) {
+            return {};
+        }
+        dress(*Level->Wobbixs->At(0));
+        Level->FixedCamera = true;
+        Level->FixedCameraCentre = {800.0f, 450.0f};
+        Level->SetViewport(Width, Height, Width, Height);
+        MDX.SetViewport(0, 0, Width, Height);
+
+        TestFrame frame(*Level);
+        MDX.SetFrameDrawer(&frame);
+        MDX.RenderFrame();
+        MDX.SetFrameDrawer(nullptr);
+        std::vector<uint8_t> rgba = test::ReadFrame(MDX, Width, Height);
+        Level.reset();
+        Lib.reset();
+        TexLib = nullptr;
+        MDX.SetDevice(nullptr);
+        return rgba;
+    }
+};
+
+TEST_F(SolidWorldFrameTest, FrameOfTheSolidWorldMatchesTheStoredPictureWithinTwoLevelsPerChannel) {
+    std::string why;
+    const std::vector<uint8_t> rgba = DrawFrame([](TWobbix&) {}, why);
+    if (!why.empty()) {
         GTEST_SKIP() << why;
     }
-    Lib = std::make_unique<TTexLib>(MDX, Archives->DataRoot());
-    TexLib = Lib.get();
-    Level = std::make_unique<TLevel>();
-    int32_t kind = 0;
-    ASSERT_TRUE(Level->LoadObjectFile("Demo\\solid_world.gms", kind, 800.0f, 450.0f));
-    LoadLayers(-1, {0.5f, 1.0f});
-    for (const auto& object : Level->SplineObjs) {
-        object->Meshes->BuildCells(false);
-    }
-    // One character on the floor, left of the bowl, drawn in the main layer.
-    AddCharacter(300.0f, 700.0f);
-    ASSERT_FALSE(HasFatalFailure());
-    Level->FixedCamera = true;
-    Level->FixedCameraCentre = {800.0f, 450.0f};
-    Level->SetViewport(Width, Height, Width, Height);
-    MDX.SetViewport(0, 0, Width, Height);
-
-    TestFrame frame(*Level);
-    MDX.SetFrameDrawer(&frame);
-    MDX.RenderFrame();
-    MDX.SetFrameDrawer(nullptr);
-    const std::vector<uint8_t> rgba = test::ReadFrame(MDX, Width, Height);
     ASSERT_FALSE(HasFailure());
     test::ExpectFrameMatchesStored(rgba, Width, Height, "tests/level/golden/level_frame.png", 2);
-    Level.reset();
-    Lib.reset();
-    TexLib = nullptr;
-    MDX.SetDevice(nullptr);
+}
+
+// A character winking (the demo's idle face 48) with a message over it: the face frame's expression of the
+// character's own colour in place of its skin, and the text centred above it in the level's font.
+TEST_F(SolidWorldFrameTest, AWinkingCharacterWithAMessageMatchesTheStoredPicture) {
+    std::string why;
+    bool played = false;
+    const std::vector<uint8_t> rgba = DrawFrame(
+        [&](TWobbix& character) {
+            played = character.PlayFace(48, true, 0, true);
+            character.ShowMessage(u"Hi!");
+            character.UpdateMesh();
+        },
+        why);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(played);
+    test::ExpectFrameMatchesStored(rgba, Width, Height, "tests/level/golden/face_frame.png", 2);
 }
 
 } // namespace

@@ -94,9 +94,9 @@ TEST_F(MeshFrameTest, ADemoObjectBentIntoACurvedRingAndLitMatchesTheStoredPictur
     shape.VerticalGradient(0xFFFFFFFFu, 0xFF6080FFu);
 
     // A layer over the same vertices that shows the third frame of the demo's quest-arrow animation
-    // (Objects\Animations\0053: five frames at 8 per second) through half-transparent white. It has no texture
+    // (Objects\Animations\0060: five frames at 8 per second) through half-transparent white. It has no texture
     // of its own, so it shows the frame at full detail; its coordinates stretch the frame over the shape.
-    TFrmAnim* arrow = Level->FrameAnims->GetAnim("Animations\\0053.gms", Level->FrameAnims->NewKey());
+    TFrmAnim* arrow = Level->FrameAnims->GetAnim("Animations\\0060.gms", Level->FrameAnims->NewKey());
     ASSERT_NE(arrow, nullptr);
     ASSERT_EQ(arrow->Frames.size(), 5u);
     for (TMyTexture* frame : arrow->Frames) {

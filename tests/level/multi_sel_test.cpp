@@ -4,6 +4,7 @@
 #include "core/mass_file_stream.h"
 #include "datagen/archive_writer.h"
 #include "datagen/boost_writer.h"
+#include "datagen/demo_faces.h"
 #include "datagen/demo_figures.h"
 #include "datagen/demo_objects.h"
 #include "datagen/demo_textures.h"
@@ -817,7 +818,9 @@ TEST_F(ObjectGroupTest, DemoArchiveAnimationsAndObjectsLoad) {
     TTexLib* saved = TexLib;
     TexLib = &textures;
     TFrmAnimMan& animations = *Level->FrameAnims;
-    const std::vector<std::string> known = datagen::DemoTextureNames();
+    std::vector<std::string> known = datagen::DemoTextureNames();
+    const std::vector<std::string> faces = datagen::DemoFaceFrameNames();
+    known.insert(known.end(), faces.begin(), faces.end());
     for (const char* name :
          {"Animations\\0076.gms", "Animations\\0052.gms", "Animations\\0053.gms", "Animations\\0045.gms",
           "Animations\\0046.gms", "Animations\\0047.gms", "Animations\\0048.gms", "Animations\\0049.gms",

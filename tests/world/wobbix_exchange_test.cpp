@@ -234,6 +234,11 @@ TEST_F(ExchangeTest, WhetherTheRobbedOneIsPlayedHereChangesItsLinesButNeverTheDr
         Give(*B, Item(BoostKindSecret));
         World.LocalHuman = local ? B.get() : nullptr;
         B->SecretCounter = 5;
+        // Both runs start with the voices free, so that the laughs and purrs of the takes draw alike.
+        for (TWobbix* body : {A.get(), B.get()}) {
+            body->LaughCooldown = 0;
+            body->PurrCooldown = 0;
+        }
         World.Narration.clear();
         World.Texts.clear();
         const int32_t before = CurrentRandom().TablePosition;
