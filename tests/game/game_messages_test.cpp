@@ -611,6 +611,14 @@ TEST(GameMessagesTest, AReaderRefusesAMessageOfAnotherNumber) {
     EXPECT_FALSE(ReadMessage(notALobby, start));
 }
 
+TEST(GameMessagesTest, BytesAfterTheLastFieldAreIgnored) {
+    Bytes bytes = dg::PlayerLeftMessage(12);
+    bytes.insert(bytes.end(), {1, 2, 3});
+    TMsgPlayerLeft left;
+    ASSERT_TRUE(ReadMessage(bytes, left));
+    EXPECT_EQ(left.PlayerKey, 12);
+}
+
 TEST(GameMessagesTest, ShortPayloadsAndUnknownNumbersAreIgnored) {
     struct Case {
         Bytes Payload;
