@@ -1104,7 +1104,11 @@ bool ReadMessage(std::span<const uint8_t> payload, TMsgJoinGame& message) {
         return false;
     }
     message.GameId = reader.ReadInt32();
-    message.Password = reader.ReadWideString(MaxReceivedChatLength);
+    // The server takes a join that ends after the game id as one without a password.
+    message.Password.clear();
+    if (!reader.Failed() && reader.Remaining() > 0) {
+        message.Password = reader.ReadWideString(MaxReceivedChatLength);
+    }
     return !reader.Failed();
 }
 

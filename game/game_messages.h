@@ -7,7 +7,8 @@
 // Each message has a plain struct, a writer (WriteMessage: struct to the send buffer) and a reader
 // (ReadMessage: a whole payload to the struct). A reader returns the whole struct or nothing: a payload that
 // ends before its last field, that holds a count its bytes cannot carry, or a received text longer than its
-// bound is refused, so a handler never applies half a message. Bytes after the last field are ignored.
+// bound is refused, so a handler never applies half a message (the one short form taken is a join of a
+// server game that ends after the game id: no password). Bytes after the last field are ignored.
 //
 // ValidateMessage refuses values out of the ranges the game can hold (slot and team indexes, level, mode,
 // speed, skill, frame widths and steps, chat kinds); what a value means for the receiver's own state (does
@@ -281,7 +282,8 @@ struct TMsgClientInput {
     bool operator==(const TMsgClientInput&) const = default;
 };
 
-// 1002 from a hosting game: frames with a check byte per column.
+// 1002 from a hosting game: frames with a check byte per column. The answer to a resend request lists the
+// frames in the reverse order of the request.
 struct TMsgHostFrames {
     static constexpr int32_t Number = msgInputFrames;
     std::vector<TMessageFrame> Frames;
@@ -457,7 +459,7 @@ struct TMsgCreateGame {
 struct TMsgJoinGame {
     static constexpr int32_t Number = msgJoinGame;
     int32_t GameId = 0;
-    // Empty when none is given.
+    // Empty when none is given; a message that ends after the game id reads as one with an empty password.
     std::u16string Password;
     bool operator==(const TMsgJoinGame&) const = default;
 };

@@ -1,8 +1,8 @@
 // Reads each input as a received game message through every reader, both layouts of the numbers that
 // have two included, and runs the range checks on what was read. Besides the sanitizers it checks what
 // the readers promise for any payload: only a known number is ever read, a message read can be written
-// again and no longer than it came, and writing what that writes back reads the same bytes again (so the
-// reader keeps every field the writer sends).
+// again and no longer than it came (a join without its password field gains an empty one), and writing
+// what that writes back reads the same bytes again (so the reader keeps every field the writer sends).
 
 #include "fuzz/check.h"
 #include "game/game_messages.h"
@@ -27,7 +27,9 @@ template <typename Message> void TryRead(std::span<const uint8_t> payload) {
     TSendBuffer buffer;
     Check(WriteMessage(buffer, message), "a message read can be written again");
     const std::vector<uint8_t> written(buffer.Message().begin(), buffer.Message().end());
-    Check(written.size() <= payload.size(), "a message does not grow on its way back");
+    // Only a join read without its password field comes back longer, by the empty password's count.
+    const size_t longest = payload.size() + (Message::Number == msgJoinGame ? 4 : 0);
+    Check(written.size() <= longest, "a message does not grow on its way back");
     Message again;
     Check(ReadMessage(written, again), "what the writer writes reads");
     Check(WriteMessage(buffer, again), "a message read twice can be written again");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,8 +32,11 @@ template <typename Message> Bytes Write(const Message& message) {
 }
 
 // The game's writer makes the bytes the data writer makes from the layout; the reader gives the message
-// back whole, valid and under its own number; and no shorter payload reads as the message.
-template <typename Message> void ExpectWholeTrip(const char* name, const Message& message, const Bytes& layout) {
+// back whole, valid and under its own number; and no shorter payload reads as the message, but for the
+// lengths the receiver takes short on purpose.
+template <typename Message>
+void ExpectWholeTrip(const char* name, const Message& message, const Bytes& layout,
+                     const std::vector<size_t>& shortLengthsTaken = {}) {
     SCOPED_TRACE(name);
     const Bytes bytes = Write(message);
     EXPECT_EQ(bytes, layout);
@@ -43,7 +47,9 @@ template <typename Message> void ExpectWholeTrip(const char* name, const Message
     EXPECT_EQ(GameMessageNumber(bytes), Message::Number);
     for (size_t length = 0; length < bytes.size(); ++length) {
         Message cut;
-        EXPECT_FALSE(ReadMessage(std::span(bytes.data(), length), cut)) << "cut to " << length << " bytes";
+        const bool taken =
+            std::find(shortLengthsTaken.begin(), shortLengthsTaken.end(), length) != shortLengthsTaken.end();
+        EXPECT_EQ(ReadMessage(std::span(bytes.data(), length), cut), taken) << "cut to " << length << " bytes";
     }
 }
 
@@ -195,7 +201,14 @@ TEST(GameMessagesTest, EveryServerMessageTravelsWholeInItsLayout) {
     ExpectWholeTrip("ping", TMsgPing{9}, dg::PingMessage(9));
     ExpectWholeTrip("create game", TMsgCreateGame{u"Fun", u"all welcome", u"pw"},
                     dg::CreateGameMessage(u"Fun", u"all welcome", u"pw"));
-    ExpectWholeTrip("join game", TMsgJoinGame{77, u""}, dg::JoinGameMessage(77, u""));
+    // A join that ends after the game id is one without a password.
+    ExpectWholeTrip("join game", TMsgJoinGame{77, u"pw"}, dg::JoinGameMessage(77, u"pw"), {8});
+    ExpectWholeTrip("join game without a password", TMsgJoinGame{77, u""}, dg::JoinGameMessage(77, u""), {8});
+    TMsgJoinGame join;
+    const Bytes idOnly = {0xD1, 0x07, 0x00, 0x00, 0x4D, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(ReadMessage(idOnly, join));
+    EXPECT_EQ(join.GameId, 77);
+    EXPECT_EQ(join.Password, u"");
     ExpectWholeTrip("game list request", TMsgGameListRequest{}, dg::GameListRequestMessage());
     const std::vector<dg::GameEntryFields> games = {{u"Fun", u"all welcome", u"", 77, 3, 2, 1},
                                                     {u"Quiet", u"", u"", 78, 1, 0, 0}};
