@@ -1,17 +1,19 @@
 // Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
 // streams (each behind the script of reads that its fields call for) into DIR/stream, a few archives
-// into DIR/archive and a few level files into DIR/level.
+// into DIR/archive, a few level files into DIR/level and one of every game message into DIR/message.
 //
 // Exit status: 0 when every seed was written; 1 when a writer made nothing or a seed cannot be written; 2
 // on a usage error. --help prints the usage and exits 0.
 
 #include "datagen/archive_writer.h"
+#include "datagen/game_message_writer.h"
 #include "datagen/level_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
 #include "fuzz/stream_ops.h"
 #include "platform/command_line.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,8 +32,9 @@ using wx::fuzz::StreamOp;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-constexpr const char* Usage = "usage: make_seeds DIR\n"
-                              "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive and DIR/level\n";
+constexpr const char* Usage =
+    "usage: make_seeds DIR\n"
+    "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive, DIR/level and DIR/message\n";
 
 bool WriteSeed(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -178,6 +181,78 @@ std::vector<Bytes> LevelSeeds() {
     return seeds;
 }
 
+// One of every game message, both layouts of the numbers that have two, with lists of a few entries.
+std::vector<Bytes> MessageSeeds() {
+    namespace dg = wx::datagen;
+    const Bytes levels(21, 4);
+    dg::LobbyPlayerFields player;
+    player.Name = u"Ann";
+    player.TeamId = 3;
+    player.Key = 1;
+    player.Present = true;
+    dg::LobbyPlayerFields bot = player;
+    bot.Name = u"Robo";
+    bot.IsBot = true;
+    bot.AISkill = 4;
+    bot.Key = 2;
+    dg::LobbyStateFields hosted;
+    hosted.GameName = u"Game";
+    hosted.Players = {player, bot};
+    hosted.Level = 3;
+    hosted.Mode = 2;
+    hosted.SpeedIndex = 4;
+    hosted.Targets = {2500, 500, 3, 3};
+    hosted.NextKey = 3;
+    dg::LobbyStateFields served = hosted;
+    served.FromServer = true;
+    served.DefaultTargets = true;
+    served.LevelFlags = {4, 0, 4};
+    const std::vector<dg::FrameFields> frames = {{12, {1, 2}, {3, 4}}, {11, {5, 6}, {7, 8}}};
+    const std::vector<dg::ChatLineFields> lines = {{u"hello", 0}};
+    const std::vector<int32_t> steps = {10, 11};
+    const std::vector<dg::GameEntryFields> games = {{u"Game", u"fun", u"", 5, 2, 1, 0}};
+    const std::array<dg::TeamResultFields, 9> teams{};
+    const std::array<dg::PlayerResultFields, 9> results{};
+    return {dg::JoinRequestMessage(u"Ann", 3, 1, levels),
+            dg::JoinRequestMessage(u"Old", 2, 1, {}),
+            dg::JoinRefusedMessage(1, 40),
+            dg::MatchStartMessage(hosted),
+            dg::ClientInputMessage(100, Bytes{1, 2}),
+            dg::HostFramesMessage(frames),
+            dg::LobbyStateMessage(hosted),
+            dg::LobbyStateMessage(served),
+            dg::PlayerSetupMessage(1, 2, true, u"Neo", -1),
+            dg::ChatMessage(lines),
+            dg::LevelLoadedMessage(),
+            dg::CountdownMessage(100, 240),
+            dg::PauseMessage(true, 1),
+            dg::BackToLobbyMessage(),
+            dg::MatchResultsMessage(5000, 1, teams, results),
+            dg::KickMessage(),
+            dg::AddLocalPlayerMessage(),
+            dg::LobbyCommandMessage(13, 3, 2, u""),
+            dg::ResendFramesMessage(steps),
+            dg::RemoveLocalPlayerMessage(2),
+            dg::PlayerLeftMessage(2),
+            dg::SyncCheckMessage(50, 3, 0x81),
+            dg::CannotStartMessage(1),
+            dg::ServerFramesMessage(frames, false),
+            dg::PingMessage(3),
+            dg::CreateGameMessage(u"Game", u"fun", u""),
+            dg::JoinGameMessage(5, u"pw"),
+            dg::GameListRequestMessage(),
+            dg::GameListMessage(games, 7),
+            dg::LeaveGameRequestMessage(),
+            dg::LeaveGameMessage(7),
+            dg::ServerLoginMessage(u"Ann", 1, 1, levels),
+            dg::GameDetailsRequestMessage(5),
+            dg::GameDetailsMessage(5, games[0], u"Ann, Robo"),
+            dg::DesynchWarningMessage(),
+            dg::TimeScaleMessage(300, 1.2f, 50.0f, 200.0f, 50.0f),
+            dg::CreateFailedMessage(),
+            dg::VersionMismatchMessage()};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,8 +264,8 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     bool ok = true;
-    for (const auto& [folder, seeds] :
-         {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}, std::pair{"level", LevelSeeds()}}) {
+    for (const auto& [folder, seeds] : {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()},
+                                        std::pair{"level", LevelSeeds()}, std::pair{"message", MessageSeeds()}}) {
         std::error_code error;
         fs::create_directories(root / folder, error);
         for (size_t i = 0; i < seeds.size(); ++i) {
