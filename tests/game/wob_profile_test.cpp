@@ -500,21 +500,26 @@ TEST(GameSaveTest, DamagedCountsStopTheReadingAndKeepWhatCameBefore) {
         const char* What;
         std::optional<int32_t> ProfileCount;
         std::optional<int32_t> RecordCount;
+        // Records the damaged profile really holds; 0 keeps the career's 81.
+        size_t Records;
         size_t Profiles;
     };
     const Case cases[] = {
-        {"more profiles than the bytes hold", std::numeric_limits<int32_t>::max(), {}, 0},
-        {"three profiles stated, two present", 3, {}, 3},
-        {"a negative profile count", -1, {}, 0},
-        {"a record count above the room", {}, 102, 2},
-        {"a huge record count", {}, std::numeric_limits<int32_t>::max(), 2},
-        {"a negative record count", {}, -1, 2},
+        {"more profiles than the bytes hold", std::numeric_limits<int32_t>::max(), {}, 0, 0},
+        {"three profiles stated, two present", 3, {}, 0, 3},
+        {"a negative profile count", -1, {}, 0, 0},
+        {"one record more than the room, all present", {}, {}, 102, 2},
+        {"a huge record count", {}, std::numeric_limits<int32_t>::max(), 0, 2},
+        {"a negative record count", {}, -1, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         datagen::GameSaveFile file = base;
         file.StatedProfileCount = c.ProfileCount;
         file.Profiles[1].StatedChallengeCount = c.RecordCount;
+        if (c.Records > 0) {
+            file.Profiles[1].Challenges.resize(c.Records);
+        }
         TWobProfileList profiles;
         profiles.push_back(std::make_unique<TWobProfile>(nullptr));
         EXPECT_FALSE(ReadBytes(datagen::BuildGameSave(file), profiles));
