@@ -36,9 +36,9 @@ struct TCareerChallenge {
     std::string_view Opponents;
 };
 
-// The career runs through the levels in groups of four (each level of a group in every match type), each
-// group with more and stronger company; challenge 80 is the final career level, whose diamond target cannot
-// be reached.
+// The career runs in five stages of sixteen challenges, each stage four levels in all four match types with
+// more company than the stage before; challenge 80 is the final career level, whose diamond target is never
+// reached.
 constexpr std::array<TCareerChallenge, CareerChallengeCount> Career{{
     {0, 1, 2000, "1"},     {1, 1, 2000, "2"},     {10, 2, 5, "12"},        {5, 2, 5, "12"},
     {0, 3, 3, "1"},        {1, 3, 3, "2"},        {10, 0, 500, "1"},       {5, 0, 500, "12"},
@@ -63,8 +63,7 @@ constexpr std::array<TCareerChallenge, CareerChallengeCount> Career{{
     {20, 1, 50000000, ""},
 }};
 
-// The first try of these challenges, each a step up from the ones before, meets computer players one skill
-// step weaker.
+// On the first try of these challenges the computer players come one skill step weaker.
 constexpr std::array<int32_t, 6> EasedFirstAttempts{2, 6, 7, 10, 18, 21};
 // This challenge is never played at the slowest game speed.
 constexpr int32_t NoSlowestSpeedChallenge = 8;
