@@ -568,6 +568,24 @@ TEST(GameSaveTest, TeamAndSkillOutsideTheirRangesAreBroughtBackIntoThem) {
     }
 }
 
+TEST_F(ChallengeMatchTest, CountersAtTheirLimitFromASaveStayThere) {
+    datagen::GameSaveFile file;
+    file.Profiles.push_back(datagen::NewGameSaveProfile(u"P", 1));
+    file.Profiles[0].Challenges[0].Attempts = std::numeric_limits<int32_t>::max();
+    file.Profiles[0].Failures = std::numeric_limits<int32_t>::max();
+    TWobProfileList profiles;
+    ASSERT_TRUE(ReadBytes(datagen::BuildGameSave(file), profiles));
+    TGameMan manager;
+    TWobProfile& profile = *profiles[0];
+    profile.BeginChallengeAttempt(0, *LobbySettings);
+    EXPECT_EQ(profile.Challenges[0].Attempts, std::numeric_limits<int32_t>::max());
+    profile.Failures = std::numeric_limits<int32_t>::max();
+    profile.AISkill = 2;
+    EXPECT_TRUE(profile.RecordChallengeResult(0, 1, false));
+    EXPECT_EQ(profile.AISkill, 1);
+    EXPECT_GE(profile.Failures, 0);
+}
+
 class GameSaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
