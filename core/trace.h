@@ -93,6 +93,7 @@ enum TraceUnit : int32_t {
     TraceWobbixProgram = 73000,
     TraceGameUsage = 74000,
     TraceWobbixBot = 75000,
+    TraceWobProfile = 76000,
     TraceGameMessages = 77000,
 };
 

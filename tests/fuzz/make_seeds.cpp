@@ -1,12 +1,14 @@
 // Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
 // streams (each behind the script of reads that its fields call for) into DIR/stream, a few archives
-// into DIR/archive, a few level files into DIR/level and one of every game message into DIR/message.
+// into DIR/archive, a few level files into DIR/level, one of every game message into DIR/message and a
+// few game saves into DIR/game_save.
 //
 // Exit status: 0 when every seed was written; 1 when a writer made nothing or a seed cannot be written; 2
 // on a usage error. --help prints the usage and exits 0.
 
 #include "datagen/archive_writer.h"
 #include "datagen/game_message_writer.h"
+#include "datagen/game_save_writer.h"
 #include "datagen/level_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
@@ -34,7 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* Usage =
     "usage: make_seeds DIR\n"
-    "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive, DIR/level and DIR/message\n";
+    "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive, DIR/level, DIR/message and\n"
+    "  DIR/game_save\n";
 
 bool WriteSeed(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -251,7 +254,38 @@ std::vector<Bytes> MessageSeeds() {
             dg::TimeScaleMessage(300, 1.2f, 50.0f, 200.0f, 50.0f),
             dg::CreateFailedMessage(),
             dg::VersionMismatchMessage()};
-}
+    // Game saves: a new profile, a career played some way with a save of a version without careers behind
+    // it, and one whose profile stores fewer records than the career has.
+    std::vector<Bytes> GameSaveSeeds() {
+        std::vector<Bytes> seeds;
+        wx::datagen::GameSaveFile fresh;
+        fresh.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Player", 5));
+        seeds.push_back(wx::datagen::BuildGameSave(fresh));
+        wx::datagen::GameSaveFile played;
+        wx::datagen::GameSaveProfile career = wx::datagen::NewGameSaveProfile(u"Zo\u00eb", 2);
+        career.AISkill = 3;
+        career.Started = true;
+        career.CurrentChallenge = 5;
+        career.Successes = 1;
+        career.HintFlags = {false, true, false, true};
+        for (size_t i = 0; i < 8; ++i) {
+            career.Challenges[i].Unlocked = true;
+            career.Challenges[i].Completed = i < 4;
+            career.Challenges[i].Attempts = static_cast<int32_t>(i % 3);
+            career.Challenges[i].BestRank = i < 4 ? 0 : 1000;
+        }
+        played.Profiles.push_back(career);
+        wx::datagen::GameSaveProfile older;
+        older.Name = u"Old";
+        older.WithCareer = false;
+        played.Profiles.push_back(older);
+        seeds.push_back(wx::datagen::BuildGameSave(played));
+        wx::datagen::GameSaveFile shortCareer;
+        shortCareer.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Short", 8));
+        shortCareer.Profiles[0].Challenges.resize(3);
+        seeds.push_back(wx::datagen::BuildGameSave(shortCareer));
+        return seeds;
+    }
 
 } // namespace
 
@@ -264,8 +298,9 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     bool ok = true;
-    for (const auto& [folder, seeds] : {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()},
-                                        std::pair{"level", LevelSeeds()}, std::pair{"message", MessageSeeds()}}) {
+    for (const auto& [folder, seeds] :
+         {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}, std::pair{"level", LevelSeeds()},
+          std::pair{"message", MessageSeeds()}, std::pair{"game_save", GameSaveSeeds()}}) {
         std::error_code error;
         fs::create_directories(root / folder, error);
         for (size_t i = 0; i < seeds.size(); ++i) {
