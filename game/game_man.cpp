@@ -60,7 +60,7 @@ private:
     const TGameMan& Manager;
 };
 
-TGameMan::TGameMan() {
+TGameMan::TGameMan(std::string gameSaveFile) : GameSaveFile(std::move(gameSaveFile)) {
     Trace(TraceGameMan + 5);
     GameManPlayerName = &PlayerName;
     // The settings take the built-in levels' availability and default targets from the level table.
@@ -83,6 +83,7 @@ TGameMan::TGameMan() {
     LobbySettings->Reset();
     MusicAnswers = std::make_unique<TGameMusicFacts>(*this);
     MusicFacts = MusicAnswers.get();
+    LoadProfiles();
 }
 
 TGameMan::~TGameMan() {
@@ -365,15 +366,8 @@ void TGameMan::StartMatch(bool load) {
     ShowMatchInformation = false;
 }
 
-void TGameMan::StartChallenge(bool load, bool practice) {
-    Trace(TraceGameMan + 18);
-    // Challenges belong to a player profile, and there are no profiles yet.
-    static_cast<void>(load);
-    static_cast<void>(practice);
-}
-
 void TGameMan::InitNetwork() {
-    Trace(TraceGameMan + 19);
+    Trace(TraceGameMan + 18);
     if (Network != nullptr) {
         return;
     }
@@ -382,7 +376,7 @@ void TGameMan::InitNetwork() {
 }
 
 void TGameMan::FreeNetwork() {
-    Trace(TraceGameMan + 20);
+    Trace(TraceGameMan + 19);
     if (OwnNetwork == nullptr) {
         return;
     }
@@ -393,7 +387,7 @@ void TGameMan::FreeNetwork() {
 }
 
 bool TGameMan::AllRemotePlayersLoaded() {
-    Trace(TraceGameMan + 21);
+    Trace(TraceGameMan + 20);
     for (int32_t i = 0; i < MatchSettings->PlayerCount; ++i) {
         const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
         if (!player.IsBot && !player.IsLocal && !player.LevelLoaded) {
@@ -407,13 +401,13 @@ bool TGameMan::AllRemotePlayersLoaded() {
 }
 
 int32_t TGameMan::FramesAhead() const {
-    Trace(TraceGameMan + 22);
+    Trace(TraceGameMan + 21);
     int32_t tick = CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
     return LastCompleteFrame - tick;
 }
 
 int32_t TGameMan::ServerListCount() const {
-    Trace(TraceGameMan + 23);
+    Trace(TraceGameMan + 22);
     // The server list is fetched with internet play.
     return 0;
 }

@@ -7,12 +7,12 @@
 // swap makes the other slot's level current and restarts it, so the menu background can be kept loaded
 // while another level plays.
 
+#include "game/wob_profile.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "net/dx_network.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,8 +22,9 @@ class TGameMusicFacts;
 
 class TGameMan {
 public:
-    // Creates MatchSettings and LobbySettings and resets both.
-    TGameMan();
+    // Creates MatchSettings and LobbySettings and resets both, then reads the player profiles from the game
+    // save at that path (none: no profiles are read or written).
+    explicit TGameMan(std::string gameSaveFile = {});
     ~TGameMan();
     TGameMan(const TGameMan&) = delete;
     TGameMan& operator=(const TGameMan&) = delete;
@@ -49,8 +50,19 @@ public:
     // Starts the match of the lobby settings; with load the match level is loaded, else the current level
     // restarts.
     void StartMatch(bool load);
-    // Starts the current career challenge of the current profile.
+    // Starts the selected profile's current challenge: its settings become the match's, the level loads
+    // (with load) or restarts, and the match-type hint pauses it when the profile still shows hints.
     void StartChallenge(bool load, bool practice);
+
+    // ---- Player profiles (game_man_match.cpp) ----
+    // Appends a profile of that name and team and selects it.
+    TWobProfile* AddProfile(const std::u16string& name, int32_t teamId);
+    // Clamps into the list; without profiles none is selected.
+    void SelectProfile(int32_t index);
+    // Reads the game save (what could be read stays when it is damaged) and selects the first profile.
+    void LoadProfiles();
+    // Writes the game save; a failure keeps the old file and is not reported further.
+    void SaveProfiles();
     // The winning team by the rules of the match type, -1 while undecided (game_man_match.cpp). It brings the
     // scores up to date first; once a team has won it stays the winner of the match.
     int32_t DecideWinner();
@@ -105,8 +117,10 @@ public:
     int32_t PauseSlot = 0;
     // The caption the last match ended with ("<winner> wins").
     std::u16string WinnerCaption;
-    // Told the final rank of the local team when an offline match ends with a winner (the career records it).
-    std::function<void(int32_t rank)> ChallengeResult;
+    TWobProfileList Profiles;
+    TWobProfile* SelectedProfile = nullptr;
+    int32_t SelectedProfileIndex = 0;
+    std::string GameSaveFile;
     // The highest step whose inputs have all arrived, with every earlier one; -1 before the first.
     int32_t LastCompleteFrame = -1;
     // Steps a client has waited without frames ahead.

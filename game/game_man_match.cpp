@@ -9,7 +9,9 @@
 #include "core/det_math.h"
 #include "core/texts.h"
 #include "core/trace.h"
+#include "game/level_table.h"
 #include "game/menu.h"
+#include "media/sounds.h"
 #include "world/boost.h"
 #include "world/wobbix.h"
 
@@ -364,8 +366,10 @@ void TGameMan::FinishMatch(int32_t winner) {
             // Games per win in percent, as the results page shows it.
             player.GamesPerWin = player.Wins > 0 ? RoundInt(player.Games * 100.0 / player.Wins) : 0;
         }
-        if (!NetworkGame && ChallengeResult) {
-            ChallengeResult(finalRank(localTeam));
+        if (!NetworkGame && SelectedProfile != nullptr &&
+            SelectedProfile->RecordChallengeResult(SelectedProfile->CurrentChallenge, finalRank(localTeam),
+                                                   settings.Practice)) {
+            SaveProfiles();
         }
     }
     SetInGame(false);
@@ -375,10 +379,109 @@ void TGameMan::FinishMatch(int32_t winner) {
     }
 }
 
+// ---- Challenges and profiles ----
+
+void TGameMan::StartChallenge(bool load, bool practice) {
+    Trace(TraceGameMan + 37);
+    if (SelectedProfile == nullptr) {
+        return;
+    }
+    if (SelectedProfile->BeginChallengeAttempt(SelectedProfile->CurrentChallenge, *LobbySettings)) {
+        SaveProfiles();
+    }
+    // A challenge is played on this machine alone.
+    FreeNetwork();
+    NetworkGame = false;
+    SetInGame(true);
+    MatchFinished = false;
+    TGameSettings& settings = *MatchSettings;
+    settings.Practice = practice;
+    if (practice) {
+        settings.PlayerCount = std::min(settings.PlayerCount, 1);
+        settings.SortPlayers();
+        settings.RebuildTeams();
+    }
+    settings.ClearScores(false);
+    DesynchFlag = false;
+    WaitingForPlayers = false;
+    WaitPageShown = false;
+    if (WizMenu != nullptr) {
+        WizMenu->Hide();
+    }
+    ShowMatchInformation = true;
+    if (load && settings.Level >= 0 && settings.Level < NetGameLevelCount) {
+        LoadLevel(NetGameLevels()[static_cast<size_t>(settings.Level)].MapFile, 0);
+        if (SoundMan != nullptr) {
+            SoundMan->NextMusicTrack();
+        }
+    } else if (CurrentLevel != nullptr) {
+        CurrentLevel->Restart(false, false);
+    }
+    const bool timeRace = CurrentLevel != nullptr && CurrentLevel->TimeRace;
+    if (CurrentLevel != nullptr) {
+        if (practice || timeRace) {
+            CurrentLevel->NoCountdown();
+        } else {
+            CurrentLevel->StartCountdown();
+        }
+    }
+    if (settings.LocalSlot != nullptr) {
+        settings.LocalSlot->LevelLoaded = true;
+    }
+    ShowMatchInformation = false;
+    // The match type's hint, until the profile has seen it; the match waits behind it.
+    if (!timeRace && settings.Mode >= 0 && settings.Mode < ModeCount &&
+        SelectedProfile->HintFlags[static_cast<size_t>(settings.Mode)]) {
+        if (WizMenu != nullptr) {
+            WizMenu->GoToPage(MenuPageMatchHint);
+            WizMenu->Show();
+        }
+        if (!Paused) {
+            TogglePause(-1);
+        }
+    }
+}
+
+TWobProfile* TGameMan::AddProfile(const std::u16string& name, int32_t teamId) {
+    Trace(TraceGameMan + 38);
+    Profiles.push_back(std::make_unique<TWobProfile>(this));
+    Profiles.back()->Name = name;
+    Profiles.back()->TeamId = teamId;
+    SelectProfile(static_cast<int32_t>(Profiles.size()) - 1);
+    return SelectedProfile;
+}
+
+void TGameMan::SelectProfile(int32_t index) {
+    Trace(TraceGameMan + 39);
+    if (Profiles.empty()) {
+        SelectedProfile = nullptr;
+        SelectedProfileIndex = 0;
+        return;
+    }
+    SelectedProfileIndex = std::clamp(index, 0, static_cast<int32_t>(Profiles.size()) - 1);
+    SelectedProfile = Profiles[static_cast<size_t>(SelectedProfileIndex)].get();
+}
+
+void TGameMan::LoadProfiles() {
+    Trace(TraceGameMan + 40);
+    if (!GameSaveFile.empty()) {
+        // A damaged save keeps the profiles read before the damage.
+        LoadGameSave(GameSaveFile, Profiles, this);
+    }
+    SelectProfile(0);
+}
+
+void TGameMan::SaveProfiles() {
+    Trace(TraceGameMan + 41);
+    if (!GameSaveFile.empty()) {
+        SaveGameSave(GameSaveFile, Profiles);
+    }
+}
+
 // ---- Pause and the way back to the lobby ----
 
 void TGameMan::TogglePause(int32_t slot) {
-    Trace(TraceGameMan + 37);
+    Trace(TraceGameMan + 42);
     Paused = !Paused;
     if (slot == -1) {
         return;
@@ -388,7 +491,7 @@ void TGameMan::TogglePause(int32_t slot) {
 }
 
 void TGameMan::ReturnToLobby() {
-    Trace(TraceGameMan + 38);
+    Trace(TraceGameMan + 43);
     SetInGame(false);
     Paused = false;
     WaitingForPlayers = false;

@@ -7,6 +7,7 @@
 #include "game/game_man.h"
 #include "game/level_table.h"
 #include "game/menu.h"
+#include "game/wob_profile.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "media/effects.h"
@@ -238,7 +239,8 @@ void TWobbixParts::CreateGameMan() {
     if (OwnGameMan != nullptr) {
         return;
     }
-    OwnGameMan = std::make_unique<TGameMan>();
+    // The profiles are kept in the game save of the user folder.
+    OwnGameMan = std::make_unique<TGameMan>(UserFolder.empty() ? std::string() : GameSavePath(UserFolder));
     GameMan = OwnGameMan.get();
 }
 
@@ -675,16 +677,14 @@ void TWobbixParts::StartMatch(bool load) {
     }
 }
 
-// Player profiles come with the career; until then there is none.
-
 bool TWobbixParts::HasProfile() const {
     Trace(TraceGameParts + 96);
-    return false;
+    return GameMan != nullptr && GameMan->SelectedProfile != nullptr;
 }
 
 bool TWobbixParts::ProfilePractice() const {
     Trace(TraceGameParts + 97);
-    return false;
+    return HasProfile() && GameMan->SelectedProfile->Practice;
 }
 
 void TWobbixParts::StartChallenge(bool load, bool practice) {

@@ -213,6 +213,9 @@ public:
     // Called after every frame the main loop has presented (a tool's or a test's capture); empty: nothing.
     std::function<void()> FramePresented;
 
+    // The user folder (with its separator), where the game save is kept; empty: no game save.
+    std::string UserFolder;
+
     TMessageDlgFirewall FirewallNotice;
     // Created with the other windows and never shown.
     TNetStatus NetStatus;

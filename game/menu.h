@@ -13,6 +13,8 @@ namespace wx {
 
 // The page of the match results.
 constexpr int32_t MenuPageResults = 18;
+// The hint page of a match type, shown before a profile's first challenges of that type.
+constexpr int32_t MenuPageMatchHint = 34;
 
 // One page of the menu.
 class TWizMenuList {

@@ -151,6 +151,7 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     MessageForm = std::make_unique<TMessageForm>(*OwnApp);
     OwnParts = std::make_unique<TWobbixParts>(*OwnApp);
     OwnParts->FramePresented = Options.FramePresented;
+    OwnParts->UserFolder = UserFolderPath;
     JoystickBackend = std::make_unique<SdlJoystickBackend>();
     Joysticks.SetBackend(JoystickBackend.get());
     Form1 = std::make_unique<TForm1>(*OwnApp, OwnApp->GetClock(), *OwnParts, *Displays, *MessageForm, *OptionsForm,

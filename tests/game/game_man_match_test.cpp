@@ -152,8 +152,9 @@ TEST_F(GameManMatchTest, AFinishedMatchKeepsItsResultsAndCountsGamesPerWin) {
     MatchSettings->Targets[ModeDiamonds] = 500;
     Body(0).Score = 900;
     ASSERT_EQ(Manager->DecideWinner(), 0);
-    std::vector<int32_t> recorded;
-    Manager->ChallengeResult = [&](int32_t rank) { recorded.push_back(rank); };
+    // The profile's current challenge records the local team's rank.
+    TWobProfile& profile = *Manager->AddProfile(u"Ann", 5);
+    const int32_t challenge = profile.CurrentChallenge;
     Manager->FinishMatch(0);
     EXPECT_TRUE(Manager->MatchFinished);
     EXPECT_FALSE(Manager->InMatch);
@@ -167,11 +168,11 @@ TEST_F(GameManMatchTest, AFinishedMatchKeepsItsResultsAndCountsGamesPerWin) {
     // The only local human won alone.
     ASSERT_FALSE(CurrentLevel->NarrationQueue.empty());
     EXPECT_EQ(CurrentLevel->NarrationQueue.back(), "Dubb\\Finish_You_Win.ogg");
-    EXPECT_EQ(recorded, std::vector<int32_t>{0});
+    EXPECT_EQ(profile.Challenges[static_cast<size_t>(challenge)].BestRank, 0);
+    EXPECT_TRUE(profile.Challenges[static_cast<size_t>(challenge)].Completed);
     // A second finish of the same match changes nothing.
     Manager->FinishMatch(1);
     EXPECT_EQ(MatchSettings->Players[0].Wins, 1);
-    EXPECT_EQ(recorded.size(), 1u);
 }
 
 TEST_F(GameManMatchTest, AMatchEndedWithoutAWinnerIsQuietAndShort) {

@@ -6,6 +6,7 @@
 #include "game/game_man.h"
 #include "game/level_table.h"
 #include "game/menu.h"
+#include "game/wob_profile.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "platform/keyboard.h"
@@ -72,6 +73,36 @@ TEST_F(MatchFlow, AMatchGoesFromTheLobbyToItsResultsAndItsReplayAndBackToTheMenu
 
     MainLoopCommand = CommandTournamentMenu;
     ASSERT_TRUE(RunUntil([] { return CurrentLevel->Key == "KOS1_GRANON"; }, 200));
+}
+
+TEST_F(MatchFlow, ACareerChallengePlayedInTheGameIsKeptInTheGameSaveThatTheNextStartReads) {
+    Start();
+    ASSERT_TRUE(
+        RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "LOGO" && CurrentLevel->Tick > 5; }));
+    ASSERT_EQ(GameMan->SelectedProfile, nullptr) << "a first start has no profiles";
+    TWobProfile& profile = *GameMan->AddProfile(u"Ann", 5);
+    ASSERT_EQ(profile.CurrentChallenge, 0);
+    // The first challenge: diamonds on Chamber bee against one computer player.
+    MainLoopCommand = CommandStartChallenge;
+    ASSERT_TRUE(RunUntil([] { return GameMan->InMatch && CurrentLevel->Key == "MED1_BACBAC"; }));
+    EXPECT_EQ(MatchSettings->Mode, ModeDiamonds);
+    EXPECT_EQ(MatchSettings->PlayerCount, 2);
+    // The match-type hint holds the match until it is dismissed.
+    EXPECT_TRUE(GameMan->Paused);
+    GameMan->TogglePause(-1);
+    ASSERT_TRUE(RunUntil([] { return GameMan->MatchFinished; }, 20000)) << "the computer player never won";
+    EXPECT_EQ(profile.Challenges[0].Attempts, 1);
+    EXPECT_EQ(profile.Challenges[0].BestRank, 1) << "the person pressed nothing and came second";
+    EXPECT_FALSE(profile.Challenges[0].Completed);
+
+    // The next start reads the profile back from the game save.
+    Program.reset();
+    Start();
+    ASSERT_TRUE(RunUntil([] { return GameMan != nullptr; }));
+    ASSERT_NE(GameMan->SelectedProfile, nullptr);
+    EXPECT_EQ(GameMan->SelectedProfile->Name, u"Ann");
+    EXPECT_EQ(GameMan->SelectedProfile->Challenges[0].Attempts, 1);
+    EXPECT_EQ(GameMan->SelectedProfile->Challenges[0].BestRank, 1);
 }
 
 } // namespace
