@@ -298,6 +298,11 @@ BoostRecord SecretBoost() {
     // There is one Secret in a level: once taken it lives in its holder's list.
     record.RespawnDelay = -1;
     record.Duration = 1000;
+    // Its holder earns a point a step, so that a touch-last match reaches its target while the Secret goes
+    // round.
+    record.Extra = BoostExtraRecord{};
+    record.Extra->BonusPoints = 10;
+    record.Extra->BonusPeriod = 10;
     return record;
 }
 

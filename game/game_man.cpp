@@ -115,6 +115,7 @@ void TGameMan::InstallLevelHooks() {
     // The level lives below the game manager and asks it through these; they are removed with it.
     LevelHooks.InMatch = [this] { return InMatch; };
     LevelHooks.RefreshTextures = [this] { RefreshTextures(); };
+    LevelHooks.FinishPractice = [this] { FinishPractice(); };
     LevelHooks.UpdateScores = [this] {
         if (InMatch) {
             UpdateScores();

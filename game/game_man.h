@@ -54,6 +54,9 @@ public:
     // (with load) or restarts, and the match-type hint pauses it when the profile still shows hints.
     void StartChallenge(bool load, bool practice);
 
+    // Ends a practice and starts the selected profile's challenge for real on the loaded level.
+    void FinishPractice();
+
     // ---- Player profiles (game_man_match.cpp) ----
     // Appends a profile of that name and team and selects it.
     TWobProfile* AddProfile(const std::u16string& name, int32_t teamId);

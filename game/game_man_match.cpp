@@ -33,6 +33,7 @@ constexpr int32_t NoLapsYet = 1000000;
 // Language texts: the team names by team id, and "wins" after the winner's name.
 constexpr int32_t TeamNameText = 1820;
 constexpr int32_t WinsText = 1663;
+constexpr int32_t PracticeMusicFadeMs = 300;
 
 TWobbix* CharacterOf(const TMultiPlayer& player) {
     if (CurrentLevel == nullptr || player.CharacterIndex < 0 ||
@@ -442,8 +443,23 @@ void TGameMan::StartChallenge(bool load, bool practice) {
     }
 }
 
-TWobProfile* TGameMan::AddProfile(const std::u16string& name, int32_t teamId) {
+void TGameMan::FinishPractice() {
     Trace(TraceGameMan + 38);
+    if (SoundMan != nullptr) {
+        SoundMan->FadeOutMusic(PracticeMusicFadeMs);
+        SoundMan->NextMusicTrack();
+    }
+    SetInGame(false);
+    MatchSettings->Practice = false;
+    LobbySettings->Practice = false;
+    if (SelectedProfile != nullptr) {
+        SelectedProfile->Practice = false;
+    }
+    StartChallenge(false, false);
+}
+
+TWobProfile* TGameMan::AddProfile(const std::u16string& name, int32_t teamId) {
+    Trace(TraceGameMan + 39);
     Profiles.push_back(std::make_unique<TWobProfile>(this));
     Profiles.back()->Name = name;
     Profiles.back()->TeamId = teamId;
@@ -452,7 +468,7 @@ TWobProfile* TGameMan::AddProfile(const std::u16string& name, int32_t teamId) {
 }
 
 void TGameMan::SelectProfile(int32_t index) {
-    Trace(TraceGameMan + 39);
+    Trace(TraceGameMan + 40);
     if (Profiles.empty()) {
         SelectedProfile = nullptr;
         SelectedProfileIndex = 0;
@@ -463,7 +479,7 @@ void TGameMan::SelectProfile(int32_t index) {
 }
 
 void TGameMan::LoadProfiles() {
-    Trace(TraceGameMan + 40);
+    Trace(TraceGameMan + 41);
     if (!GameSaveFile.empty()) {
         // A damaged save keeps the profiles read before the damage.
         LoadGameSave(GameSaveFile, Profiles, this);
@@ -472,7 +488,7 @@ void TGameMan::LoadProfiles() {
 }
 
 void TGameMan::SaveProfiles() {
-    Trace(TraceGameMan + 41);
+    Trace(TraceGameMan + 42);
     if (!GameSaveFile.empty()) {
         SaveGameSave(GameSaveFile, Profiles);
     }
@@ -481,7 +497,7 @@ void TGameMan::SaveProfiles() {
 // ---- Pause and the way back to the lobby ----
 
 void TGameMan::TogglePause(int32_t slot) {
-    Trace(TraceGameMan + 42);
+    Trace(TraceGameMan + 43);
     Paused = !Paused;
     if (slot == -1) {
         return;
@@ -491,7 +507,7 @@ void TGameMan::TogglePause(int32_t slot) {
 }
 
 void TGameMan::ReturnToLobby() {
-    Trace(TraceGameMan + 43);
+    Trace(TraceGameMan + 44);
     SetInGame(false);
     Paused = false;
     WaitingForPlayers = false;

@@ -86,6 +86,8 @@ float MatchSpeedFactor(int32_t speedIndex);
 // Fade commands.
 inline constexpr const char* FadeSwapLevels = "~swap_levels~";
 inline constexpr const char* FadeQuit = "~quit~";
+// Ends a practice match and starts the challenge for real.
+inline constexpr const char* FadeFinishPractice = "finish practise";
 // The main-loop command that swaps to the other level slot.
 constexpr int32_t SwapLevelsCommand = 6;
 
@@ -147,6 +149,8 @@ struct TLevelHooks {
     std::function<void()> CountDesyncStep;
     // After every step: the match scores; the end of a magic gate's effect.
     std::function<void()> UpdateScores;
+    // The fade of a finished practice has ended.
+    std::function<void()> FinishPractice;
     std::function<void()> OnLevelRestart;
     // The in-game menu is shown, so local players get no input.
     std::function<bool()> MenuVisible;

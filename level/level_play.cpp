@@ -454,6 +454,8 @@ void TLevel::RunFadeCommand(const std::string& command) {
         MainLoopCommand = SwapLevelsCommand;
     } else if (command == FadeQuit) {
         QuitRequested = true;
+    } else if (command == FadeFinishPractice) {
+        Tell(LevelHooks.FinishPractice);
     }
 }
 

@@ -3,13 +3,14 @@
 # and wobbix-sim and the level tests built here with Clang at -O0 and at -O2. Every build runs the
 # determinism test (nine scripted characters; it also checks the stored hash), the match runs of the level
 # tests (demo levels whose boosts and winds act), wobbix-sim on a demo level and wobbix-sim playing a
-# capture-the-flag match of eight computer players that steer themselves; one line per build and run is
+# capture-the-flag match of eight computer players that steer themselves and a scripted touch-last match in
+# which the Secret is stolen and a Buck makes the players change places; one line per build and run is
 # printed, and the script fails when any hash differs.
 #
 #   determinism.sh [GCC_BUILD]
 #   environment: SIM_LEVEL (default Logo), SIM_STEPS (default 2000), MATCH_LEVEL (default MED5_Sepaw),
-#   MATCH_MODE (default flag), MATCH_BOTS (default 8), CLANG_BUILD_PREFIX (default build-determinism-clang:
-#   the Clang builds go to <prefix>0 and <prefix>2)
+#   MATCH_MODE (default flag), MATCH_BOTS (default 8), TOUCH_LEVEL (default SUR2_Flop), CLANG_BUILD_PREFIX
+#   (default build-determinism-clang: the Clang builds go to <prefix>0 and <prefix>2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,7 @@ steps=${SIM_STEPS:-2000}
 match_level=${MATCH_LEVEL:-MED5_Sepaw}
 match_mode=${MATCH_MODE:-flag}
 match_bots=${MATCH_BOTS:-8}
+touch_level=${TOUCH_LEVEL:-SUR2_Flop}
 prefix=${CLANG_BUILD_PREFIX:-build-determinism-clang}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -57,13 +59,21 @@ for i in "${!builds[@]}"; do
     match_out=$("$dir/level/wobbix-sim" --data "$data" --level "$match_level" --mode "$match_mode" \
         --bots "$match_bots" --steps "$steps" 2>&1) || failed=1
     match_hash=$(printf '%s\n' "$match_out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | tail -n 1)
+    touch_out=$("$dir/level/wobbix-sim" --data "$data" --level "$touch_level" --mode touch --steps "$steps" \
+        --events 2>&1) || failed=1
+    touch_hash=$(printf '%s\n' "$touch_out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | tail -n 1)
+    if ! printf '%s\n' "$touch_out" | grep -q ' steal ' || ! printf '%s\n' "$touch_out" | grep -q ' exchange '; then
+        echo "determinism: $touch_level --mode touch showed no steal or no exchange" >&2
+        failed=1
+    fi
     test_hashes+=("${test_hash:-none}")
     sim_hashes+=("${sim_hash:-none}")
-    match_hashes+=("${runs_hash:-none}/${match_hash:-none}")
+    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}")
     printf 'determinism: %-12s test %s   wobbix-sim %s %s steps: %s\n' "${names[$i]}" "${test_hash:-none}" \
         "$level" "$steps" "${sim_hash:-none}"
     printf 'determinism: %-12s match runs %s  wobbix-sim %s --mode %s --bots %s: %s\n' "${names[$i]}" \
         "${runs_hash:-none}" "$match_level" "$match_mode" "$match_bots" "${match_hash:-none}"
+    printf 'determinism: %-12s wobbix-sim %s --mode touch: %s\n' "${names[$i]}" "$touch_level" "${touch_hash:-none}"
 done
 
 for i in "${!builds[@]}"; do

@@ -254,38 +254,40 @@ std::vector<Bytes> MessageSeeds() {
             dg::TimeScaleMessage(300, 1.2f, 50.0f, 200.0f, 50.0f),
             dg::CreateFailedMessage(),
             dg::VersionMismatchMessage()};
-    // Game saves: a new profile, a career played some way with a save of a version without careers behind
-    // it, and one whose profile stores fewer records than the career has.
-    std::vector<Bytes> GameSaveSeeds() {
-        std::vector<Bytes> seeds;
-        wx::datagen::GameSaveFile fresh;
-        fresh.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Player", 5));
-        seeds.push_back(wx::datagen::BuildGameSave(fresh));
-        wx::datagen::GameSaveFile played;
-        wx::datagen::GameSaveProfile career = wx::datagen::NewGameSaveProfile(u"Zo\u00eb", 2);
-        career.AISkill = 3;
-        career.Started = true;
-        career.CurrentChallenge = 5;
-        career.Successes = 1;
-        career.HintFlags = {false, true, false, true};
-        for (size_t i = 0; i < 8; ++i) {
-            career.Challenges[i].Unlocked = true;
-            career.Challenges[i].Completed = i < 4;
-            career.Challenges[i].Attempts = static_cast<int32_t>(i % 3);
-            career.Challenges[i].BestRank = i < 4 ? 0 : 1000;
-        }
-        played.Profiles.push_back(career);
-        wx::datagen::GameSaveProfile older;
-        older.Name = u"Old";
-        older.WithCareer = false;
-        played.Profiles.push_back(older);
-        seeds.push_back(wx::datagen::BuildGameSave(played));
-        wx::datagen::GameSaveFile shortCareer;
-        shortCareer.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Short", 8));
-        shortCareer.Profiles[0].Challenges.resize(3);
-        seeds.push_back(wx::datagen::BuildGameSave(shortCareer));
-        return seeds;
+}
+
+// Game saves: a new profile, a career played some way with a save of a version without careers behind
+// it, and one whose profile stores fewer records than the career has.
+std::vector<Bytes> GameSaveSeeds() {
+    std::vector<Bytes> seeds;
+    wx::datagen::GameSaveFile fresh;
+    fresh.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Player", 5));
+    seeds.push_back(wx::datagen::BuildGameSave(fresh));
+    wx::datagen::GameSaveFile played;
+    wx::datagen::GameSaveProfile career = wx::datagen::NewGameSaveProfile(u"Zo\u00eb", 2);
+    career.AISkill = 3;
+    career.Started = true;
+    career.CurrentChallenge = 5;
+    career.Successes = 1;
+    career.HintFlags = {false, true, false, true};
+    for (size_t i = 0; i < 8; ++i) {
+        career.Challenges[i].Unlocked = true;
+        career.Challenges[i].Completed = i < 4;
+        career.Challenges[i].Attempts = static_cast<int32_t>(i % 3);
+        career.Challenges[i].BestRank = i < 4 ? 0 : 1000;
     }
+    played.Profiles.push_back(career);
+    wx::datagen::GameSaveProfile older;
+    older.Name = u"Old";
+    older.WithCareer = false;
+    played.Profiles.push_back(older);
+    seeds.push_back(wx::datagen::BuildGameSave(played));
+    wx::datagen::GameSaveFile shortCareer;
+    shortCareer.Profiles.push_back(wx::datagen::NewGameSaveProfile(u"Short", 8));
+    shortCareer.Profiles[0].Challenges.resize(3);
+    seeds.push_back(wx::datagen::BuildGameSave(shortCareer));
+    return seeds;
+}
 
 } // namespace
 

@@ -231,5 +231,25 @@ TEST_F(GameManMatchTest, TheWayBackToTheLobbyLeavesTheMatchWithComputerPlayers) 
     }
 }
 
+TEST_F(GameManMatchTest, APracticeEndsByItsFadeAndTheChallengeStartsForReal) {
+    TWobProfile& profile = *Manager->AddProfile(u"Ann", 5);
+    profile.HintFlags = {false, false, false, false};
+    Manager->StartChallenge(false, true);
+    ASSERT_TRUE(Manager->InMatch);
+    EXPECT_TRUE(MatchSettings->Practice);
+    EXPECT_EQ(MatchSettings->PlayerCount, 1) << "a practice is played alone";
+    EXPECT_EQ(profile.Challenges[0].Attempts, 1);
+    // The fade the practice's end key starts runs its command when it is over.
+    CurrentLevel->StartFade(0u, 0xFF000000u, 2, FadeFinishPractice);
+    for (int32_t i = 0; i < 5; ++i) {
+        CurrentLevel->PlayStep();
+    }
+    EXPECT_TRUE(Manager->InMatch);
+    EXPECT_FALSE(MatchSettings->Practice);
+    EXPECT_FALSE(LobbySettings->Practice);
+    EXPECT_EQ(MatchSettings->PlayerCount, 2) << "the challenge's opponent is back";
+    EXPECT_EQ(profile.Challenges[0].Attempts, 2);
+}
+
 } // namespace
 } // namespace wx

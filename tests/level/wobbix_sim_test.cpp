@@ -194,8 +194,8 @@ TEST_F(WobbixSimTest, AMatchRunsThroughTheGameManagerFromTheLobbyToItsWinner) {
         const char* Level;
         const char* Mode;
     };
-    for (const Match match :
-         {Match{"MED2_Swap", "diamonds"}, Match{"TUK1_TukTuk", "race"}, Match{"TUK1_TukTuk", "flag"}}) {
+    for (const Match match : {Match{"MED2_Swap", "touch"}, Match{"MED2_Swap", "diamonds"}, Match{"TUK1_TukTuk", "race"},
+                              Match{"TUK1_TukTuk", "flag"}}) {
         SCOPED_TRACE(std::string(match.Level) + " " + match.Mode);
         ASSERT_EQ(Run({"--level", match.Level, "--match", "--mode", match.Mode, "--bots", "3", "--steps", "30000"}), 0)
             << Errors;
