@@ -899,6 +899,12 @@ private:
     std::vector<TMeshTriangle> MeshTriangles_;
     // Starts the face animation found for a request (steps 4 and 5 of a face request).
     bool StartFaceAnim(TFrmAnim* animation, bool force, bool flag, bool pitched, float volume);
+    // The first steps of every face or voice request: no face while dead or while the level mutes them; a
+    // request with a delay is stored for later (true); a request that comes now may start unless the voice
+    // is busy or a playing face does not give way (which is stopped, with its sound when stopSound is set).
+    bool FacesSilenced() const;
+    bool StoreDelayedRequest(int32_t delay, const std::string& file, int32_t number, bool force, bool flag);
+    bool FaceMayStart(bool force, bool stopSound);
 };
 
 // The default rolling-sound tables: other materials, material 1, material 2.

@@ -114,20 +114,27 @@ bool TWobbix::StartFaceAnim(TFrmAnim* animation, bool force, bool flag, bool pit
     return true;
 }
 
-bool TWobbix::PlayAnimation(int32_t number, bool force, bool pitched, int32_t delay, bool flag) {
+bool TWobbix::FacesSilenced() const {
     Trace(TraceFace + 4);
-    if (Dead || (Level != nullptr && Level->FacesMuted())) {
+    return Dead || (Level != nullptr && Level->FacesMuted());
+}
+
+bool TWobbix::StoreDelayedRequest(int32_t delay, const std::string& file, int32_t number, bool force, bool flag) {
+    Trace(TraceFace + 5);
+    if (delay <= 0) {
+        PendingDelay = 0;
         return false;
     }
-    if (delay > 0) {
-        PendingDelay = delay;
-        PendingFile.clear();
-        PendingNumber = number;
-        PendingForce = force;
-        PendingFlag = flag;
-        return false;
-    }
-    PendingDelay = 0;
+    PendingDelay = delay;
+    PendingFile = file;
+    PendingNumber = number;
+    PendingForce = force;
+    PendingFlag = flag;
+    return true;
+}
+
+bool TWobbix::FaceMayStart(bool force, bool stopSound) {
+    Trace(TraceFace + 6);
     if (!force && VoiceBusy()) {
         return false;
     }
@@ -136,7 +143,15 @@ bool TWobbix::PlayAnimation(int32_t number, bool force, bool pitched, int32_t de
         if (FaceAnim->PlayFlag2 == 0 || !force) {
             return false;
         }
-        FaceAnim->Stop(true);
+        FaceAnim->Stop(stopSound);
+    }
+    return true;
+}
+
+bool TWobbix::PlayAnimation(int32_t number, bool force, bool pitched, int32_t delay, bool flag) {
+    Trace(TraceFace + 7);
+    if (FacesSilenced() || StoreDelayedRequest(delay, {}, number, force, flag) || !FaceMayStart(force, true)) {
+        return false;
     }
     TFrmAnimMan* animations = FrameAnimsOf(Level);
     TFrmAnim* animation = animations != nullptr ? animations->GetAnim(FaceFileName(number), Id) : nullptr;
@@ -147,33 +162,16 @@ bool TWobbix::PlayAnimation(int32_t number, bool force, bool pitched, int32_t de
 }
 
 bool TWobbix::PlayFace(int32_t number, bool force, int32_t delay, bool flag) {
-    Trace(TraceFace + 5);
+    Trace(TraceFace + 8);
     return PlayAnimation(number, force, true, delay, flag);
 }
 
 bool TWobbix::PlayVoice(const std::string& file, bool force, float volume, int32_t delay, bool flag) {
-    Trace(TraceFace + 6);
-    if (file == NoSound || Dead || (Level != nullptr && Level->FacesMuted())) {
+    Trace(TraceFace + 9);
+    // The new line talks over the end of an old one that gives way.
+    if (file == NoSound || FacesSilenced() || StoreDelayedRequest(delay, file, -1, force, flag) ||
+        !FaceMayStart(force, false)) {
         return false;
-    }
-    if (delay > 0) {
-        PendingDelay = delay;
-        PendingFile = file;
-        PendingNumber = -1;
-        PendingForce = force;
-        PendingFlag = flag;
-        return false;
-    }
-    PendingDelay = 0;
-    if (!force && VoiceBusy()) {
-        return false;
-    }
-    if (FaceShown()) {
-        if (FaceAnim->PlayFlag2 == 0 || !force) {
-            return false;
-        }
-        // The new line talks over the end of the old one.
-        FaceAnim->Stop(false);
     }
     TFrmAnimMan* animations = FrameAnimsOf(Level);
     TFrmAnim* animation = animations != nullptr ? animations->GetAnimForSound(Id, file) : nullptr;
@@ -198,20 +196,14 @@ bool TWobbix::PlayVoice(const std::string& file, bool force, float volume, int32
 }
 
 bool TWobbix::Say(const std::string& file, bool force, int32_t delay, bool flag) {
-    Trace(TraceFace + 7);
+    Trace(TraceFace + 10);
     return PlayVoice(file, force, 1.0f, delay, flag);
 }
 
 TFrmAnim* TWobbix::PlayAnimationFile(const std::string& file, bool force, bool flag) {
-    Trace(TraceFace + 8);
-    if (Dead || (Level != nullptr && Level->FacesMuted()) || (!force && VoiceBusy())) {
+    Trace(TraceFace + 11);
+    if (FacesSilenced() || !FaceMayStart(force, true)) {
         return nullptr;
-    }
-    if (FaceShown()) {
-        if (FaceAnim->PlayFlag2 == 0 || !force) {
-            return nullptr;
-        }
-        FaceAnim->Stop(true);
     }
     TFrmAnimMan* animations = FrameAnimsOf(Level);
     TFrmAnim* animation = animations != nullptr ? animations->GetAnim(file, Id) : nullptr;
@@ -223,14 +215,14 @@ TFrmAnim* TWobbix::PlayAnimationFile(const std::string& file, bool force, bool f
 }
 
 void TWobbix::StopFace() {
-    Trace(TraceFace + 9);
+    Trace(TraceFace + 12);
     if (FaceAnim != nullptr) {
         FaceAnim->Stop(true);
     }
 }
 
 bool TWobbix::VoiceBusy() {
-    Trace(TraceFace + 10);
+    Trace(TraceFace + 13);
     if (Participant) {
         return false;
     }
@@ -242,7 +234,7 @@ bool TWobbix::VoiceBusy() {
 }
 
 void TWobbix::StepVoiceTimers() {
-    Trace(TraceFace + 11);
+    Trace(TraceFace + 14);
     // The pain voice waits out the hurt timer that acid sets; once it has run out, the next acid tick
     // hurts again (and draws its new length).
     if (HurtTimer > 0) {
@@ -267,7 +259,7 @@ void TWobbix::StepVoiceTimers() {
 // ---- Voice lines ----
 
 void TWobbix::BumpVoice() {
-    Trace(TraceFace + 12);
+    Trace(TraceFace + 15);
     if (BumpCooldown > 0) {
         return;
     }
@@ -287,7 +279,7 @@ void TWobbix::BumpVoice() {
 }
 
 void TWobbix::Laugh() {
-    Trace(TraceFace + 13);
+    Trace(TraceFace + 16);
     if (Level != nullptr && Level->LevelKey() == LogoKey && Level->Tick() < LogoQuietSteps) {
         return;
     }
@@ -301,7 +293,7 @@ void TWobbix::Laugh() {
 }
 
 void TWobbix::Purr() {
-    Trace(TraceFace + 14);
+    Trace(TraceFace + 17);
     if (PurrCooldown > 0) {
         return;
     }
@@ -312,7 +304,7 @@ void TWobbix::Purr() {
 }
 
 void TWobbix::TeleportVoice() {
-    Trace(TraceFace + 15);
+    Trace(TraceFace + 18);
     if (Participant) {
         Say("Pinks\\teleport.ogg", false, 0, true);
     }
@@ -321,19 +313,19 @@ void TWobbix::TeleportVoice() {
 // ---- Message ----
 
 void TWobbix::ShowMessage(const std::u16string& text) {
-    Trace(TraceFace + 16);
+    Trace(TraceFace + 19);
     MessageText = text;
     MessageDuration = MessageSteps;
     MessageTimer = MessageSteps;
 }
 
 void TWobbix::StepMessage() {
-    Trace(TraceFace + 17);
+    Trace(TraceFace + 20);
     MessageTimer = std::max(MessageTimer - 1, 0);
 }
 
 void TWobbix::ClearMessage() {
-    Trace(TraceFace + 18);
+    Trace(TraceFace + 21);
     MessageText.clear();
     MessageDuration = 0;
     MessageTimer = 0;
@@ -342,13 +334,13 @@ void TWobbix::ClearMessage() {
 // ---- Texture of a face frame ----
 
 void TWobbix::UpdateDetailLevel() {
-    Trace(TraceFace + 19);
+    Trace(TraceFace + 22);
     const double zoom = Level != nullptr ? static_cast<double>(Level->DetailZoom()) : 1.0;
     DetailLevel = std::clamp(RoundInt(zoom * DetailPerZoom), 0, FullDetail);
 }
 
 TMyTexture* TWobbix::CurrentTexture() {
-    Trace(TraceFace + 20);
+    Trace(TraceFace + 23);
     UpdateDetailLevel();
     TMyTexture* texture = nullptr;
     if (FaceShown() && FaceAnim->CurrentTexture != nullptr) {
@@ -364,7 +356,7 @@ TMyTexture* TWobbix::CurrentTexture() {
 }
 
 void TWobbix::GetTexCoords(std::vector<TMyPoint>& out) {
-    Trace(TraceFace + 21);
+    Trace(TraceFace + 24);
     TMyTexture* texture = CurrentTexture();
     if (texture == nullptr) {
         return;
@@ -401,7 +393,7 @@ void TWobbix::GetTexCoords(std::vector<TMyPoint>& out) {
 }
 
 TMyPoint TWobbix::MouthPoint() const {
-    Trace(TraceFace + 22);
+    Trace(TraceFace + 25);
     if (Count <= MouthVertex || Vertices.size() <= static_cast<size_t>(MouthVertex)) {
         return {CenterX, CenterY};
     }
