@@ -118,4 +118,15 @@ const std::array<TNetGame_Level, NetGameLevelCount>& NetGameLevels() {
     return Table;
 }
 
+int32_t NetGameLevelIndex(const std::string& mapFile) {
+    Trace(TraceLevelTable + 1);
+    const auto& levels = NetGameLevels();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].MapFile == mapFile) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 } // namespace wx

@@ -35,5 +35,7 @@ struct TNetGame_Level {
 
 // The table, with the display names of entries 0 to 19 taken from the language table as it is now.
 const std::array<TNetGame_Level, NetGameLevelCount>& NetGameLevels();
+// The entry whose level file is this one (a file name below the levels folder); -1 for none.
+int32_t NetGameLevelIndex(const std::string& mapFile);
 
 } // namespace wx

@@ -322,17 +322,6 @@ void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bo
     settings.RebuildTeams();
 }
 
-// The level's place in the built-in level table, so that the match takes its default targets; -1 outside.
-int32_t TableIndexOf(const std::string& levelName) {
-    const std::string file = levelName.substr(levelName.find_last_of('\\') + 1);
-    for (int32_t i = 0; i < NetGameLevelCount; ++i) {
-        if (NetGameLevels()[static_cast<size_t>(i)].MapFile == file) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 // What the match type counts for the character of each player slot.
 void PrintScores(const TLevel& level) {
     Trace(TraceWobbixSim + 17);
@@ -407,7 +396,9 @@ int Simulate(const TSimOptions& options) {
     if (options.Match && LobbySettings != nullptr) {
         // As a player starts one: the lobby's settings, then the game manager's start on the loaded level.
         SetUpMatch(*LobbySettings, *options.Mode, options.Bots, options.Skill);
-        if (const int32_t index = TableIndexOf(options.LevelName); index >= 0) {
+        // The level's place in the built-in level table, so that the match takes its default targets.
+        const std::string file = options.LevelName.substr(options.LevelName.find_last_of('\\') + 1);
+        if (const int32_t index = NetGameLevelIndex(file); index >= 0) {
             LobbySettings->SetLevel(index);
         }
         GameMan->StartMatch(false);

@@ -21,16 +21,6 @@ namespace {
 
 using MatchFlow = test::ProgramFixture;
 
-// The table entry of the level.
-int32_t TableIndex(const std::string& file) {
-    for (int32_t i = 0; i < NetGameLevelCount; ++i) {
-        if (NetGameLevels()[static_cast<size_t>(i)].MapFile == file) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 TEST_F(MatchFlow, AMatchGoesFromTheLobbyToItsResultsAndItsReplayAndBackToTheMenuLevel) {
     Start();
     ASSERT_TRUE(
@@ -42,7 +32,7 @@ TEST_F(MatchFlow, AMatchGoesFromTheLobbyToItsResultsAndItsReplayAndBackToTheMenu
     // A race of one lap on Blower against three computer players.
     TGameSettings& lobby = *LobbySettings;
     lobby.Mode = ModeRace;
-    lobby.SetLevel(TableIndex("TUK1_TukTuk.map"));
+    lobby.SetLevel(NetGameLevelIndex("TUK1_TukTuk.map"));
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_NE(lobby.AddPlayer(u"comp", true, 0, true), nullptr);
         lobby.Players[static_cast<size_t>(lobby.PlayerCount - 1)].AISkill = 4;
