@@ -16,7 +16,7 @@
 #include "level/world_hash.h"
 #include "media/mdx.h"
 #include "media/tex_lib.h"
-#include "support/demo_data.h"
+#include "support/demo_match.h"
 #include "world/game_events.h"
 #include "world/wobbix.h"
 
@@ -31,34 +31,26 @@
 namespace wx {
 namespace {
 
-class BotPlayTest : public ::testing::Test {
+class BotPlayTest : public test::DemoMatchTest {
 protected:
     void SetUp() override {
-        // The characters take their figures from the demo data's object library.
-        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
-        Archives = std::make_unique<TMassFile>(test::DemoDataRoot().string() + "/");
-        MassFile = Archives.get();
+        DemoMatchTest::SetUp();
         // The textured objects take their shape, and so the boosts their places, from the textures.
         Lib = std::make_unique<TTexLib>(MDX, Archives->DataRoot());
         SavedTexLib = TexLib;
         TexLib = Lib.get();
-        SavedSettings = MatchSettings;
-        MatchSettings = &Settings;
         // A match runs (rather than the free play of a level shown behind the menus).
         SavedInMatch = LevelHooks.InMatch;
         LevelHooks.InMatch = [] { return true; };
     }
 
     void TearDown() override {
+        // The level goes while the texture registry it took its textures from still stands.
         Level.reset();
-        CurrentLevel = nullptr;
-        CurrentLevelMedia = nullptr;
-        MatchSettings = SavedSettings;
         LevelHooks.InMatch = SavedInMatch;
         TexLib = SavedTexLib;
         Lib.reset();
-        MassFile = nullptr;
-        Archives.reset();
+        DemoMatchTest::TearDown();
     }
 
     // Slot 0 and the humans: people (the local one is localSlot); then the computer players at the skill.
@@ -109,13 +101,9 @@ protected:
         }
     }
 
-    std::unique_ptr<TMassFile> Archives;
     std::unique_ptr<TTexLib> Lib;
     TTexLib* SavedTexLib = nullptr;
     std::function<bool()> SavedInMatch;
-    TGameSettings Settings;
-    TGameSettings* SavedSettings = nullptr;
-    std::unique_ptr<TLevel> Level;
     std::vector<TGameEvent> Events;
 };
 

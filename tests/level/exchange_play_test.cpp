@@ -15,7 +15,7 @@
 #include "datagen/typed_writer.h"
 #include "level/game_settings.h"
 #include "level/world_hash.h"
-#include "support/demo_data.h"
+#include "support/demo_match.h"
 #include "world/controls.h"
 #include "world/game_events.h"
 #include "world/wobbix.h"
@@ -37,26 +37,8 @@ using datagen::MatchFixtureOptions;
 // The control byte of a player slot for the coming step, chosen from the world as it stands.
 using TSteer = std::function<uint8_t(int32_t slot)>;
 
-class ExchangePlayTest : public ::testing::Test {
+class ExchangePlayTest : public test::DemoMatchTest {
 protected:
-    void SetUp() override {
-        // The characters take their figures from the demo data's object library.
-        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
-        Archives = std::make_unique<TMassFile>(test::DemoDataRoot().string() + "/");
-        MassFile = Archives.get();
-        SavedSettings = MatchSettings;
-        MatchSettings = &Settings;
-    }
-
-    void TearDown() override {
-        Level.reset();
-        CurrentLevel = nullptr;
-        CurrentLevelMedia = nullptr;
-        MatchSettings = SavedSettings;
-        MassFile = nullptr;
-        Archives.reset();
-    }
-
     // Two players of teams 0 and 1; the human of localSlot plays at this machine, the other at another.
     void SetUpMatch(int32_t mode, int32_t localSlot) {
         Settings.Reset();
@@ -103,10 +85,6 @@ protected:
                                                   [kind](const TGameEvent& event) { return event.Kind == kind; }));
     }
 
-    std::unique_ptr<TMassFile> Archives;
-    TGameSettings Settings;
-    TGameSettings* SavedSettings = nullptr;
-    std::unique_ptr<TLevel> Level;
     std::vector<TGameEvent> Events;
 };
 

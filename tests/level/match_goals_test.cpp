@@ -16,7 +16,7 @@
 #include "datagen/typed_writer.h"
 #include "level/game_settings.h"
 #include "level/world_hash.h"
-#include "support/demo_data.h"
+#include "support/demo_match.h"
 #include "world/boost.h"
 #include "world/controls.h"
 #include "world/game_events.h"
@@ -40,26 +40,8 @@ using datagen::MatchFixtureOptions;
 // The control byte of a player slot for the coming step, chosen from the world as it stands.
 using TSteer = std::function<uint8_t(const TLevel& level, int32_t slot)>;
 
-class MatchGoalsTest : public ::testing::Test {
+class MatchGoalsTest : public test::DemoMatchTest {
 protected:
-    void SetUp() override {
-        // The characters take their figures from the demo data's object library.
-        ASSERT_TRUE(test::DemoDataWritten()) << "the demo data tool failed";
-        Archives = std::make_unique<TMassFile>(test::DemoDataRoot().string() + "/");
-        MassFile = Archives.get();
-        SavedSettings = MatchSettings;
-        MatchSettings = &Settings;
-    }
-
-    void TearDown() override {
-        Level.reset();
-        CurrentLevel = nullptr;
-        CurrentLevelMedia = nullptr;
-        MatchSettings = SavedSettings;
-        MassFile = nullptr;
-        Archives.reset();
-    }
-
     // The match of the mode with the players' teams; slot 0 is this machine's human unless localSlot says
     // which human plays here (the others are humans of other machines).
     void SetUpMatch(int32_t mode, const std::vector<int32_t>& teams, int32_t localSlot = 0) {
@@ -118,10 +100,6 @@ protected:
     int32_t Mode = ModeTouchLast;
     std::vector<int32_t> Teams{0};
     int32_t LocalSlot = 0;
-    std::unique_ptr<TMassFile> Archives;
-    TGameSettings Settings;
-    TGameSettings* SavedSettings = nullptr;
-    std::unique_ptr<TLevel> Level;
     std::vector<TGameEvent> Events;
 };
 
