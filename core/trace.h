@@ -95,6 +95,10 @@ enum TraceUnit : int32_t {
     TraceWobbixBot = 75000,
     TraceWobProfile = 76000,
     TraceGameMessages = 77000,
+    TraceLevelCues = 78000,
+    TraceLevelHud = 79000,
+    TraceLevelHints = 80000,
+    TraceLevelTransition = 81000,
 };
 
 constexpr int32_t TraceRingSize = 101;

@@ -319,7 +319,7 @@ void TGameMan::FinishMatch(int32_t winner) {
         }
     }
     if (CurrentLevel != nullptr) {
-        CurrentLevel->NarrationQueue.clear();
+        CurrentLevel->ClearNarrationQueue();
         const char* line = "Dubb\\FinishX.ogg";
         switch (outcome) {
         case TOutcome::YouWin:

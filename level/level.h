@@ -853,6 +853,34 @@ public:
     // The winds that push particles blow the level's placed emitters (steps of parity 1).
     void PushParticlesByWinds();
 
+    // ---- Cues and the narrator (level_cues.cpp) ----
+    // The narrator's step: the queue plays its next entry once the one before has ended and its pause is over.
+    void UpdateNarration();
+    // The leader's cue at the end of every play step.
+    void AnnounceLeader();
+    // Every restart: no leader score, no lap announced, an empty queue, nothing playing, cues on.
+    void ResetCues();
+    // The queue empties; what plays goes on.
+    void ClearNarrationQueue();
+
+    // ---- Floating hints (level_hints.cpp) ----
+    void AgeScoreHints(int32_t steps);
+    void AgeXHints(int32_t steps);
+    // The score hints, the text hints and the text-hint id counter emptied.
+    void ClearHints();
+    // The overlays of each view's frame, in main-layer coordinates or the HUD space as they say.
+    void DrawScoreHints();
+    void DrawCaptions();
+    void DrawMouseAim();
+    void DrawCharacterFlash();
+    void DrawMatchEndFlash();
+
+    // ---- The on-screen display and the chat panel (level_hud.cpp) ----
+    void DrawControllerHints();
+    void DrawNameTags();
+    void DrawViewportHUD();
+    void DrawChatPanel();
+
     // ---- The frame, the camera and the loading screen (level_render.cpp) ----
 
     // What the frame asks of the game manager and the menu, which live above the level; the game manager

@@ -231,8 +231,8 @@ void TLevel::PlayStep() {
 
     Reseed(Tick);
     StageMarker(0);
-    // First cut: the quests tick here, start what waits for the second step (when SecondStep), and the
-    // narrator's queue advances.
+    // The quests tick here and start what waits for the second step (when SecondStep).
+    UpdateNarration();
     StageMarker(1);
 
     Reseed(Tick);
@@ -256,7 +256,8 @@ void TLevel::PlayStep() {
         Wobbixs->UpdateAll();
     }
     StageMarker(17);
-    // First cut: the score hints and the text hints age here.
+    AgeScoreHints(steps);
+    AgeXHints(steps);
     if (Wobbixs != nullptr) {
         Wobbixs->CheckPickups();
     }
@@ -304,7 +305,7 @@ void TLevel::PlayStep() {
     FirstStep = false;
 
     Tell(LevelHooks.UpdateScores);
-    // First cut: the leader announcement runs here.
+    AnnounceLeader();
 }
 
 void TLevel::CountdownCues() {
@@ -507,10 +508,7 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
     RestartTicks = 0;
     FinishFlash = 0;
     TimeRaceLeft = TimeRace ? TimeRaceSteps : 0;
-    // First cut of the narrator's reset: the queue empties; the leader score, lap counter, current narration
-    // and pause follow with it.
-    NarrationQueue.clear();
-    CuesMuted = false;
+    ResetCues();
     if (!keepCheckpoint) {
         RestartKeepCheckpoint = false;
     }
@@ -536,7 +534,7 @@ void TLevel::Restart(bool replay, bool keepCheckpoint) {
         CurrentRandom().RandSeed = RestartSeed;
         FlashStep = 0;
         FlashLevel = 0;
-        // First cut: the score hints, the text hints and the text-hint id counter are emptied here.
+        ClearHints();
         if (SoundMan != nullptr) {
             SoundMan->DetachSoundPositions();
         }

@@ -144,12 +144,21 @@ void TLevel::RenderFrame(bool drawMenu) {
     // then the main layer becomes current for the overlays of the main plane.
     Layers->DrawAll(Setup == nullptr || Setup->Background);
 
-    // The overlays of the match presentation go here in this order as they are built: the controller
-    // hints, the quest arrows, the character flash and the match-end flash; then on the base material
-    // without lighting the score hints, the name tags, the captions, the mouse aim pointer (not in a
-    // replay) and the viewport display.
+    // The overlays of the match presentation, in the main plane first, then on the base material without
+    // lighting.
+    DrawControllerHints();
+    // The quests' objective arrows go here.
+    DrawCharacterFlash();
+    DrawMatchEndFlash();
     base.Apply();
     MDX.SetLighting(false);
+    DrawScoreHints();
+    DrawNameTags();
+    DrawCaptions();
+    if (!ReplayMode) {
+        DrawMouseAim();
+    }
+    DrawViewportHUD();
 
     if (AskHook(FrameHooks.Paused)) {
         TMyRect veil = VisibleRect;
@@ -159,7 +168,7 @@ void TLevel::RenderFrame(bool drawMenu) {
     if (drawMenu && FrameHooks.DrawMenu) {
         FrameHooks.DrawMenu();
     }
-    // The chat panel is drawn here, just before the fade, once it exists.
+    DrawChatPanel();
     DrawFade();
 }
 
