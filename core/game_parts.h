@@ -91,6 +91,9 @@ public:
     virtual bool LevelCaptureRequested() const = 0;
     virtual int32_t LevelRecordedLength() const = 0;
     virtual void LevelPlayStep() = 0;
+    // The hand-over of the level transition the current level asks for (the renderer's, drawn when a device
+    // exists).
+    virtual void LevelHandOverTransition() = 0;
     virtual void LevelUpdateSounds(int32_t steps) = 0;
     virtual void LevelCheckRestartTimer() = 0;
     virtual void LevelRestart(bool replay, bool keepCheckpoint) = 0;

@@ -304,6 +304,11 @@ void TForm1::Timer1Timer() {
 
     StepLoop(steps);
     TickSteps = steps;
+    // A level transition that a step began hands over before the next step, here rather than in the frame,
+    // so that it comes at the same point whether a frame is drawn or not.
+    if (Parts.LevelCaptureRequested()) {
+        Parts.LevelHandOverTransition();
+    }
 
     if (QuitRequested) {
         Close();

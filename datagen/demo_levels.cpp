@@ -1038,6 +1038,19 @@ void AddMatchObjects(LevelFile& file, const LevelPlan& plan, const std::vector<L
     objects.Finish();
 }
 
+// The gate level: a teleport that throws its taker ahead, and a magic gate at the far end that leads to the
+// tutorial once the level may be left (it asks for nothing, so at once).
+void AddGateObjects(LevelFile& file, const LevelPlan& plan) {
+    const FloorPath path = PathOf(plan);
+    MatchObjects objects(file, plan);
+    const float landing = path.At(0.55f);
+    objects.AddKind(TeleportBoost(landing, objects.CentreY(landing) - 40.0f, true, false), path.At(0.3f));
+    MagicGate gate;
+    gate.TargetName = std::string(TutorialLevelFile);
+    objects.AddKind(MagicGateBoost(gate), path.At(0.85f));
+    objects.Finish();
+}
+
 // ---- The navigation map of the computer players ----
 
 // The character as the game plays it on a level of normal gravity and jump: its centre rests this far above
@@ -1151,6 +1164,10 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
     builder.Backdrop(BehindRing(w, {0.4f * w, 0.95f * w, FloorTop, foot, -400.0f}));
 
     AddMatchObjects(file, plan, spawns, tableIndex);
+    // After the table come the logo, the tutorial and the gate level.
+    if (tableIndex == LevelTable.size() + 2) {
+        AddGateObjects(file, plan);
+    }
 
     file.Lights = Lights(w);
     file.FixedMaterials = DefaultFixedMaterials();
@@ -1383,6 +1400,9 @@ std::vector<LevelPlan> Plans() {
                      0xFFD0E8F0u,
                      1,
                      1});
+    // The gates: a flat floor with a hump between the teleport's landing and the gate.
+    plans.push_back(
+        {"Gates", 1800.0f, false, {{F::Hump, 1150.0f, 1350.0f, 790.0f, 740.0f}}, 0xFF306090u, 0xFFB0D0F0u, 1, 1});
     return plans;
 }
 
@@ -1403,6 +1423,7 @@ std::vector<std::string> DemoLevelFiles() {
     }
     files.emplace_back(LogoLevelFile);
     files.emplace_back(TutorialLevelFile);
+    files.emplace_back(GateLevelFile);
     return files;
 }
 

@@ -155,8 +155,104 @@ void TLevelFrameDrawer::EnableLightsForRect(const TMyRect& rect, int32_t layer) 
     }
 }
 
-bool TWobbixParts::GraphicsAvailable() const {
+namespace {
+
+TLevel* LevelOfSlot(TLevelSlot slot) {
+    if (slot == TLevelSlot::Current) {
+        return CurrentLevel;
+    }
+    return GameMan != nullptr ? GameMan->OtherLevel : nullptr;
+}
+
+} // namespace
+
+bool TLevelFrameDrawer::HasOtherLevel() const {
     Trace(TraceGameParts + 16);
+    return LevelOfSlot(TLevelSlot::Other) != nullptr;
+}
+
+TFrameTransition TLevelFrameDrawer::Transition(TLevelSlot slot) const {
+    Trace(TraceGameParts + 17);
+    const TLevel* level = LevelOfSlot(slot);
+    if (level == nullptr) {
+        return {};
+    }
+    return TFrameTransition{level->TransitionCapture, level->TransitionCapture2, level->TransitionKind,
+                            level->TransitionTarget, static_cast<uint8_t>(level->ReplayMode ? 1 : 0)};
+}
+
+void TLevelFrameDrawer::SetTransitionFlags(TLevelSlot slot, bool out, bool in) {
+    Trace(TraceGameParts + 18);
+    if (TLevel* level = LevelOfSlot(slot); level != nullptr) {
+        level->TransitionCapture = out;
+        level->TransitionCapture2 = in;
+    }
+}
+
+std::string TLevelFrameDrawer::LevelFileName(TLevelSlot slot) const {
+    Trace(TraceGameParts + 19);
+    const TLevel* level = LevelOfSlot(slot);
+    return level != nullptr ? level->FileName : std::string();
+}
+
+void TLevelFrameDrawer::DrawCenterMessage() {
+    Trace(TraceGameParts + 20);
+}
+
+void TLevelFrameDrawer::CaptureTransition() {
+    Trace(TraceGameParts + 21);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->CaptureTransition();
+    }
+}
+
+void TLevelFrameDrawer::SwapToOtherLevel() {
+    Trace(TraceGameParts + 22);
+    if (GameMan != nullptr) {
+        GameMan->SwapToOtherLevel();
+    }
+}
+
+void TLevelFrameDrawer::LoadLevel(const std::string& fileName) {
+    Trace(TraceGameParts + 23);
+    if (GameMan != nullptr) {
+        GameMan->LoadLevel(fileName, 0);
+    }
+}
+
+void TLevelFrameDrawer::RestartLevel(uint8_t restartMode) {
+    Trace(TraceGameParts + 24);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->Restart(restartMode != 0, false);
+    }
+}
+
+void TLevelFrameDrawer::StartTransitionAtFirstCharacter(int32_t kind) {
+    Trace(TraceGameParts + 25);
+    if (CurrentLevel == nullptr) {
+        return;
+    }
+    const TWobbix* first = CurrentLevel->FirstCharacter();
+    const TMyPoint centre = first != nullptr ? TMyPoint{first->CenterX, first->CenterY} : TMyPoint{0.0f, 0.0f};
+    CurrentLevel->StartTransition(kind, centre, 0, {}, 0);
+}
+
+void TLevelFrameDrawer::FinishTeleport() {
+    Trace(TraceGameParts + 26);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->FinishTeleport();
+    }
+}
+
+void TLevelFrameDrawer::CancelTransition(TLevelSlot slot) {
+    Trace(TraceGameParts + 27);
+    if (TLevel* level = LevelOfSlot(slot); level != nullptr) {
+        level->CancelTransition();
+    }
+}
+
+bool TWobbixParts::GraphicsAvailable() const {
+    Trace(TraceGameParts + 28);
     if (MDX.Device() != nullptr) {
         return CheckDirectXLibraries(*MDX.Device());
     }
@@ -165,7 +261,7 @@ bool TWobbixParts::GraphicsAvailable() const {
 }
 
 bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
-    Trace(TraceGameParts + 17);
+    Trace(TraceGameParts + 29);
     if (MDX.Device() == nullptr) {
         MDX.SetDevice(std::make_unique<GlDevice>());
     }
@@ -177,14 +273,14 @@ bool TWobbixParts::CreateDevice(int32_t width, int32_t height) {
 }
 
 void TWobbixParts::ReleaseDevice() {
-    Trace(TraceGameParts + 18);
+    Trace(TraceGameParts + 30);
     // The device object stays: a display switch makes the device again on it, and the shut-down lets it go
     // with the renderer's other connections while the window still exists.
     MDX.ReleaseDevice();
 }
 
 bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
-    Trace(TraceGameParts + 19);
+    Trace(TraceGameParts + 31);
     if (MDX.Device() == nullptr || !MDX.IsCreated()) {
         return false;
     }
@@ -192,27 +288,27 @@ bool TWobbixParts::ResetDevice(int32_t width, int32_t height) {
 }
 
 void TWobbixParts::SetDeviceViewport(int32_t left, int32_t top, int32_t width, int32_t height) {
-    Trace(TraceGameParts + 20);
+    Trace(TraceGameParts + 32);
     MDX.SetViewport(left, top, width, height);
 }
 
 void TWobbixParts::LevelSetViewport(int32_t screenWidth, int32_t screenHeight, int32_t correctedWidth,
                                     int32_t correctedHeight) {
-    Trace(TraceGameParts + 21);
+    Trace(TraceGameParts + 33);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SetViewport(screenWidth, screenHeight, correctedWidth, correctedHeight);
     }
 }
 
 void TWobbixParts::LevelUpdateCameras() {
-    Trace(TraceGameParts + 22);
+    Trace(TraceGameParts + 34);
     if (CurrentLevel != nullptr && CurrentLevel->Wobbixs != nullptr) {
         CurrentLevel->Wobbixs->UpdateCameras();
     }
 }
 
 TLevelViewport TWobbixParts::LocalPlayerViewport(int32_t localIndex) const {
-    Trace(TraceGameParts + 23);
+    Trace(TraceGameParts + 35);
     TPlayerViewport rect;
     if (!LocalPlayerRect(localIndex, rect)) {
         return {};
@@ -221,7 +317,7 @@ TLevelViewport TWobbixParts::LocalPlayerViewport(int32_t localIndex) const {
 }
 
 void TWobbixParts::CreateSoundMan() {
-    Trace(TraceGameParts + 24);
+    Trace(TraceGameParts + 36);
     if (OwnSoundMan != nullptr) {
         return;
     }
@@ -235,7 +331,7 @@ void TWobbixParts::CreateSoundMan() {
 }
 
 void TWobbixParts::CreateGameMan() {
-    Trace(TraceGameParts + 25);
+    Trace(TraceGameParts + 37);
     if (OwnGameMan != nullptr) {
         return;
     }
@@ -245,7 +341,7 @@ void TWobbixParts::CreateGameMan() {
 }
 
 void TWobbixParts::CreateWizMenu() {
-    Trace(TraceGameParts + 26);
+    Trace(TraceGameParts + 38);
     if (OwnWizMenu != nullptr) {
         return;
     }
@@ -254,33 +350,33 @@ void TWobbixParts::CreateWizMenu() {
 }
 
 void TWobbixParts::InitNetwork() {
-    Trace(TraceGameParts + 27);
+    Trace(TraceGameParts + 39);
     if (GameMan != nullptr) {
         GameMan->InitNetwork();
     }
 }
 
 bool TWobbixParts::HasNetwork() const {
-    Trace(TraceGameParts + 28);
+    Trace(TraceGameParts + 40);
     return Network != nullptr;
 }
 
 void TWobbixParts::DispatchNetMessages(int32_t limit) {
-    Trace(TraceGameParts + 29);
+    Trace(TraceGameParts + 41);
     if (Network != nullptr) {
         wx::DispatchNetMessages(*Network, limit);
     }
 }
 
 void TWobbixParts::LanTick(int32_t steps) {
-    Trace(TraceGameParts + 30);
+    Trace(TraceGameParts + 42);
     if (Network != nullptr) {
         Network->LanTick(steps);
     }
 }
 
 bool TWobbixParts::ProbeFirewall(int32_t port) {
-    Trace(TraceGameParts + 31);
+    Trace(TraceGameParts + 43);
     // A session of its own, so that the probe leaves no trace in the game's session.
     auto probe = std::make_unique<TICSNetwork>();
     int32_t result = probe->Host(u"", u"", true, 0, port);
@@ -289,22 +385,22 @@ bool TWobbixParts::ProbeFirewall(int32_t port) {
 }
 
 void TWobbixParts::ShowFirewallNotice() {
-    Trace(TraceGameParts + 32);
+    Trace(TraceGameParts + 44);
     FirewallNotice.FormShow();
 }
 
 bool TWobbixParts::FirewallNoticeVisible() const {
-    Trace(TraceGameParts + 33);
+    Trace(TraceGameParts + 45);
     return FirewallNotice.Visible();
 }
 
 bool TWobbixParts::FirewallNoticeShown() const {
-    Trace(TraceGameParts + 34);
+    Trace(TraceGameParts + 46);
     return FirewallNotice.Shown;
 }
 
 void TWobbixParts::CloseNetwork() {
-    Trace(TraceGameParts + 35);
+    Trace(TraceGameParts + 47);
     if (Network != nullptr) {
         Network->CloseSession();
     }
@@ -314,56 +410,56 @@ void TWobbixParts::CloseNetwork() {
 }
 
 bool TWobbixParts::HasLevel() const {
-    Trace(TraceGameParts + 36);
+    Trace(TraceGameParts + 48);
     return CurrentLevel != nullptr;
 }
 
 float TWobbixParts::LevelGameSpeed() const {
-    Trace(TraceGameParts + 37);
+    Trace(TraceGameParts + 49);
     return CurrentLevel != nullptr ? CurrentLevel->GameSpeed : 0.0f;
 }
 
 void TWobbixParts::SetLevelGameSpeed(float speed) {
-    Trace(TraceGameParts + 38);
+    Trace(TraceGameParts + 50);
     if (CurrentLevel != nullptr) {
         CurrentLevel->GameSpeed = speed;
     }
 }
 
 int32_t TWobbixParts::LevelTick() const {
-    Trace(TraceGameParts + 39);
+    Trace(TraceGameParts + 51);
     return CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
 }
 
 bool TWobbixParts::LevelSoundStep() const {
-    Trace(TraceGameParts + 40);
+    Trace(TraceGameParts + 52);
     return CurrentLevel != nullptr && CurrentLevel->SoundStep;
 }
 
 bool TWobbixParts::LevelReplayMode() const {
-    Trace(TraceGameParts + 41);
+    Trace(TraceGameParts + 53);
     return CurrentLevel != nullptr && CurrentLevel->ReplayMode;
 }
 
 bool TWobbixParts::LevelMatchFinished() const {
-    Trace(TraceGameParts + 42);
+    Trace(TraceGameParts + 54);
     return CurrentLevel != nullptr && CurrentLevel->MatchFinished;
 }
 
 void TWobbixParts::SetLevelMatchFinished(bool finished) {
-    Trace(TraceGameParts + 43);
+    Trace(TraceGameParts + 55);
     if (CurrentLevel != nullptr) {
         CurrentLevel->MatchFinished = finished;
     }
 }
 
 int32_t TWobbixParts::LevelFinishHold() const {
-    Trace(TraceGameParts + 44);
+    Trace(TraceGameParts + 56);
     return CurrentLevel != nullptr ? CurrentLevel->FinishHold : 0;
 }
 
 TLevelCountdown TWobbixParts::LevelCountdown() const {
-    Trace(TraceGameParts + 45);
+    Trace(TraceGameParts + 57);
     if (CurrentLevel == nullptr) {
         return {};
     }
@@ -371,123 +467,127 @@ TLevelCountdown TWobbixParts::LevelCountdown() const {
 }
 
 bool TWobbixParts::LevelCaptureRequested() const {
-    Trace(TraceGameParts + 46);
-    return CurrentLevel != nullptr &&
-           (CurrentLevel->Transition.CaptureOutRequested || CurrentLevel->Transition.CaptureInRequested);
+    Trace(TraceGameParts + 58);
+    return CurrentLevel != nullptr && CurrentLevel->TransitionCapture;
 }
 
 int32_t TWobbixParts::LevelRecordedLength() const {
-    Trace(TraceGameParts + 47);
+    Trace(TraceGameParts + 59);
     return CurrentLevel != nullptr ? CurrentLevel->RecordedLength() : 0;
 }
 
 void TWobbixParts::LevelPlayStep() {
-    Trace(TraceGameParts + 48);
+    Trace(TraceGameParts + 60);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayStep();
     }
 }
 
+void TWobbixParts::LevelHandOverTransition() {
+    Trace(TraceGameParts + 61);
+    MDX.HandOverTransition();
+}
+
 void TWobbixParts::LevelUpdateSounds(int32_t steps) {
-    Trace(TraceGameParts + 49);
+    Trace(TraceGameParts + 62);
     if (CurrentLevel != nullptr) {
         CurrentLevel->UpdateSounds(steps);
     }
 }
 
 void TWobbixParts::LevelCheckRestartTimer() {
-    Trace(TraceGameParts + 50);
+    Trace(TraceGameParts + 63);
     if (CurrentLevel != nullptr) {
         CurrentLevel->CheckRestartTimer();
     }
 }
 
 void TWobbixParts::LevelRestart(bool replay, bool keepCheckpoint) {
-    Trace(TraceGameParts + 51);
+    Trace(TraceGameParts + 64);
     if (CurrentLevel != nullptr) {
         CurrentLevel->Restart(replay, keepCheckpoint);
     }
 }
 
 void TWobbixParts::LevelStartFade(uint32_t fromColor, uint32_t toColor, int32_t steps, const std::string& action) {
-    Trace(TraceGameParts + 52);
+    Trace(TraceGameParts + 65);
     if (CurrentLevel != nullptr) {
         CurrentLevel->StartFade(fromColor, toColor, steps, action);
     }
 }
 
 void TWobbixParts::LevelSetAllBots() {
-    Trace(TraceGameParts + 53);
+    Trace(TraceGameParts + 66);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SetAllBots();
     }
 }
 
 void TWobbixParts::LevelShowFirstLogo() {
-    Trace(TraceGameParts + 54);
+    Trace(TraceGameParts + 67);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ShowFirstLogo();
     }
 }
 
 void TWobbixParts::LevelUpdateChatPanel(int32_t steps) {
-    Trace(TraceGameParts + 55);
+    Trace(TraceGameParts + 68);
     if (CurrentLevel != nullptr) {
         CurrentLevel->UpdateChatPanel(steps);
     }
 }
 
 void TWobbixParts::LevelDrawLoadingScreen(int32_t progress) {
-    Trace(TraceGameParts + 56);
+    Trace(TraceGameParts + 69);
     if (CurrentLevel != nullptr) {
         CurrentLevel->DrawLoadingScreen(progress);
     }
 }
 
 bool TWobbixParts::LevelChatOpen() const {
-    Trace(TraceGameParts + 57);
+    Trace(TraceGameParts + 70);
     return CurrentLevel != nullptr && CurrentLevel->ChatOpen;
 }
 
 void TWobbixParts::LevelOpenChatInput() {
-    Trace(TraceGameParts + 58);
+    Trace(TraceGameParts + 71);
     if (CurrentLevel != nullptr) {
         CurrentLevel->OpenChatInput();
     }
 }
 
 std::u16string TWobbixParts::LevelTypedText() const {
-    Trace(TraceGameParts + 59);
+    Trace(TraceGameParts + 72);
     return CurrentLevel != nullptr ? CurrentLevel->TypedText : std::u16string();
 }
 
 void TWobbixParts::LevelCloseChatInput() {
-    Trace(TraceGameParts + 60);
+    Trace(TraceGameParts + 73);
     if (CurrentLevel != nullptr) {
         CurrentLevel->CloseChatInput();
     }
 }
 
 void TWobbixParts::SetLevelChatPrefix(const std::u16string& prefix) {
-    Trace(TraceGameParts + 61);
+    Trace(TraceGameParts + 74);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ChatPrefix = prefix;
     }
 }
 
 void TWobbixParts::SetLoadingFades(bool fadeIn, bool fadeOut) {
-    Trace(TraceGameParts + 62);
+    Trace(TraceGameParts + 75);
     LoaderFadeIn = fadeIn;
     LoaderFadeOut = fadeOut;
 }
 
 void TWobbixParts::SetMatchInformation(bool show) {
-    Trace(TraceGameParts + 63);
+    Trace(TraceGameParts + 76);
     ShowMatchInformation = show;
 }
 
 void TWobbixParts::RenderFrame() {
-    Trace(TraceGameParts + 64);
+    Trace(TraceGameParts + 77);
     MDX.RenderFrame();
     if (FramePresented) {
         FramePresented();
@@ -497,28 +597,28 @@ void TWobbixParts::RenderFrame() {
 // The music of the main loop's commands.
 
 void TWobbixParts::FadeOutMusic(int32_t milliseconds) {
-    Trace(TraceGameParts + 65);
+    Trace(TraceGameParts + 78);
     if (SoundMan != nullptr) {
         SoundMan->FadeOutMusic(milliseconds);
     }
 }
 
 void TWobbixParts::PlayTutorialMusic() {
-    Trace(TraceGameParts + 66);
+    Trace(TraceGameParts + 79);
     if (SoundMan != nullptr) {
         SoundMan->PlayTutorialMusic();
     }
 }
 
 void TWobbixParts::NextMusicTrack() {
-    Trace(TraceGameParts + 67);
+    Trace(TraceGameParts + 80);
     if (SoundMan != nullptr) {
         SoundMan->NextMusicTrack();
     }
 }
 
 void TWobbixParts::StopSoundsOfLevel() {
-    Trace(TraceGameParts + 68);
+    Trace(TraceGameParts + 81);
     // The current level's sounds and the music stop; the other slot's level keeps its sounds.
     if (SoundMan != nullptr) {
         SoundMan->StopSoundsOfLevel(CurrentLevel);
@@ -526,98 +626,98 @@ void TWobbixParts::StopSoundsOfLevel() {
 }
 
 bool TWobbixParts::HasGameMan() const {
-    Trace(TraceGameParts + 69);
+    Trace(TraceGameParts + 82);
     return GameMan != nullptr;
 }
 
 bool TWobbixParts::LoadLevel(const std::string& fileName) {
-    Trace(TraceGameParts + 70);
+    Trace(TraceGameParts + 83);
     return GameMan != nullptr && GameMan->LoadLevel(fileName, 0);
 }
 
 void TWobbixParts::SetOtherSlotActive() {
-    Trace(TraceGameParts + 71);
+    Trace(TraceGameParts + 84);
     if (GameMan != nullptr) {
         GameMan->SetActiveLevel(GameMan->OtherLevel);
     }
 }
 
 void TWobbixParts::SwapToOtherLevel() {
-    Trace(TraceGameParts + 72);
+    Trace(TraceGameParts + 85);
     if (GameMan != nullptr) {
         GameMan->SwapToOtherLevel();
     }
 }
 
 bool TWobbixParts::IsNetworkSlave() const {
-    Trace(TraceGameParts + 73);
+    Trace(TraceGameParts + 86);
     return GameMan != nullptr && GameMan->IsNetworkSlave();
 }
 
 bool TWobbixParts::IsAuthority() const {
-    Trace(TraceGameParts + 74);
+    Trace(TraceGameParts + 87);
     return GameMan != nullptr && GameMan->IsAuthority();
 }
 
 bool TWobbixParts::NetworkGame() const {
-    Trace(TraceGameParts + 75);
+    Trace(TraceGameParts + 88);
     return GameMan != nullptr && GameMan->NetworkGame;
 }
 
 bool TWobbixParts::InMatch() const {
-    Trace(TraceGameParts + 76);
+    Trace(TraceGameParts + 89);
     return GameMan != nullptr && GameMan->InMatch;
 }
 
 bool TWobbixParts::Paused() const {
-    Trace(TraceGameParts + 77);
+    Trace(TraceGameParts + 90);
     return GameMan != nullptr && GameMan->Paused;
 }
 
 bool TWobbixParts::ServerMode() const {
-    Trace(TraceGameParts + 78);
+    Trace(TraceGameParts + 91);
     return GameMan != nullptr && GameMan->ServerMode;
 }
 
 bool TWobbixParts::ServerListReceived() const {
-    Trace(TraceGameParts + 79);
+    Trace(TraceGameParts + 92);
     return GameMan != nullptr && GameMan->GameListReceived;
 }
 
 int32_t TWobbixParts::ServerListCount() const {
-    Trace(TraceGameParts + 80);
+    Trace(TraceGameParts + 93);
     return GameMan != nullptr ? GameMan->ServerListCount() : 0;
 }
 
 bool TWobbixParts::WaitingForPlayers() const {
-    Trace(TraceGameParts + 81);
+    Trace(TraceGameParts + 94);
     return GameMan != nullptr && GameMan->WaitingForPlayers;
 }
 
 void TWobbixParts::StopWaitingForPlayers() {
-    Trace(TraceGameParts + 82);
+    Trace(TraceGameParts + 95);
     if (GameMan != nullptr) {
         GameMan->WaitingForPlayers = false;
     }
 }
 
 bool TWobbixParts::AllRemotePlayersLoaded() {
-    Trace(TraceGameParts + 83);
+    Trace(TraceGameParts + 96);
     return GameMan != nullptr && GameMan->AllRemotePlayersLoaded();
 }
 
 int32_t TWobbixParts::FramesAhead() const {
-    Trace(TraceGameParts + 84);
+    Trace(TraceGameParts + 97);
     return GameMan != nullptr ? GameMan->FramesAhead() : 0;
 }
 
 int32_t TWobbixParts::ClientWait() const {
-    Trace(TraceGameParts + 85);
+    Trace(TraceGameParts + 98);
     return GameMan != nullptr ? GameMan->ClientWait : 0;
 }
 
 void TWobbixParts::SetClientWait(int32_t steps) {
-    Trace(TraceGameParts + 86);
+    Trace(TraceGameParts + 99);
     if (GameMan != nullptr) {
         GameMan->ClientWait = steps;
     }
@@ -626,98 +726,98 @@ void TWobbixParts::SetClientWait(int32_t steps) {
 // The game messages come with network play; without a session there is nobody to send them to.
 
 void TWobbixParts::SendClientInput(int32_t step) {
-    Trace(TraceGameParts + 87);
+    Trace(TraceGameParts + 100);
     static_cast<void>(step);
 }
 
 void TWobbixParts::RequestMissingFrames(int32_t steps) {
-    Trace(TraceGameParts + 88);
+    Trace(TraceGameParts + 101);
     static_cast<void>(steps);
 }
 
 void TWobbixParts::PingDedicatedServer(int32_t steps) {
-    Trace(TraceGameParts + 89);
+    Trace(TraceGameParts + 102);
     static_cast<void>(steps);
 }
 
 void TWobbixParts::SendPeriodicSync(int32_t row) {
-    Trace(TraceGameParts + 90);
+    Trace(TraceGameParts + 103);
     static_cast<void>(row);
 }
 
 void TWobbixParts::SendCountdown(int32_t remaining, int32_t length) {
-    Trace(TraceGameParts + 91);
+    Trace(TraceGameParts + 104);
     static_cast<void>(remaining);
     static_cast<void>(length);
 }
 
 int32_t TWobbixParts::DecideWinner() {
-    Trace(TraceGameParts + 92);
+    Trace(TraceGameParts + 105);
     return GameMan != nullptr ? GameMan->DecideWinner() : -1;
 }
 
 void TWobbixParts::FinishMatch() {
-    Trace(TraceGameParts + 93);
+    Trace(TraceGameParts + 106);
     if (GameMan != nullptr) {
         GameMan->FinishMatch(MatchSettings != nullptr ? MatchSettings->Winner : -1);
     }
 }
 
 void TWobbixParts::SetInGame(bool inGame) {
-    Trace(TraceGameParts + 94);
+    Trace(TraceGameParts + 107);
     if (GameMan != nullptr) {
         GameMan->SetInGame(inGame);
     }
 }
 
 void TWobbixParts::StartMatch(bool load) {
-    Trace(TraceGameParts + 95);
+    Trace(TraceGameParts + 108);
     if (GameMan != nullptr) {
         GameMan->StartMatch(load);
     }
 }
 
 bool TWobbixParts::HasProfile() const {
-    Trace(TraceGameParts + 96);
+    Trace(TraceGameParts + 109);
     return GameMan != nullptr && GameMan->SelectedProfile != nullptr;
 }
 
 bool TWobbixParts::ProfilePractice() const {
-    Trace(TraceGameParts + 97);
+    Trace(TraceGameParts + 110);
     return HasProfile() && GameMan->SelectedProfile->Practice;
 }
 
 void TWobbixParts::StartChallenge(bool load, bool practice) {
-    Trace(TraceGameParts + 98);
+    Trace(TraceGameParts + 111);
     if (GameMan != nullptr) {
         GameMan->StartChallenge(load, practice);
     }
 }
 
 bool TWobbixParts::MatchPractice() const {
-    Trace(TraceGameParts + 99);
+    Trace(TraceGameParts + 112);
     return MatchSettings != nullptr && MatchSettings->Practice;
 }
 
 void TWobbixParts::ConnectManual(const std::string& address, const std::string& port) {
-    Trace(TraceGameParts + 100);
+    Trace(TraceGameParts + 113);
     static_cast<void>(address);
     static_cast<void>(port);
 }
 
 void TWobbixParts::ConnectToListedServer(int32_t index) {
-    Trace(TraceGameParts + 101);
+    Trace(TraceGameParts + 114);
     static_cast<void>(index);
 }
 
 void TWobbixParts::PostChatMessage(const std::u16string& text, int32_t kind) {
-    Trace(TraceGameParts + 102);
+    Trace(TraceGameParts + 115);
     static_cast<void>(text);
     static_cast<void>(kind);
 }
 
 std::u16string TWobbixParts::LocalChatName() const {
-    Trace(TraceGameParts + 103);
+    Trace(TraceGameParts + 116);
     if (GameMan == nullptr) {
         return {};
     }
@@ -732,14 +832,14 @@ std::u16string TWobbixParts::LocalChatName() const {
 }
 
 void TWobbixParts::ResetMatchSettings() {
-    Trace(TraceGameParts + 104);
+    Trace(TraceGameParts + 117);
     if (MatchSettings != nullptr) {
         MatchSettings->Reset();
     }
 }
 
 void TWobbixParts::PrepareTutorialSettings() {
-    Trace(TraceGameParts + 105);
+    Trace(TraceGameParts + 118);
     if (MatchSettings == nullptr || LobbySettings == nullptr) {
         return;
     }
@@ -751,69 +851,69 @@ void TWobbixParts::PrepareTutorialSettings() {
 }
 
 void TWobbixParts::SetLocalPlayerLevelLoaded(bool loaded) {
-    Trace(TraceGameParts + 106);
+    Trace(TraceGameParts + 119);
     if (MatchSettings != nullptr && MatchSettings->LocalSlot != nullptr) {
         MatchSettings->LocalSlot->LevelLoaded = loaded;
     }
 }
 
 bool TWobbixParts::HasWizMenu() const {
-    Trace(TraceGameParts + 107);
+    Trace(TraceGameParts + 120);
     return WizMenu != nullptr;
 }
 
 bool TWobbixParts::MenuVisible() const {
-    Trace(TraceGameParts + 108);
+    Trace(TraceGameParts + 121);
     return WizMenu != nullptr && WizMenu->Visible;
 }
 
 void TWobbixParts::SetMenuVisible(bool visible) {
-    Trace(TraceGameParts + 109);
+    Trace(TraceGameParts + 122);
     if (WizMenu != nullptr) {
         WizMenu->Visible = visible;
     }
 }
 
 void TWobbixParts::ShowMenu() {
-    Trace(TraceGameParts + 110);
+    Trace(TraceGameParts + 123);
     if (WizMenu != nullptr) {
         WizMenu->Show();
     }
 }
 
 void TWobbixParts::HideMenu() {
-    Trace(TraceGameParts + 111);
+    Trace(TraceGameParts + 124);
     if (WizMenu != nullptr) {
         WizMenu->Hide();
     }
 }
 
 void TWobbixParts::MenuUpdate() {
-    Trace(TraceGameParts + 112);
+    Trace(TraceGameParts + 125);
     if (WizMenu != nullptr) {
         WizMenu->Update();
     }
 }
 
 void TWobbixParts::MenuGoToPage(int32_t pageType) {
-    Trace(TraceGameParts + 113);
+    Trace(TraceGameParts + 126);
     if (WizMenu != nullptr) {
         WizMenu->GoToPage(pageType);
     }
 }
 
 bool TWobbixParts::MenuEscape() const {
-    Trace(TraceGameParts + 114);
+    Trace(TraceGameParts + 127);
     return WizMenu != nullptr && WizMenu->NavEscape;
 }
 
 bool TWobbixParts::MenuEnter() const {
-    Trace(TraceGameParts + 115);
+    Trace(TraceGameParts + 128);
     return WizMenu != nullptr && WizMenu->NavConfirm;
 }
 
 void TWobbixParts::ClearMenuEscapeAndEnter() {
-    Trace(TraceGameParts + 116);
+    Trace(TraceGameParts + 129);
     if (WizMenu != nullptr) {
         WizMenu->NavEscape = false;
         WizMenu->NavConfirm = false;
@@ -821,14 +921,14 @@ void TWobbixParts::ClearMenuEscapeAndEnter() {
 }
 
 void TWobbixParts::MenuResetNavigation() {
-    Trace(TraceGameParts + 117);
+    Trace(TraceGameParts + 130);
     if (WizMenu != nullptr) {
         WizMenu->ResetNavigation();
     }
 }
 
 void TWobbixParts::MenuFillResolutionList(int32_t pageType, int32_t selectedMode) {
-    Trace(TraceGameParts + 118);
+    Trace(TraceGameParts + 131);
     if (WizMenu == nullptr) {
         return;
     }
@@ -838,125 +938,125 @@ void TWobbixParts::MenuFillResolutionList(int32_t pageType, int32_t selectedMode
 }
 
 void TWobbixParts::MenuFocusButton(const std::string& buttonName) {
-    Trace(TraceGameParts + 119);
+    Trace(TraceGameParts + 132);
     if (WizMenu != nullptr && WizMenu->CurrentPage != nullptr) {
         WizMenu->CurrentPage->FocusButton(buttonName);
     }
 }
 
 std::string TWobbixParts::LevelTitle() const {
-    Trace(TraceGameParts + 120);
+    Trace(TraceGameParts + 133);
     return CurrentLevel != nullptr ? CurrentLevel->Title : std::string();
 }
 
 std::string TWobbixParts::LevelKey() const {
-    Trace(TraceGameParts + 121);
+    Trace(TraceGameParts + 134);
     return CurrentLevel != nullptr ? CurrentLevel->Key : std::string();
 }
 
 bool TWobbixParts::LevelNoMenu() const {
-    Trace(TraceGameParts + 122);
+    Trace(TraceGameParts + 135);
     return CurrentLevel != nullptr && CurrentLevel->Presentation;
 }
 
 void TWobbixParts::LevelSkipLogo() {
-    Trace(TraceGameParts + 123);
+    Trace(TraceGameParts + 136);
     if (CurrentLevel != nullptr) {
         CurrentLevel->SkipLogo();
     }
 }
 
 bool TWobbixParts::LevelFadeActive() const {
-    Trace(TraceGameParts + 124);
+    Trace(TraceGameParts + 137);
     return CurrentLevel != nullptr && CurrentLevel->Fade.Active;
 }
 
 void TWobbixParts::LevelApplyDetailSettings() {
-    Trace(TraceGameParts + 125);
+    Trace(TraceGameParts + 138);
     if (CurrentLevel != nullptr) {
         CurrentLevel->ApplyDetailSettings();
     }
 }
 
 bool TWobbixParts::LevelNameEntry() const {
-    Trace(TraceGameParts + 126);
+    Trace(TraceGameParts + 139);
     return CurrentLevel != nullptr && CurrentLevel->NameEntry;
 }
 
 int32_t TWobbixParts::LevelNameMaxLength() const {
-    Trace(TraceGameParts + 127);
+    Trace(TraceGameParts + 140);
     return CurrentLevel != nullptr ? CurrentLevel->NameMaxLength : 0;
 }
 
 void TWobbixParts::SetLevelTypedText(const std::u16string& text) {
-    Trace(TraceGameParts + 128);
+    Trace(TraceGameParts + 141);
     if (CurrentLevel != nullptr) {
         CurrentLevel->TypedText = text;
     }
 }
 
 std::u16string TWobbixParts::LevelChatPrefix() const {
-    Trace(TraceGameParts + 129);
+    Trace(TraceGameParts + 142);
     return CurrentLevel != nullptr ? CurrentLevel->ChatPrefix : std::u16string();
 }
 
 float TWobbixParts::LevelChatWidth() const {
-    Trace(TraceGameParts + 130);
+    Trace(TraceGameParts + 143);
     return CurrentLevel != nullptr ? CurrentLevel->ChatMaxWidth : 0.0f;
 }
 
 void TWobbixParts::LevelPlayKeyDownSound() {
-    Trace(TraceGameParts + 131);
+    Trace(TraceGameParts + 144);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayKeyDownSound();
     }
 }
 
 void TWobbixParts::LevelPlayReturnKeySound() {
-    Trace(TraceGameParts + 132);
+    Trace(TraceGameParts + 145);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayReturnKeySound();
     }
 }
 
 void TWobbixParts::LevelPlayLineEndSound() {
-    Trace(TraceGameParts + 133);
+    Trace(TraceGameParts + 146);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayLineEndSound();
     }
 }
 
 void TWobbixParts::LevelPlaySpaceKeySound() {
-    Trace(TraceGameParts + 134);
+    Trace(TraceGameParts + 147);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlaySpaceKeySound();
     }
 }
 
 void TWobbixParts::LevelPlayKeySound() {
-    Trace(TraceGameParts + 135);
+    Trace(TraceGameParts + 148);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayKeySound();
     }
 }
 
 bool TWobbixParts::FontHasChar(char16_t character) const {
-    Trace(TraceGameParts + 136);
+    Trace(TraceGameParts + 149);
     return WobFont != nullptr && WobFont->HasChar(character);
 }
 
 float TWobbixParts::FontTextWidth(const std::u16string& text) const {
-    Trace(TraceGameParts + 137);
+    Trace(TraceGameParts + 150);
     return WobFont != nullptr ? WobFont->TextWidth(text) : 0.0f;
 }
 
 int32_t TWobbixParts::LocalHumanCount() const {
-    Trace(TraceGameParts + 138);
+    Trace(TraceGameParts + 151);
     return MatchSettings != nullptr ? MatchSettings->LocalHumanCount() : 0;
 }
 
 void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
-    Trace(TraceGameParts + 139);
+    Trace(TraceGameParts + 152);
     if (WizMenu == nullptr) {
         return;
     }
@@ -986,28 +1086,28 @@ void TWobbixParts::SetMenuNavigation(TMenuNavigation flag) {
 }
 
 void TWobbixParts::MenuCheckTextEntryFocus() {
-    Trace(TraceGameParts + 140);
+    Trace(TraceGameParts + 153);
     if (WizMenu != nullptr) {
         WizMenu->CheckTextEntryFocus();
     }
 }
 
 void TWobbixParts::MenuMouseDown(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceGameParts + 141);
+    Trace(TraceGameParts + 154);
     if (WizMenu != nullptr) {
         WizMenu->MouseDown(shift, x, y);
     }
 }
 
 void TWobbixParts::MenuMouseMove(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceGameParts + 142);
+    Trace(TraceGameParts + 155);
     if (WizMenu != nullptr) {
         WizMenu->MouseMove(shift, x, y);
     }
 }
 
 TLevelViewport TWobbixParts::LevelViewport() const {
-    Trace(TraceGameParts + 143);
+    Trace(TraceGameParts + 156);
     // The level's screen offset and size: the part of the render panel its frames fill.
     if (CurrentLevel == nullptr) {
         return {};
@@ -1017,20 +1117,20 @@ TLevelViewport TWobbixParts::LevelViewport() const {
 }
 
 TMyRect TWobbixParts::LevelMainLayerView() const {
-    Trace(TraceGameParts + 144);
+    Trace(TraceGameParts + 157);
     const TLayer* layer = CurrentLevel != nullptr ? CurrentLevel->MainLayer() : nullptr;
     return layer != nullptr ? layer->ViewRect : TMyRect{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void TWobbixParts::LevelMouseControlCharacters(int32_t x, int32_t y, bool moved) {
-    Trace(TraceGameParts + 145);
+    Trace(TraceGameParts + 158);
     if (CurrentLevel != nullptr) {
         CurrentLevel->MouseControlCharacters(x, y, moved);
     }
 }
 
 TCursorFacts TWobbixParts::LevelCursorFacts() const {
-    Trace(TraceGameParts + 146);
+    Trace(TraceGameParts + 159);
     TCursorFacts facts;
     if (CurrentLevel == nullptr) {
         return facts;
@@ -1047,14 +1147,14 @@ TCursorFacts TWobbixParts::LevelCursorFacts() const {
 }
 
 bool TWobbixParts::LanDiscoveryActive() const {
-    Trace(TraceGameParts + 147);
+    Trace(TraceGameParts + 160);
     return Network != nullptr && Network->LanDiscoveryActive;
 }
 
 // The session's discovery reads the announcements once it can join games; until then they are dropped.
 void TWobbixParts::LanAnnouncementReceived(const uint8_t* bytes, int32_t length, const std::string& address,
                                            int32_t port) {
-    Trace(TraceGameParts + 148);
+    Trace(TraceGameParts + 161);
     static_cast<void>(bytes);
     static_cast<void>(length);
     static_cast<void>(address);

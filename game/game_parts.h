@@ -24,8 +24,8 @@ class TSoundMan;
 class TWizMenu;
 
 // The current level as the renderer draws it: the level of the active slot, its sky behind each view, its
-// lights for immediate drawing, and the followed player of each view. Level transitions (the other slot,
-// captures, hand-overs) keep the renderer's answers of a level without a transition: no level starts one yet.
+// lights for immediate drawing, and the followed player of each view; and the two level slots of the game
+// manager as a level transition hands over from one to the other.
 class TLevelFrameDrawer final : public TFrameDrawer {
 public:
     bool HasLevel() const override;
@@ -43,6 +43,21 @@ public:
     void DrawCursor() override;
     void BeforeRender() override;
     void EnableLightsForRect(const TMyRect& rect, int32_t layer) override;
+
+    bool HasOtherLevel() const override;
+    // The RestartMode is the level's replay flag.
+    TFrameTransition Transition(TLevelSlot slot) const override;
+    void SetTransitionFlags(TLevelSlot slot, bool out, bool in) override;
+    std::string LevelFileName(TLevelSlot slot) const override;
+    void DrawCenterMessage() override;
+    void CaptureTransition() override;
+    // The game manager's swap: the other slot becomes current and restarts.
+    void SwapToOtherLevel() override;
+    void LoadLevel(const std::string& fileName) override;
+    void RestartLevel(uint8_t restartMode) override;
+    void StartTransitionAtFirstCharacter(int32_t kind) override;
+    void FinishTeleport() override;
+    void CancelTransition(TLevelSlot slot) override;
 
     // The window whose system cursor the frame hides; nullptr: none.
     App* Window = nullptr;
@@ -98,6 +113,8 @@ public:
     bool LevelCaptureRequested() const override;
     int32_t LevelRecordedLength() const override;
     void LevelPlayStep() override;
+    // The renderer's hand-over, with or without a device.
+    void LevelHandOverTransition() override;
     void LevelUpdateSounds(int32_t steps) override;
     void LevelCheckRestartTimer() override;
     void LevelRestart(bool replay, bool keepCheckpoint) override;

@@ -104,20 +104,10 @@ struct TLevelFade {
     std::string Command;
 };
 
-// The requests the renderer answers by capturing the picture of a level transition.
-struct TLevelTransition {
-    bool CaptureOutRequested = false;
-    bool CaptureInRequested = false;
-    // The transition a teleport or a gate started: 1 moves within the level, other kinds leave it for the
-    // target id or name. Out and In are set while the picture goes and while it comes back.
-    int32_t Kind = 0;
-    TMyPoint Target{0.0f, 0.0f};
-    int32_t TargetId = 0;
-    std::string TargetName;
-    int32_t Delay = 0;
-    bool Out = false;
-    bool In = false;
-};
+// The kinds of a level transition.
+constexpr int32_t TransitionGate = 0;
+constexpr int32_t TransitionTeleport = 1;
+constexpr int32_t TransitionRotation = 2;
 
 constexpr int32_t StageTraceCount = 32;
 constexpr int32_t CheckValueCount = 13;
@@ -323,8 +313,8 @@ public:
     void PlaySoundFollowing(const std::string& file, TWobbix& character, float pitch, TLevelSound* params) override;
     void PlaySoundAtListener(const std::string& file) override;
     int32_t FigureFileKind(int32_t figure) const override;
-    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
-                         int32_t delay) override;
+    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay,
+                         TWobbix* character) override;
     void WarnRestart(int32_t reason) override;
     void RecordGateStep() override;
     void ChangeZoom(bool relative, int32_t rampSteps, int32_t holdSteps, float value) override;
@@ -609,7 +599,44 @@ public:
     void PlayKeyDownSound();
 
     TLevelFade Fade;
-    TLevelTransition Transition;
+
+    // ---- Level transitions (level_transition.cpp) ----
+    // A gate or a rotation hands the game over to the level of the other slot (or loads its target there), a
+    // teleport moves its character within the level. The play step counts the delay down; once the
+    // transition has begun (TransitionCapture), the hand-over runs before the next step, by the frame or, when
+    // no frame comes, by the main loop: the same function either way (TMDX::HandOverTransition).
+    int32_t TransitionDelay = 0;
+    // The hand-over is asked for.
+    bool TransitionCapture = false;
+    // The level arrived by a transition and is shown in a single view.
+    bool TransitionCapture2 = false;
+    int32_t TransitionKind = TransitionGate;
+    // The ticks and length of a transition effect; no effect runs, so both stay 0.
+    int32_t TransitionTime = 0;
+    int32_t TransitionLength = 0;
+    // The play step ends early in the step in which the delay runs out.
+    bool TransitionHold = false;
+    int32_t TransitionSeed = 0;
+    // The file name of the level to go to; empty: the level in the other slot, restarted. Not the fade's
+    // command, which has a field of its own.
+    std::string TransitionTarget;
+    TMyPoint TransitionPoint{0.0f, 0.0f};
+    int32_t TransitionValue = 0;
+    // The roster index of the character a teleport moves; -1 for none.
+    int32_t TransitionCharacter = -1;
+    // Starts a transition: its seed is drawn from the run-time generator (part of the step's sequence when a
+    // boost starts it); with no delay it begins at once.
+    void StartTransition(int32_t kind, TMyPoint targetPoint, int32_t delay, const std::string& targetName,
+                         int32_t value, const TWobbix* character = nullptr);
+    // The hand-over is asked for; a transition out of the level first stops the level's sounds.
+    void BeginTransition();
+    // The delay's countdown by the play step.
+    void TransitionStep(int32_t steps);
+    void CancelTransition();
+    // The capture of the old and new pictures for an effect; there is no effect, so nothing happens.
+    void CaptureTransition() {}
+    // A teleport's hand-over: its character is put at the target point and the transition ends.
+    void FinishTeleport();
 
     std::array<int32_t, StageTraceCount> StageTrace{};
     // TraceStage stores only while Tick does not exceed it; nothing sets it in play.
@@ -809,9 +836,6 @@ public:
     void WarnRestart(bool timed);
     // The keep-checkpoint return of a timed restart: false when no taken checkpoint has a spline object.
     bool ReturnToCheckpoint();
-    // Stores the transition and, with no delay, begins it at once; a transition out of the level first stops
-    // the level's sounds.
-    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay);
     // One particle of a burst water body into the splash system (level_particles.cpp).
     void AddSplashParticle(const TSplashParticle& splash);
     // Drop particles that carry a boost apply it to the first character they lie in, and go.

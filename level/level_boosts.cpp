@@ -268,8 +268,8 @@ int32_t TLevelBoostWorld::FigureFileKind(int32_t figure) const {
 }
 
 void TLevelBoostWorld::StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
-                                       int32_t delay) {
-    Level.StartTransition(kind, target, targetId, targetName, delay);
+                                       int32_t delay, TWobbix* character) {
+    Level.StartTransition(kind, target, delay, targetName, targetId, character);
 }
 
 void TLevelBoostWorld::WarnRestart(int32_t reason) {
@@ -353,29 +353,8 @@ TBoostWorld* TLevelWorld::BoostWorld() {
     return &Level.BoostHost;
 }
 
-void TLevel::StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
-                             int32_t delay) {
-    Trace(TraceLevelPlay + 63);
-    Transition.Kind = kind;
-    Transition.Target = target;
-    Transition.TargetId = targetId;
-    Transition.TargetName = targetName;
-    Transition.Delay = delay;
-    Transition.Out = false;
-    Transition.In = false;
-    if (delay > 0) {
-        return;
-    }
-    // A transition out of the level silences it before the picture goes.
-    if (kind != 1 && SoundMan != nullptr) {
-        SoundMan->StopSoundsOfLevel(this);
-    }
-    Transition.Out = true;
-    Transition.In = true;
-}
-
 void TLevelBoostWorld::FadeRain(int32_t count, int32_t steps) {
-    Trace(TraceLevelPlay + 64);
+    Trace(TraceLevelPlay + 63);
     if (Level.Rain != nullptr) {
         Level.Rain->SetFade(count, steps);
     }

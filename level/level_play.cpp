@@ -9,9 +9,7 @@
 // check value before each owned object's reset, twice over, so that each reset starts from a fixed random
 // state.
 //
-// Calls into parts that are not built yet (transitions, score and text hints, the narrator's queue advance,
-// the leader announcement, the quests' steps, the particle manager's tick, the waters' steps) are marked
-// "first cut" at their exact place.
+// Calls into parts that are not built yet (the quests' steps) are marked "first cut" at their exact place.
 //
 // Nothing here that depends on this machine alone (sound, the narrator setting, the local players, the
 // camera) draws from the run-time generator.
@@ -197,7 +195,15 @@ void TLevel::PlayStep() {
     // zoom that the detail code reads: first cut until the media engine has it.
     SoundSpeedFactor = Zoom.Current;
 
-    // First cut: the transition of a gate (its effect time and delay) steps and may end the step here.
+    // A transition's delay counts down; the step in which it runs out ends here, so that the hand-over comes
+    // before anything else moves.
+    if (TransitionTime > 0 || TransitionDelay > 0) {
+        const bool counting = TransitionDelay > 0;
+        TransitionStep(steps);
+        if (TransitionTime > 0 || (TransitionHold && counting && TransitionDelay <= 0)) {
+            return;
+        }
+    }
 
     UpdateFade();
     ResetMessageSlotRequests();

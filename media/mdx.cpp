@@ -437,10 +437,19 @@ void TMDX::DrawSplitViews() {
 
 void TMDX::HandOverTransition() {
     Trace(TraceMDX + 25);
-    DrawSingleView();
+    if (Drawer == nullptr || !Drawer->HasLevel()) {
+        return;
+    }
     const TFrameTransition leaving = Drawer->Transition(TLevelSlot::Current);
-    const bool moveWithinLevel = leaving.Kind == 1;
-    if (Drawer->HasOtherLevel() && !moveWithinLevel && !leaving.TargetName.empty() &&
+    if (!leaving.Out) {
+        return;
+    }
+    const bool draw = Created;
+    if (draw) {
+        DrawSingleView();
+    }
+    const bool teleport = leaving.Kind == 1;
+    if (draw && Drawer->HasOtherLevel() && !teleport && !leaving.TargetName.empty() &&
         leaving.TargetName != FileNameWithoutFolder(Drawer->LevelFileName(TLevelSlot::Other))) {
         // A level still has to load: show the loading message for as long as that takes.
         Drawer->SetTransitionFlags(TLevelSlot::Current, false, false);
@@ -452,7 +461,14 @@ void TMDX::HandOverTransition() {
         Drawer->SetTransitionFlags(TLevelSlot::Current, leaving.Out, leaving.In);
     }
     Drawer->CaptureTransition();
-    if (!moveWithinLevel) {
+    if (teleport) {
+        Drawer->FinishTeleport();
+    } else if (!Drawer->HasOtherLevel() && leaving.TargetName.empty()) {
+        // Nothing to go to: a swap would leave no level at all, so the level goes back to its own start.
+        Drawer->RestartLevel(leaving.RestartMode);
+        Drawer->StartTransitionAtFirstCharacter(leaving.Kind);
+        Drawer->SetTransitionFlags(TLevelSlot::Current, false, true);
+    } else {
         // The level that started the transition becomes the other level.
         Drawer->SwapToOtherLevel();
         const TFrameTransition started = Drawer->Transition(TLevelSlot::Other);
@@ -468,6 +484,7 @@ void TMDX::HandOverTransition() {
     }
     // The time the hand-over took is not caught up by the main loop.
     ForceOneStep = true;
+    ResetFloatingPointMode();
 }
 
 void TMDX::RenderFrame() {
@@ -476,27 +493,16 @@ void TMDX::RenderFrame() {
         return;
     }
     const TFrameTransition transition = Drawer->Transition(TLevelSlot::Current);
-    if (!transition.Out && !transition.In) {
-        if (Drawer->LocalHumanCount() >= 2) {
-            DrawSplitViews();
-        } else {
-            DrawSingleView();
-        }
-        return;
-    }
     if (transition.Out) {
-        // The main loop puts the floating-point mode back itself after a hand-over.
         HandOverTransition();
         return;
     }
-    // The arriving level is drawn but not shown while its picture is captured.
-    Drawer->CaptureTransition();
-    BeginScene();
-    BeginView(ShadeColor, true);
-    Drawer->FollowPlayer(0);
-    Drawer->RenderLevel(true);
-    EndScene();
-    ResetFloatingPointMode();
+    // A level that arrived by a transition is shown in one view with the menu, whatever its split.
+    if (!transition.In && Drawer->LocalHumanCount() >= 2) {
+        DrawSplitViews();
+    } else {
+        DrawSingleView();
+    }
 }
 
 // ---- Named blend modes ----

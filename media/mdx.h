@@ -80,11 +80,11 @@ protected:
 
 enum class TLevelSlot { Current, Other };
 
-// The transition state of one level slot.
+// The transition state of one level slot: Out asks for the hand-over, In marks a level that arrived by one.
 struct TFrameTransition {
     bool Out = false;
     bool In = false;
-    // 1 is a move within the level.
+    // 1 is a teleport, a move within the level.
     int32_t Kind = 0;
     std::string TargetName;
     uint8_t RestartMode = 0;
@@ -149,6 +149,8 @@ public:
     virtual void RestartLevel(uint8_t restartMode) { static_cast<void>(restartMode); }
     // Starts a transition of the kind on the current level at its roster's first character.
     virtual void StartTransitionAtFirstCharacter(int32_t kind) { static_cast<void>(kind); }
+    // A teleport's hand-over: the current level moves its character and ends the transition.
+    virtual void FinishTeleport() {}
     virtual void CancelTransition(TLevelSlot slot) { static_cast<void>(slot); }
 };
 
@@ -237,8 +239,15 @@ public:
     void StoreViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     const TStoredViewport& StoredViewport() const { return Viewport; }
-    // Draws and presents one frame of the current level; nothing without a level or a device.
+    // Draws and presents one frame of the current level; nothing without a level or a device. A level
+    // transition asked for is handed over first.
     void RenderFrame();
+    // The hand-over of a level transition the current level asks for: a gate or a rotation swaps to the other
+    // slot and loads or restarts the level there, a teleport moves its character. The frame calls it, and
+    // the main loop calls it right after the step that asked when no frame follows (headless, minimised), so
+    // that it comes at the same point of the step sequence in every run. With a device it also draws the
+    // last picture of the old level and, before a load, the loading message.
+    void HandOverTransition();
 
     // ---- Cached states ----
 
@@ -363,7 +372,6 @@ private:
     void MultiplyWorld(const GfxMatrix& matrix);
     void DrawSingleView();
     void DrawSplitViews();
-    void HandOverTransition();
     void InitialiseSlot(TDynamicSlot& slot, bool setNormals);
     bool CreateQuadIndexBuffer();
     TDynamicSlot* LockedSlot();

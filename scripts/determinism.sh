@@ -4,7 +4,8 @@
 # determinism test (nine scripted characters; it also checks the stored hash), the match runs of the level
 # tests (demo levels whose boosts and winds act), wobbix-sim on a demo level and wobbix-sim playing a
 # capture-the-flag match of eight computer players that steer themselves and a scripted touch-last match in
-# which the Secret is stolen and a Buck makes the players change places; one line per build and run is
+# which the Secret is stolen and a Buck makes the players change places, and the gate level whose gate
+# hands the game over to the tutorial; one line per build and run is
 # printed, and the script fails when any hash differs.
 #
 #   determinism.sh [GCC_BUILD]
@@ -66,14 +67,22 @@ for i in "${!builds[@]}"; do
         echo "determinism: $touch_level --mode touch showed no steal or no exchange" >&2
         failed=1
     fi
+    # The gate level hands the game over to the tutorial on the way.
+    gate_out=$("$dir/level/wobbix-sim" --data "$data" --level Gates --steps 1500 2>&1) || failed=1
+    gate_hash=$(printf '%s\n' "$gate_out" | sed -n 's/^hash \([0-9a-f]\{16\}\)$/\1/p' | tail -n 1)
+    if ! printf '%s\n' "$gate_out" | grep -q '^handover .* GATES TUTORIAL$'; then
+        echo "determinism: Gates showed no hand-over to the tutorial" >&2
+        failed=1
+    fi
     test_hashes+=("${test_hash:-none}")
     sim_hashes+=("${sim_hash:-none}")
-    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}")
+    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}/${gate_hash:-none}")
     printf 'determinism: %-12s test %s   wobbix-sim %s %s steps: %s\n' "${names[$i]}" "${test_hash:-none}" \
         "$level" "$steps" "${sim_hash:-none}"
     printf 'determinism: %-12s match runs %s  wobbix-sim %s --mode %s --bots %s: %s\n' "${names[$i]}" \
         "${runs_hash:-none}" "$match_level" "$match_mode" "$match_bots" "${match_hash:-none}"
     printf 'determinism: %-12s wobbix-sim %s --mode touch: %s\n' "${names[$i]}" "$touch_level" "${touch_hash:-none}"
+    printf 'determinism: %-12s wobbix-sim Gates (through the gate): %s\n' "${names[$i]}" "${gate_hash:-none}"
 done
 
 for i in "${!builds[@]}"; do

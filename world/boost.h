@@ -198,14 +198,16 @@ public:
 
     // ---- Transitions, restart and time scale ----
 
-    // kind 1 moves within the level; other kinds leave it (to the target id or name) after delay steps.
+    // kind 1 moves the character to the target point within the level; other kinds leave the level (for the
+    // target name, or the level of the other slot) after delay steps.
     virtual void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
-                                 int32_t delay) {
+                                 int32_t delay, TWobbix* character) {
         static_cast<void>(kind);
         static_cast<void>(target);
         static_cast<void>(targetId);
         static_cast<void>(targetName);
         static_cast<void>(delay);
+        static_cast<void>(character);
     }
     // 0: a magic gate was used.
     virtual void WarnRestart(int32_t reason) { static_cast<void>(reason); }

@@ -170,7 +170,7 @@ void TBoosts::ExpireEffects() {
         TBoost* copy = Items[static_cast<size_t>(i)].get();
         if (copy->BoostKind == BoostKindTeleport) {
             copy->Remaining = 0;
-            host.StartTransition(1, copy->TeleportTarget(), 0, {}, 0);
+            host.StartTransition(1, copy->TeleportTarget(), 0, {}, 0, Character);
         } else if (copy->BoostKind == BoostKindMagicGate) {
             if (copy->GateTargetId() != 0 && copy->TargetName.empty()) {
                 // A gate to a target without a name leads nowhere: the copy goes without a transition.
@@ -188,7 +188,7 @@ void TBoosts::ExpireEffects() {
             const TMyPoint from =
                 Character != nullptr ? TMyPoint{Character->CenterX, Character->CenterY} : TMyPoint{0.0f, 0.0f};
             host.StartTransition(copy->GateTransition(), from, copy->GateTargetId(), copy->TargetName,
-                                 travel ? GateTravelDelay : 0);
+                                 travel ? GateTravelDelay : 0, Character);
         }
         if (copy->Remaining == 0) {
             if (Character != nullptr && IsTimedKind(copy->BoostKind)) {

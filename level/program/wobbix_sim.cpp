@@ -25,7 +25,9 @@
 // exchanges); at the end one line "score SLOT VALUE" per player slot, VALUE being what the match type
 // counts (touch-last and diamonds: the character's points, race: its laps, capture the flag: its captured
 // flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then
-// "hash <16 hex digits>".
+// "hash <16 hex digits>" of the level played last. When a gate hands the game over to another level, one
+// line "handover T FROM TO" (the two levels' keys) and the run goes on in the new level: T and the steps of
+// the run count every step of every level played.
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
 // bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
@@ -290,9 +292,14 @@ void RecordScript(const std::vector<TScriptEntry>& script, int32_t steps, TInput
     }
 }
 
-void PrintTrajectories(const TLevel& level) {
+void PrintEvent(const TGameEvent& event) {
     Trace(TraceWobbixSim + 15);
-    std::printf("step %d", level.Tick);
+    std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
+}
+
+void PrintTrajectories(const TLevel& level, int32_t step) {
+    Trace(TraceWobbixSim + 16);
+    std::printf("step %d", step);
     for (const TWobbix* body : level.Characters) {
         std::printf(" %d:%.3f,%.3f", body->Id, static_cast<double>(body->CenterX), static_cast<double>(body->CenterY));
     }
@@ -303,7 +310,7 @@ void PrintTrajectories(const TLevel& level) {
 // without bots, whose bytes come from the script; with bots, that many steering themselves, slot 0 among
 // them when there are nine).
 void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bots, int32_t skill) {
-    Trace(TraceWobbixSim + 16);
+    Trace(TraceWobbixSim + 17);
     settings.Reset();
     settings.Mode = mode;
     const int32_t players = bots ? std::min(*bots + 1, MaxPlayers) : MatchPlayers;
@@ -324,7 +331,7 @@ void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bo
 
 // What the match type counts for the character of each player slot.
 void PrintScores(const TLevel& level) {
-    Trace(TraceWobbixSim + 17);
+    Trace(TraceWobbixSim + 18);
     const TGameSettings& settings = *MatchSettings;
     for (int32_t slot = 0; slot < settings.PlayerCount; ++slot) {
         const int32_t index = settings.Players[static_cast<size_t>(slot)].CharacterIndex;
@@ -353,7 +360,7 @@ void PrintScores(const TLevel& level) {
 // so that every pass of its main loop runs exactly one step. Once the start-up has run, the game manager loads
 // the level into the current slot; its record is the replay's or the script's, and the main loop plays it.
 int Simulate(const TSimOptions& options) {
-    Trace(TraceWobbixSim + 18);
+    Trace(TraceWobbixSim + 19);
     VirtualClock clock;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
@@ -376,21 +383,19 @@ int Simulate(const TSimOptions& options) {
     if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
         return Fail("the game did not start on the level " + options.LevelName);
     }
-    TLevel& level = *CurrentLevel;
+    TLevel* level = CurrentLevel;
     if (options.ReplayName) {
-        const TReplayLoad load = level.LoadReplay(*options.ReplayName);
+        const TReplayLoad load = level->LoadReplay(*options.ReplayName);
         if (load != TReplayLoad::Loaded) {
             return Fail("the replay " + *options.ReplayName +
                         (load == TReplayLoad::Missing ? " is not in the archives" : " is damaged"));
         }
     } else if (!options.Match) {
         // The script becomes the record, and the level plays it back as it plays a replay.
-        RecordScript(options.Script, options.Steps, level.InputRecord);
+        RecordScript(options.Script, options.Steps, level->InputRecord);
     }
     if (options.Events) {
-        level.EventListener = [](const TGameEvent& event) {
-            std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
-        };
+        level->EventListener = PrintEvent;
     }
     // The level's loading played it freely, with the free-play players; the match starts on it now.
     if (options.Match && LobbySettings != nullptr) {
@@ -410,19 +415,33 @@ int Simulate(const TSimOptions& options) {
             // The computer players decide on every peer; the record carries the humans' bytes only.
             GameMan->ServerMode = true;
         }
-        level.Restart(true, false);
+        level->Restart(true, false);
     }
+    // The steps of the levels a transition has left, so that the run counts every step it played.
+    int32_t earlier = 0;
     int32_t printed = 0;
-    while (level.Tick < options.Steps && !program.Closed() && CurrentLevel == &level &&
-           !(options.Match && GameMan->MatchFinished)) {
+    while (earlier + level->Tick < options.Steps && !program.Closed() && !(options.Match && GameMan->MatchFinished)) {
         pass();
-        if (options.Every > 0 && level.Tick % options.Every == 0 && level.Tick != printed) {
-            printed = level.Tick;
-            PrintTrajectories(level);
+        if (CurrentLevel != level) {
+            if (CurrentLevel == nullptr) {
+                break;
+            }
+            // A gate handed the game over to another level: the run goes on there.
+            std::printf("handover %d %s %s\n", earlier + level->Tick, level->Key.c_str(), CurrentLevel->Key.c_str());
+            earlier += level->Tick;
+            level = CurrentLevel;
+            if (options.Events) {
+                level->EventListener = PrintEvent;
+            }
+        }
+        const int32_t step = earlier + level->Tick;
+        if (options.Every > 0 && step % options.Every == 0 && step != printed) {
+            printed = step;
+            PrintTrajectories(*level, step);
         }
     }
     if (MatchSettings != nullptr) {
-        PrintScores(level);
+        PrintScores(*level);
     }
     if (options.Match && MatchSettings != nullptr) {
         for (int32_t t = 0; t < MatchSettings->TeamCount; ++t) {
@@ -431,14 +450,14 @@ int Simulate(const TSimOptions& options) {
         }
         std::printf("winner %d\n", GameMan->MatchFinished ? MatchSettings->Winner : -1);
     }
-    std::printf("hash %s\n", HashText(WorldHash(level)).c_str());
+    std::printf("hash %s\n", HashText(WorldHash(*level)).c_str());
     return ExitDone;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Trace(TraceWobbixSim + 19);
+    Trace(TraceWobbixSim + 20);
     if (AsksForHelp(argc, argv)) {
         return ShowUsage(Usage);
     }

@@ -115,6 +115,10 @@ public:
             OnPlayStep(Tick);
         }
     }
+    void LevelHandOverTransition() override {
+        Calls.push_back("HandOverTransition");
+        Capture = false;
+    }
     void LevelUpdateSounds(int32_t steps) override { Calls.push_back("UpdateSounds " + std::to_string(steps)); }
     void LevelCheckRestartTimer() override { Calls.push_back("CheckRestartTimer"); }
     void LevelRestart(bool replay, bool keepCheckpoint) override {

@@ -58,6 +58,7 @@ public:
     bool LevelCaptureRequested() const override { return false; }
     int32_t LevelRecordedLength() const override { return 0; }
     void LevelPlayStep() override {}
+    void LevelHandOverTransition() override {}
     void LevelUpdateSounds(int32_t) override {}
     void LevelCheckRestartTimer() override {}
     void LevelRestart(bool, bool) override {}

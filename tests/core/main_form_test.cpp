@@ -277,6 +277,17 @@ TEST_F(MainFormTest, AMatchThatEndsInTheMiddleOfATickStopsTheStepLoop) {
     EXPECT_TRUE(Parts.MatchFinished);
 }
 
+TEST_F(MainFormTest, AStepThatBeginsALevelTransitionEndsTheTickAndItsHandOverComesBeforeTheFrame) {
+    StartPlaying();
+    Parts.OnPlayStep = [this](int32_t tick) { Parts.Capture = tick == 2; };
+    Clock.Advance(50);
+    Form->RunTick();
+    EXPECT_EQ(Parts.Count("PlayStep"), 2) << "no step may run between the beginning and the hand-over";
+    EXPECT_THAT(Parts.CallsFrom("HandOverTransition"), ElementsAre("HandOverTransition", "RenderFrame"));
+    EXPECT_FALSE(Parts.Capture);
+    Parts.OnPlayStep = nullptr;
+}
+
 TEST_F(MainFormTest, AfterAMatchTheLevelRestartsAsItsReplay) {
     StartPlaying();
     Parts.MatchFinished = true;

@@ -188,16 +188,17 @@ TEST_F(Mkdata, FailsWithAMessageWhenItCannotWriteTheDataRoot) {
     EXPECT_FALSE(fs::exists(Root / "a"));
 }
 
-TEST_F(Mkdata, TheArchiveHoldsEveryLevelTheStartUpChecksAndLoadsAndNoOther) {
+TEST_F(Mkdata, TheArchiveHoldsEveryLevelTheGameLoadsAndNoOther) {
     ASSERT_EQ(RunMkdata({Root.string()}, Root / "errors"), 0);
     const std::optional<std::map<std::string, Bytes>> contents = ArchiveContents(ReadFile(Root / "Wobbix.msf"));
     ASSERT_TRUE(contents.has_value());
 
-    std::set<std::string> expected = {"Levels\\Logo.map", "Levels\\tutorial.map"};
+    // The start-up's levels, the table's and the gate level the game reaches by its name.
+    std::set<std::string> expected = {"Levels\\Logo.map", "Levels\\tutorial.map", "Levels\\Gates.map"};
     for (const BuiltInLevel& level : BuiltInLevels()) {
         expected.insert("Levels\\" + std::string(level.MapFile));
     }
-    ASSERT_EQ(expected.size(), 23u);
+    ASSERT_EQ(expected.size(), 24u);
     std::set<std::string> levels;
     for (const auto& [path, bytes] : *contents) {
         if (path.starts_with("Levels\\")) {

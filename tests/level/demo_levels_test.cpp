@@ -95,7 +95,8 @@ protected:
 
 TEST_F(DemoLevelsTest, EveryLevelLoadsWithItsSolidObjectsSpawnPointsAndCharacters) {
     const std::vector<std::string> files = datagen::DemoLevelFiles();
-    ASSERT_EQ(files.size(), 23u);
+    // The table's 21, the logo, the tutorial and the gate level.
+    ASSERT_EQ(files.size(), 24u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const datagen::DemoLevel plan = datagen::MakeDemoLevel(file);

@@ -70,8 +70,15 @@ public:
     void StartTransitionAtFirstCharacter(int32_t kind) override {
         Log.push_back("StartTransition " + std::to_string(kind));
     }
+    void FinishTeleport() override { Log.push_back("FinishTeleport"); }
     void CancelTransition(TLevelSlot slot) override {
         Log.push_back(std::string("CancelTransition ") + (slot == TLevelSlot::Current ? "current" : "other"));
+    }
+
+    // The log from the first entry equal to from on.
+    std::vector<std::string> CallsFrom(const std::string& from) const {
+        const auto first = std::find(Log.begin(), Log.end(), from);
+        return {first, Log.end()};
     }
 
     bool Level = true;
@@ -337,13 +344,13 @@ TEST_F(MdxFrameTest, ALoadingLevelIsClearedWithoutItsSky) {
     EXPECT_THAT(Drawer.Log, ElementsAre("DrawSkyGradient"));
 }
 
-TEST_F(MdxFrameTest, AMoveWithinTheLevelNeitherSwapsNorLoadsLevels) {
+TEST_F(MdxFrameTest, ATeleportMovesItsCharacterAndNeitherSwapsNorLoadsLevels) {
     Drawer.Current = TFrameTransition{true, false, 1, "Other.map", 0};
     Drawer.OtherLevel = true;
     ForceOneStep = false;
     Mdx.RenderFrame();
     EXPECT_THAT(Drawer.Log, ElementsAre("DrawSkyGradient", "FollowPlayer 0", "RenderLevel 1", "DrawCursor",
-                                        "BeforeRender", "CaptureTransition"));
+                                        "BeforeRender", "CaptureTransition", "FinishTeleport"));
     EXPECT_TRUE(ForceOneStep);
     ForceOneStep = false;
 }
@@ -375,11 +382,41 @@ TEST_F(MdxFrameTest, ATransitionBackToTheOtherLevelRestartsItInsteadOfLoading) {
     ForceOneStep = false;
 }
 
-TEST_F(MdxFrameTest, TheArrivingLevelIsDrawnButNotPresented) {
+TEST_F(MdxFrameTest, TheArrivingLevelIsShownInOneViewWhateverItsSplit) {
     Drawer.Current = TFrameTransition{false, true, 2, "", 0};
+    Drawer.Views = {GfxViewport{0, 0, 32, 64}, GfxViewport{32, 0, 32, 64}};
     Mdx.RenderFrame();
-    EXPECT_THAT(Drawer.Log, ElementsAre("CaptureTransition", "DrawSkyGradient", "FollowPlayer 0", "RenderLevel 1"));
-    EXPECT_THAT(Calls("Present"), IsEmpty());
+    EXPECT_THAT(Drawer.Log,
+                ElementsAre("DrawSkyGradient", "FollowPlayer 0", "RenderLevel 1", "DrawCursor", "BeforeRender"));
+    EXPECT_THAT(Calls("Present"), ElementsAre("Present"));
+}
+
+TEST_F(MdxFrameTest, AGateWithoutTargetAndNoOtherLevelRestartsItsOwnLevelInsteadOfLeavingNone) {
+    Drawer.Current = TFrameTransition{true, false, 0, "", 1};
+    Drawer.OtherLevel = false;
+    Mdx.RenderFrame();
+    EXPECT_THAT(Drawer.Log, testing::Not(testing::Contains("SwapToOtherLevel")));
+    EXPECT_THAT(
+        Drawer.CallsFrom("CaptureTransition"),
+        ElementsAre("CaptureTransition", "RestartLevel 1", "StartTransition 0", "SetTransitionFlags current 01"));
+    ForceOneStep = false;
+}
+
+TEST(MdxHandOverTest, WithoutADeviceTheHandOverChangesTheLevelsAndDrawsNothing) {
+    TMDX mdx;
+    FakeDrawer drawer;
+    mdx.SetFrameDrawer(&drawer);
+    drawer.Current = TFrameTransition{true, false, 0, "Far.map", 0};
+    drawer.OtherLevel = true;
+    mdx.HandOverTransition();
+    EXPECT_THAT(drawer.Log,
+                ElementsAre("CaptureTransition", "SwapToOtherLevel", "LoadLevel Far.map", "StartTransition 0",
+                            "SetTransitionFlags current 01", "CancelTransition other"));
+    // Nothing is asked any more, so a second call does nothing.
+    drawer.Log.clear();
+    mdx.HandOverTransition();
+    EXPECT_THAT(drawer.Log, IsEmpty());
+    ForceOneStep = false;
 }
 
 using MdxViewTest = MdxFrameTest;

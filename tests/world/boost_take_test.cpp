@@ -39,8 +39,9 @@ struct TFakeBoostWorld final : TBoostWorld, TWobbixWorld {
         static_cast<void>(params);
         Sounds.push_back(file);
     }
-    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName,
-                         int32_t delay) override {
+    void StartTransition(int32_t kind, TMyPoint target, int32_t targetId, const std::string& targetName, int32_t delay,
+                         TWobbix* character) override {
+        static_cast<void>(character);
         static_cast<void>(target);
         static_cast<void>(targetId);
         static_cast<void>(targetName);
