@@ -191,8 +191,8 @@ void TLevel::PlayStep() {
     if (IsFreePlay() && Wobbixs != nullptr) {
         Wobbixs->SetBotSkillAll(FreePlayBotSkill);
     }
-    // The level's time scale reaches the sounds: pitches of samples that follow speed go with it. The global
-    // zoom that the detail code reads: first cut until the media engine has it.
+    // The level's zoom reaches the sounds: the pitches of samples that follow it go with it. The detail code
+    // of the objects reads the same value through the level (LevelZoom).
     SoundSpeedFactor = Zoom.Current;
 
     // A transition's delay counts down; the step in which it runs out ends here, so that the hand-over comes
