@@ -22,9 +22,14 @@
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
 // (pickups, deliveries, checkpoints, laps, captures, effects, deaths, respawns, steals and position
-// exchanges); at the end one line "score SLOT VALUE" per player slot, VALUE being what the match type
-// counts (touch-last and diamonds: the character's points, race: its laps, capture the flag: its captured
-// flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then
+// exchanges), and one line per cue of the countdown and the match as it happens: "cue T sound NAME" (the
+// countdown's sound), "cue T voice NAME" (a voice played at once), "cue T queued NAME" (a narration queued
+// for the narrator), "cue T played NAME" (the narrator starts a queued narration; without a sound device
+// each one follows the one before on the next step), "cue T whistle NAME" and "cue T message CHARACTER
+// TEXT" (a text over the character of that roster index); NAME is the sample name, T the level's step.
+// The match cues come in a match only (--match); at the end one line "score SLOT VALUE" per player slot, VALUE being
+// what the match type counts (touch-last and diamonds: the character's points, race: its laps, capture the flag: its
+// captured flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then
 // "hash <16 hex digits>".
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
@@ -47,6 +52,7 @@
 #include "level/level.h"
 #include "level/replay.h"
 #include "level/world_hash.h"
+#include "media/sounds.h"
 #include "platform/app.h"
 #include "platform/command_line.h"
 #include "platform/folders.h"
@@ -90,7 +96,8 @@ constexpr const char* Usage =
     "  --skill S       the computer players' skill, 0 to 4 (default 4)\n"
     "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
     "                  plays live without a script); prints the teams' ranks and the winner\n"
-    "  --events        print every match event with its step\n";
+    "  --events        print every match event with its step (\"event T NAME CHARACTER VALUE\"), and every\n"
+    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\"\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -98,6 +105,8 @@ constexpr int64_t StepMs = 10;
 constexpr int64_t MaxStartPasses = 100000;
 
 constexpr int32_t MaxBotSkill = 4;
+// The words of the cue lines, in the order of TLevel::TCueKind.
+constexpr std::array<const char*, 6> CueWords{"sound", "voice", "queued", "played", "whistle", "message"};
 
 // One entry of the script: from Tick on, Slot presses Control.
 struct TScriptEntry {
@@ -376,6 +385,12 @@ int Simulate(const TSimOptions& options) {
     if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
         return Fail("the game did not start on the level " + options.LevelName);
     }
+    // The run makes no sound at all: a sound playing on the silent driver would end by the wall clock, and
+    // the narrator waits for each narration to end, so its cue lines would differ from run to run. Without
+    // sounds each queued narration starts on the step after the one before, in every run alike.
+    if (SoundMan != nullptr) {
+        SoundMan->Enabled = false;
+    }
     TLevel& level = *CurrentLevel;
     if (options.ReplayName) {
         const TReplayLoad load = level.LoadReplay(*options.ReplayName);
@@ -390,6 +405,14 @@ int Simulate(const TSimOptions& options) {
     if (options.Events) {
         level.EventListener = [](const TGameEvent& event) {
             std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
+        };
+        level.CueListener = [&level](const TLevel::TCue& cue) {
+            const char* word = CueWords[static_cast<size_t>(cue.Kind)];
+            if (cue.Kind == TLevel::TCueKind::Message) {
+                std::printf("cue %d %s %d %s\n", level.Tick, word, cue.Character, cue.Name.c_str());
+            } else {
+                std::printf("cue %d %s %s\n", level.Tick, word, cue.Name.c_str());
+            }
         };
     }
     // The level's loading played it freely, with the free-play players; the match starts on it now.
