@@ -58,6 +58,29 @@ std::vector<LanguageEntry> EnglishTexts() {
     set(1470, u"Jump!");
     set(1471, u"Brake!");
 
+    // The match cues over the characters: the match type at the start, the leader, the laps and the captures.
+    // A leader or lap message puts the score or a team's or player's name between the entries, with blanks.
+    set(1105, u"Touch last! Hold the Secret when the time runs out.");
+    set(1106, u"Collect the diamonds!");
+    set(1107, u"Race! Take the checkpoints in their order.");
+    set(1108, u"Capture the flag!");
+    set(1804, u"Your team leads with");
+    set(1805, u"points!");
+    set(1806, u"You lead with");
+    set(1807, u"points!");
+    set(1808, u"leads with");
+    set(1809, u"points.");
+    set(1810, u"leads with");
+    set(1811, u"points.");
+    set(1812, u"You captured the flag!");
+    set(1813, u"captured the flag!");
+    for (int32_t lap = 1; lap <= 9; ++lap) {
+        const std::u16string number(1, static_cast<char16_t>(u'0' + lap));
+        set(1199 + lap, u"completed lap " + number + u".");
+        set(1219 + lap, u"You completed lap " + number + u"!");
+        set(1239 + lap, u"Your team completed lap " + number + u"!");
+    }
+
     for (size_t team = 0; team < TeamNames.size(); ++team) {
         set(FirstTeamName + static_cast<int32_t>(team), TeamNames[team]);
     }

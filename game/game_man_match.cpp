@@ -344,9 +344,8 @@ void TGameMan::FinishMatch(int32_t winner) {
                                      : LanguageText(TeamNameText + std::clamp(team.TeamId, 0, MaxTeams - 1));
         caption += u" " + LanguageText(WinsText);
         WinnerCaption = caption;
-        for (TWobbix* body : CurrentLevel->Characters) {
-            body->ShowMessage(caption);
-        }
+        // Over every character, with the final whistle.
+        CurrentLevel->MessageCharacters(caption, 4, nullptr);
     }
     MatchFinished = true;
     if (CurrentLevel != nullptr) {

@@ -858,16 +858,22 @@ public:
     // Both slots hidden at once.
     void ClearMessageSlots();
 
-    // The countdown and match cues: a sound at the listener, a voice played at once, or a narration queued.
-    enum class TCueKind { Sound, Voice, Narration };
-    // Told of every cue as it fires, after it is played or queued; empty: nobody listens.
-    std::function<void(TCueKind kind, const std::string& file)> CueListener;
+    // What a cue did: a sound started at the listener, a voice played at once, a narration queued, a queued
+    // narration started, a whistle blown, a message shown over a character.
+    enum class TCueKind { Sound, Voice, Narration, NarrationStart, Whistle, Message };
+    struct TCue {
+        TCueKind Kind = TCueKind::Sound;
+        // The sample name; for a message its text in UTF-8.
+        std::string Name;
+        // A message's character, as its index in the roster.
+        int32_t Character = -1;
+    };
+    // Told of every cue as it happens, after it is played, queued or shown (also when this machine has no
+    // sound); empty: nobody listens.
+    std::function<void(const TCue& cue)> CueListener;
+
     // Told of every match event of the run (pickups, laps, captures, effects, deaths); empty: nobody listens.
     std::function<void(const TGameEvent& event)> EventListener;
-    // The narrations waiting to be spoken, oldest first.
-    std::vector<std::string> NarrationQueue;
-    void PlayVoice(const std::string& file);
-    void QueueNarration(const std::string& file);
     // The countdown's cues that fall in the range this step passed; the match-type announcement.
     void CountdownCues();
     void AnnounceMatchType();
@@ -878,6 +884,45 @@ public:
     void PushParticlesByWinds();
 
     // ---- Cues and the narrator (level_cues.cpp) ----
+    // The narrator: the voices wait in the queue and play one after another, with a pause between them.
+    struct TNarrationQueue {
+        static constexpr int32_t Capacity = 100;
+        // The highest team lap count the lap cue has announced.
+        int32_t LapCounter = 0;
+        // The first Count entries are queued; entry 0 plays next.
+        std::array<std::string, Capacity> Entries{};
+        int32_t Count = 0;
+        // The id of the narration now playing; 0 when none.
+        int32_t CurrentSound = 0;
+        // Steps to wait before the next entry starts.
+        int32_t Pause = 0;
+    };
+    // The leading team's score at the last leader cue.
+    int32_t LastLeaderScore = 0;
+    TNarrationQueue NarrationQueue;
+    // Appends to the queue while the narrator setting is on, a match runs and the cues are not muted; a full
+    // queue drops the name.
+    void QueueNarration(const std::string& file);
+    // Plays the voice at once at the listener, outside the queue; nothing when the sample is unknown or
+    // the sound is off.
+    void PlayVoice(const std::string& file);
+    // Kinds 1 to 4: the whistle, its double, the long one and the end; any other kind blows none.
+    void PlayWhistle(int32_t kind);
+    // The text over the character, or over every character of the roster for nullptr, then the whistle of
+    // the kind (-1: none); nothing while the cues are muted. The message shows for its usual 300 steps unless
+    // steps (the boosts' own durations) says otherwise.
+    void MessageCharacters(const std::u16string& text, int32_t whistle, TWobbix* character, int32_t steps = 0);
+    // The lap cue when a character completes a lap; the capture cue when it scores a flag.
+    void OnLapCompleted(TWobbix& character);
+    void OnFlagCaptured(TWobbix& character);
+    // Starts a one-shot heard whole wherever the camera looks: at the listener, which it follows, with both
+    // ranges 10000. A detached sound is not the level's and outlives a level change. The sound's id; 0 when the
+    // sample is unknown or the sound is off.
+    static int32_t PlayAtListener(const std::string& name, float pitch, float volume, bool detached);
+    // The clicks of the menus: they outlive a level change.
+    void PlayMenuTickSound();
+    void PlayMenuScrollSound();
+    void PlayMenuDenySound();
     // The narrator's step: the queue plays its next entry once the one before has ended and its pause is over.
     void UpdateNarration();
     // The leader's cue at the end of every play step.

@@ -6,8 +6,8 @@
 // on every peer: they come from the match settings and the level that every peer holds alike. Whether a
 // character is a local human, and where it is on this screen, only decide what this machine plays and shows.
 //
-// The presentation parts (floating texts, texts over characters, the capture and lap cues, the race and flag
-// score tables of the game manager) are first cuts here: each call is made at its place and does what exists.
+// The presentation parts (floating texts, the race and flag score tables of the game manager) are first cuts here: each
+// call is made at its place and does what exists.
 
 #include "level/level.h"
 
@@ -144,13 +144,11 @@ void TLevelBoostWorld::UpdateFlagScores() {
 }
 
 void TLevelBoostWorld::OnLapCompleted(TWobbix& character) {
-    // First cut: the lap cue (whistle, lap counter and messages) comes with the narrator's match cues.
-    static_cast<void>(character);
+    Level.OnLapCompleted(character);
 }
 
 void TLevelBoostWorld::OnFlagCaptured(TWobbix& character) {
-    // First cut: the capture cue comes with the narrator's match cues.
-    static_cast<void>(character);
+    Level.OnFlagCaptured(character);
 }
 
 int32_t TLevelBoostWorld::InputBlock() const {
@@ -195,26 +193,7 @@ void TLevelBoostWorld::SayVoice(TWobbix& character, const std::string& file) {
 }
 
 void TLevelBoostWorld::MessageCharacters(const std::u16string& text, TWobbix* character, int32_t duration) {
-    // The tutorial's instructor speaks alone: with the cues muted no text shows.
-    if (Level.CuesMuted) {
-        return;
-    }
-    const auto show = [&](TWobbix& target) {
-        target.ShowMessage(text);
-        if (duration > 0) {
-            target.MessageDuration = duration;
-            target.MessageTimer = duration;
-        }
-    };
-    if (character != nullptr) {
-        show(*character);
-        return;
-    }
-    for (TWobbix* each : Level.Characters) {
-        if (each != nullptr) {
-            show(*each);
-        }
-    }
+    Level.MessageCharacters(text, -1, character, duration);
 }
 
 void TLevelBoostWorld::PlaySoundAt(const std::string& file, TMyPoint point, float pitch, TLevelSound* params) {

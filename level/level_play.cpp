@@ -22,6 +22,7 @@
 #include "core/mass_file.h"
 #include "core/mass_file_stream.h"
 #include "core/setup.h"
+#include "core/texts.h"
 #include "core/trace.h"
 #include "level/game_settings.h"
 #include "level/replay.h"
@@ -97,6 +98,8 @@ constexpr const char* NarrationTimeRace = "Dubb\\FinishX.ogg";
 constexpr const char* NarrationTouchLast = "Dubb\\TouchLast_Chase_Start.ogg";
 constexpr const char* NarrationDiamonds = "Dubb\\CollectDiamonds.ogg";
 constexpr const char* NarrationFlags = "Dubb\\CTF_CaptureTheFlag.ogg";
+// The match types' names, in the order of the modes.
+constexpr int32_t MatchTypeTextFirst = 1105;
 // The one level whose story script runs.
 constexpr const char* TutorialKey = "TUTORIAL";
 
@@ -345,7 +348,7 @@ void TLevel::AnnounceMatchType() {
         FireCue(TCueKind::Narration, NarrationTimeRace);
         return;
     }
-    // First cut: the texts 1105 to 1108 are shown on all characters once the match messages exist.
+    // Each match type is named over every character: texts 1105 to 1108.
     const int32_t mode = MatchSettings != nullptr ? MatchSettings->Mode : ModeTouchLast;
     switch (mode) {
     case ModeTouchLast:
@@ -360,47 +363,60 @@ void TLevel::AnnounceMatchType() {
     default:
         break;
     }
+    if (mode >= ModeTouchLast && mode <= ModeFlags) {
+        MessageCharacters(LanguageTexts[static_cast<size_t>(MatchTypeTextFirst + mode)], -1, nullptr);
+    }
 }
 
 void TLevel::FireCue(TCueKind kind, const std::string& file) {
     Trace(TraceLevelPlay + 2);
     switch (kind) {
-    case TCueKind::Sound:
-        if (SoundMan != nullptr) {
-            if (TMySound* sound = SoundMan->NewSoundByName(file)) {
-                sound->Position = SoundMan->MainListener;
-                sound->Play();
-            }
-        }
-        break;
     case TCueKind::Voice:
         PlayVoice(file);
         break;
     case TCueKind::Narration:
         QueueNarration(file);
         break;
-    }
-    if (CueListener) {
-        CueListener(kind, file);
+    default:
+        if (SoundMan != nullptr) {
+            if (TMySound* sound = SoundMan->NewSoundByName(file)) {
+                sound->Position = SoundMan->MainListener;
+                sound->Play();
+            }
+        }
+        if (CueListener) {
+            CueListener({TCueKind::Sound, file, -1});
+        }
+        break;
     }
 }
 
 void TLevel::PlayVoice(const std::string& file) {
     Trace(TraceLevelPlay + 3);
-    // First cut of the narrator: the voice plays at once, without ducking the music.
-    if (SoundMan != nullptr) {
-        if (TMySound* sound = SoundMan->NewSoundByName(file)) {
-            sound->Play();
-        }
+    // Voices that must not wait for the narrator (the countdown, the finish): at once, heard whole.
+    PlayAtListener(file, 1.0f, 1.0f, false);
+    if (CueListener) {
+        CueListener({TCueKind::Voice, file, -1});
     }
 }
 
 void TLevel::QueueNarration(const std::string& file) {
     Trace(TraceLevelPlay + 4);
-    if (CuesMuted) {
+    // The narrator setting of a program without settings is its default, on.
+    const bool narrator = Setup == nullptr || Setup->Narrator;
+    if (!narrator || !Ask(LevelHooks.InMatch) || CuesMuted) {
         return;
     }
-    NarrationQueue.push_back(file);
+    TNarrationQueue& queue = NarrationQueue;
+    // A full queue drops the new name.
+    if (queue.Count >= TNarrationQueue::Capacity) {
+        return;
+    }
+    queue.Entries[static_cast<size_t>(queue.Count)] = file;
+    queue.Count += 1;
+    if (CueListener) {
+        CueListener({TCueKind::Narration, file, -1});
+    }
 }
 
 void TLevel::StepWinds() {

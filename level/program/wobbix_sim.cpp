@@ -22,12 +22,17 @@
 // Output: every K steps (with --every) one line "step T" followed by "id:x,y" of every character's centre
 // in roster order; with --events one line "event T NAME CHARACTER VALUE" per match event as it happens
 // (pickups, deliveries, checkpoints, laps, captures, effects, deaths, respawns, steals and position
-// exchanges); at the end one line "score SLOT VALUE" per player slot, VALUE being what the match type
-// counts (touch-last and diamonds: the character's points, race: its laps, capture the flag: its captured
-// flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner TEAM" (-1 for none); then
-// "hash <16 hex digits>" of the level played last. When a gate hands the game over to another level, one
-// line "handover T FROM TO" (the two levels' keys) and the run goes on in the new level: T and the steps of
-// the run count every step of every level played.
+// exchanges), and one line per cue of the countdown and the match as it happens: "cue T sound NAME" (the
+// countdown's sound), "cue T voice NAME" (a voice played at once), "cue T queued NAME" (a narration queued
+// for the narrator), "cue T played NAME" (the narrator starts a queued narration; without a sound device
+// each one follows the one before on the next step), "cue T whistle NAME" and "cue T message CHARACTER
+// TEXT" (a text over the character of that roster index); NAME is the sample name, T the level's step. The
+// match cues come in a match only (--match). At the end one line "score SLOT VALUE" per player slot, VALUE
+// being what the match type counts (touch-last and diamonds: the character's points, race: its laps, capture
+// the flag: its captured flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner
+// TEAM" (-1 for none); then "hash <16 hex digits>" of the level played last. When a gate hands the game over
+// to another level, one line "handover T FROM TO" (the two levels' keys) and the run goes on in the new
+// level: T and the steps of the run count every step of every level played.
 //
 // A level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
 // bare name ("MED1_BacBac"), a replay likewise ("Wzvs\Menu.wzv", "Menu.wzv" or "Menu").
@@ -49,6 +54,7 @@
 #include "level/level.h"
 #include "level/replay.h"
 #include "level/world_hash.h"
+#include "media/sounds.h"
 #include "platform/app.h"
 #include "platform/command_line.h"
 #include "platform/folders.h"
@@ -92,7 +98,8 @@ constexpr const char* Usage =
     "  --skill S       the computer players' skill, 0 to 4 (default 4)\n"
     "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
     "                  plays live without a script); prints the teams' ranks and the winner\n"
-    "  --events        print every match event with its step\n";
+    "  --events        print every match event with its step (\"event T NAME CHARACTER VALUE\"), and every\n"
+    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\"\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -100,6 +107,8 @@ constexpr int64_t StepMs = 10;
 constexpr int64_t MaxStartPasses = 100000;
 
 constexpr int32_t MaxBotSkill = 4;
+// The words of the cue lines, in the order of TLevel::TCueKind.
+constexpr std::array<const char*, 6> CueWords{"sound", "voice", "queued", "played", "whistle", "message"};
 
 // One entry of the script: from Tick on, Slot presses Control.
 struct TScriptEntry {
@@ -297,8 +306,22 @@ void PrintEvent(const TGameEvent& event) {
     std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
 }
 
-void PrintTrajectories(const TLevel& level, int32_t step) {
+// Prints the level's match events and cues as they happen.
+void ListenTo(TLevel& level) {
     Trace(TraceWobbixSim + 16);
+    level.EventListener = PrintEvent;
+    level.CueListener = [&level](const TLevel::TCue& cue) {
+        const char* word = CueWords[static_cast<size_t>(cue.Kind)];
+        if (cue.Kind == TLevel::TCueKind::Message) {
+            std::printf("cue %d %s %d %s\n", level.Tick, word, cue.Character, cue.Name.c_str());
+        } else {
+            std::printf("cue %d %s %s\n", level.Tick, word, cue.Name.c_str());
+        }
+    };
+}
+
+void PrintTrajectories(const TLevel& level, int32_t step) {
+    Trace(TraceWobbixSim + 17);
     std::printf("step %d", step);
     for (const TWobbix* body : level.Characters) {
         std::printf(" %d:%.3f,%.3f", body->Id, static_cast<double>(body->CenterX), static_cast<double>(body->CenterY));
@@ -310,7 +333,7 @@ void PrintTrajectories(const TLevel& level, int32_t step) {
 // without bots, whose bytes come from the script; with bots, that many steering themselves, slot 0 among
 // them when there are nine).
 void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bots, int32_t skill) {
-    Trace(TraceWobbixSim + 17);
+    Trace(TraceWobbixSim + 18);
     settings.Reset();
     settings.Mode = mode;
     const int32_t players = bots ? std::min(*bots + 1, MaxPlayers) : MatchPlayers;
@@ -331,7 +354,7 @@ void SetUpMatch(TGameSettings& settings, int32_t mode, std::optional<int32_t> bo
 
 // What the match type counts for the character of each player slot.
 void PrintScores(const TLevel& level) {
-    Trace(TraceWobbixSim + 18);
+    Trace(TraceWobbixSim + 19);
     const TGameSettings& settings = *MatchSettings;
     for (int32_t slot = 0; slot < settings.PlayerCount; ++slot) {
         const int32_t index = settings.Players[static_cast<size_t>(slot)].CharacterIndex;
@@ -360,7 +383,7 @@ void PrintScores(const TLevel& level) {
 // so that every pass of its main loop runs exactly one step. Once the start-up has run, the game manager loads
 // the level into the current slot; its record is the replay's or the script's, and the main loop plays it.
 int Simulate(const TSimOptions& options) {
-    Trace(TraceWobbixSim + 19);
+    Trace(TraceWobbixSim + 20);
     VirtualClock clock;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
@@ -383,6 +406,12 @@ int Simulate(const TSimOptions& options) {
     if (GameMan == nullptr || !program.Parts().LoadLevel(path) || CurrentLevel == nullptr) {
         return Fail("the game did not start on the level " + options.LevelName);
     }
+    // The run makes no sound at all: a sound playing on the silent driver would end by the wall clock, and
+    // the narrator waits for each narration to end, so its cue lines would differ from run to run. Without
+    // sounds each queued narration starts on the step after the one before, in every run alike.
+    if (SoundMan != nullptr) {
+        SoundMan->Enabled = false;
+    }
     TLevel* level = CurrentLevel;
     if (options.ReplayName) {
         const TReplayLoad load = level->LoadReplay(*options.ReplayName);
@@ -395,7 +424,7 @@ int Simulate(const TSimOptions& options) {
         RecordScript(options.Script, options.Steps, level->InputRecord);
     }
     if (options.Events) {
-        level->EventListener = PrintEvent;
+        ListenTo(*level);
     }
     // The level's loading played it freely, with the free-play players; the match starts on it now.
     if (options.Match && LobbySettings != nullptr) {
@@ -431,7 +460,7 @@ int Simulate(const TSimOptions& options) {
             earlier += level->Tick;
             level = CurrentLevel;
             if (options.Events) {
-                level->EventListener = PrintEvent;
+                ListenTo(*level);
             }
         }
         const int32_t step = earlier + level->Tick;
@@ -457,7 +486,7 @@ int Simulate(const TSimOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Trace(TraceWobbixSim + 20);
+    Trace(TraceWobbixSim + 21);
     if (AsksForHelp(argc, argv)) {
         return ShowUsage(Usage);
     }

@@ -166,8 +166,8 @@ TEST_F(GameManMatchTest, AFinishedMatchKeepsItsResultsAndCountsGamesPerWin) {
     EXPECT_EQ(MatchSettings->Players[1].GamesPerWin, 0);
     EXPECT_EQ(MatchSettings->Players[0].ModeWins[ModeDiamonds], 1);
     // The only local human won alone.
-    ASSERT_FALSE(CurrentLevel->NarrationQueue.empty());
-    EXPECT_EQ(CurrentLevel->NarrationQueue.back(), "Dubb\\Finish_You_Win.ogg");
+    ASSERT_EQ(CurrentLevel->NarrationQueue.Count, 1);
+    EXPECT_EQ(CurrentLevel->NarrationQueue.Entries[0], "Dubb\\Finish_You_Win.ogg");
     EXPECT_EQ(profile.Challenges[static_cast<size_t>(challenge)].BestRank, 0);
     EXPECT_TRUE(profile.Challenges[static_cast<size_t>(challenge)].Completed);
     // A second finish of the same match changes nothing.
@@ -177,11 +177,11 @@ TEST_F(GameManMatchTest, AFinishedMatchKeepsItsResultsAndCountsGamesPerWin) {
 
 TEST_F(GameManMatchTest, AMatchEndedWithoutAWinnerIsQuietAndShort) {
     Match(ModeDiamonds, {0, 1});
-    CurrentLevel->NarrationQueue.clear();
+    CurrentLevel->ClearNarrationQueue();
     Manager->FinishMatch(-1);
     EXPECT_TRUE(Manager->MatchFinished);
     EXPECT_EQ(CurrentLevel->FinishHold, 100);
-    EXPECT_TRUE(CurrentLevel->NarrationQueue.empty());
+    EXPECT_EQ(CurrentLevel->NarrationQueue.Count, 0);
     EXPECT_EQ(MatchSettings->Players[0].Games, 0);
 }
 
@@ -206,10 +206,10 @@ TEST_F(GameManMatchTest, TheLocalPlayersHearWhetherTheyWonTogether) {
         ASSERT_EQ(MatchSettings->LocalHumanCount(), 2);
         Body(static_cast<size_t>(c.Winner == 0 ? 0 : 2)).Score = 1000;
         Manager->UpdateScores();
-        CurrentLevel->NarrationQueue.clear();
+        CurrentLevel->ClearNarrationQueue();
         Manager->FinishMatch(MatchSettings->TeamIndexById(c.Teams[static_cast<size_t>(c.Winner == 0 ? 0 : 2)]));
-        ASSERT_FALSE(CurrentLevel->NarrationQueue.empty());
-        EXPECT_EQ(CurrentLevel->NarrationQueue.back(), c.Heard);
+        ASSERT_EQ(CurrentLevel->NarrationQueue.Count, 1);
+        EXPECT_EQ(CurrentLevel->NarrationQueue.Entries[0], c.Heard);
     }
 }
 

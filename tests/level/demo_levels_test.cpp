@@ -276,8 +276,11 @@ TEST_F(DemoLevelsTest, TheTutorialScriptShowsTheControlsWithThePlayersCharacter)
     EXPECT_NEAR(companion.CenterX, 25798.0f, 40.0f);
     EXPECT_NEAR(companion.CenterY, 9168.0f, 40.0f);
     EXPECT_TRUE(tutorial->CuesMuted);
+    // Even in a match nothing is queued while the instructor speaks.
+    LevelHooks.InMatch = [] { return true; };
     tutorial->QueueNarration("Dubb\\CollectDiamonds.ogg");
-    EXPECT_TRUE(tutorial->NarrationQueue.empty());
+    LevelHooks.InMatch = nullptr;
+    EXPECT_EQ(tutorial->NarrationQueue.Count, 0);
 
     // Both characters become the player's; after the first waits the script holds the left key for 40
     // steps with the player's character while the other character gets no controls.

@@ -109,9 +109,13 @@ TEST_F(LevelPlayTest, TheCountdownCuesFireAtTheirStepsAndTheVoicesOnlyWithTheNar
     };
     using Kind = TLevel::TCueKind;
     const std::vector<Fired> withNarrator{
-        {299, Kind::Voice, "Dubb\\Start_Three.ogg"}, {298, Kind::Sound, "Pinks2\\321srat1.ogg"},
-        {224, Kind::Voice, "Dubb\\Start_Two.ogg"},   {149, Kind::Voice, "Dubb\\Start_One.ogg"},
+        {299, Kind::Voice, "Dubb\\Start_Three.ogg"},
+        {298, Kind::Sound, "Pinks2\\321srat1.ogg"},
+        {224, Kind::Voice, "Dubb\\Start_Two.ogg"},
+        {149, Kind::Voice, "Dubb\\Start_One.ogg"},
         {85, Kind::Narration, "Dubb\\Start_Go.ogg"},
+        // The narrator speaks the queued "Go" in the step the world starts moving.
+        {75, Kind::NarrationStart, "Dubb\\Start_Go.ogg"},
     };
     const std::vector<Fired> withoutNarrator{{298, Kind::Sound, "Pinks2\\321srat1.ogg"}};
 
@@ -120,23 +124,22 @@ TEST_F(LevelPlayTest, TheCountdownCuesFireAtTheirStepsAndTheVoicesOnlyWithTheNar
     FakeDisplayEnumerator displays;
     TSetup settings(folder.Path().string(), displays);
     wx::Setup = &settings;
+    // Narrations are queued only in a match.
+    LevelHooks.InMatch = [] { return true; };
     for (const bool narrator : {true, false}) {
         SCOPED_TRACE(narrator ? "narrator on" : "narrator off");
         settings.Narrator = narrator;
         Level->Restart(false, false);
         std::vector<Fired> fired;
-        Level->CueListener = [&](Kind kind, const std::string& file) {
-            fired.push_back({Level->CountdownLeft, kind, file});
+        Level->CueListener = [&](const TLevel::TCue& cue) {
+            fired.push_back({Level->CountdownLeft, cue.Kind, cue.Name});
         };
         Level->GameSpeed = 1.0f;
         Level->StartCountdown();
         ASSERT_EQ(Level->CountdownLength, 300);
         Steps(300);
         EXPECT_EQ(fired, narrator ? withNarrator : withoutNarrator);
-        if (narrator) {
-            ASSERT_EQ(Level->NarrationQueue.size(), 1u);
-            EXPECT_EQ(Level->NarrationQueue[0], "Dubb\\Start_Go.ogg");
-        }
+        EXPECT_EQ(Level->NarrationQueue.Count, 0);
         Level->CueListener = nullptr;
     }
 }
