@@ -204,6 +204,10 @@ public:
     std::string ManualConnectPort;
     // 0 normal, 1 high.
     int32_t AppPriority = 0;
+    // The product's web address, which the logo level shows; a setting of the product, not of the player, so
+    // the settings file does not hold it.
+    static constexpr const char* DefaultWebAddress = "www.wobbix.com";
+    std::string WebAddress = DefaultWebAddress;
 
     // Set by the main window; null makes a monitor selection only change the settings.
     TMonitorSwitchHooks* MonitorHooks = nullptr;

@@ -109,6 +109,58 @@ constexpr int32_t TransitionGate = 0;
 constexpr int32_t TransitionTeleport = 1;
 constexpr int32_t TransitionRotation = 2;
 
+// A floating score text over the main layer ("+ 5" where a point was taken). It ages by 2 a step and goes
+// when its age reaches the duration; while attached it follows the character's centre. The level lets go
+// of the character before the character is deleted (ForgetObject), so the hint keeps its last place.
+struct TScoreHint {
+    std::string Text;
+    TMyPoint Position{0.0f, 0.0f};
+    const TWobbix* Attach = nullptr;
+    // Drawn this many rows of 35 units higher.
+    float Lift = 0.0f;
+    int32_t Age = 0;
+    // A duration of exactly 100 grows plainly instead of popping up and swelling at its end.
+    int32_t Duration = 0;
+    // The gradient of the text; their alpha is replaced while drawing.
+    uint32_t TopColor = 0;
+    uint32_t BottomColor = 0;
+};
+
+// How a score hint looks at its age: the size and rise factors and the alpha of both colours.
+struct TScoreHintLook {
+    float Size = 0.0f;
+    float Rise = 0.0f;
+    int32_t Alpha = 0;
+};
+TScoreHintLook ScoreHintLook(int32_t age, int32_t duration);
+
+// A text hint of a particle emitter: it grows for the first quarter of its life, holds at full size for
+// its hold length and then dissolves in a wobble. The emitter keeps its id and draws it.
+struct TXHint {
+    int32_t Id = 0;
+    std::u16string Text;
+    TMyPoint Position{0.0f, 0.0f};
+    int32_t Age = 0;
+    int32_t Duration = 0;
+    int32_t Hold = 0;
+    int32_t HoldLength = 0;
+    uint32_t Color = 0;
+    float Scale = 1.0f;
+    // Passed by the adder (1 from emitters); nothing reads it.
+    uint8_t Flag = 0;
+};
+
+// One dot of the mouse aim pointer's trail, in the menu's layout space.
+struct TAimDot {
+    TMyPoint Position{0.0f, 0.0f};
+    int32_t Alpha = 255;
+};
+// The dots between the aimed character and the mouse point, one every 80 units, fading out over the last
+// 100 units before the point.
+std::vector<TAimDot> MouseAimDots(TMyPoint from, TMyPoint to);
+// The brightness (0 .. 255) of a flash at fraction x of its time: it rises to the middle and falls again.
+int32_t FlashBrightness(float x);
+
 constexpr int32_t StageTraceCount = 32;
 constexpr int32_t CheckValueCount = 13;
 // Player slots, and with them spawn points, of a level.
@@ -302,6 +354,8 @@ public:
     // The rain's drop count fades to count (at most the rain's pool) over the block's fade value.
     void FadeRain(int32_t count, int32_t steps) override;
     void ShowMessageSlot(int32_t slot) override;
+    // A level score hint in the highlight colours, not lifted.
+    void AddScoreHint(const std::string& text, TMyPoint point, const TWobbix* follow, int32_t duration) override;
     std::u16string FlagText(TFlagText which) const override;
     void QueueNarration(const std::string& file) override;
     void PlayVoice(const std::string& file) override;
@@ -356,6 +410,9 @@ public:
     bool QuestPending(const std::string& name) const override;
     TSoundMan* Sounds() override;
     TLevelSound* FindLevelSound(int32_t id) override;
+    // An emitter's text hint as a level text hint.
+    int32_t AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style, uint32_t colour,
+                    int32_t holdTime) override;
     bool TeamColour(int32_t teamColour, uint32_t& colour) const override;
 
     TLevel& Level;
@@ -823,6 +880,20 @@ public:
     void SkipLogo();
     // Covers the view with the fade colour (or the whole colour while a level swap is queued).
     void DrawFade();
+    // The captions of the tutorial and the logo level in their step windows; the last one fades out.
+    int32_t CaptionAlpha = 0;
+    std::u16string LastCaption;
+    // The web address the logo level shows; the product's setting (TSetup::WebAddress) when there is one.
+    std::u16string LogoWebAddress() const;
+    // The loading screen drawn eleven times 20 ms apart, fading in or out.
+    void FadeLoadingScreen(bool fadeIn);
+    // The visible rectangle, grown on every side by its width plus its height, filled with the colour.
+    void FillScreen(uint32_t color);
+    // A texture lit by the level lights, scaled to cover width x height pixels; nothing without a texture
+    // or for one without size.
+    void DrawSpriteSized(TMyTexture* texture, TMyPoint point, bool centred, uint32_t color, float width, float height);
+    // The quit splash: fades in, holds and fades out at its own size.
+    void ShowQuitSplash();
 
     // The control and check bytes of every step of the current run. RecordedLength() is its length.
     TInputRecordBuffer InputRecord;
@@ -933,16 +1004,36 @@ public:
     void ClearNarrationQueue();
 
     // ---- Floating hints (level_hints.cpp) ----
+    std::vector<TScoreHint> ScoreHints;
+    std::vector<TXHint> XHints;
+    int32_t XHintCounter = 0;
+    // A score hint with age 0; nothing on a time-race level. attach may be nullptr.
+    void AddScoreHint(const std::string& text, TMyPoint point, int32_t duration, const TWobbix* attach,
+                      uint32_t topColor, uint32_t bottomColor, float lift);
     void AgeScoreHints(int32_t steps);
+    // A text hint with the next id, which it returns.
+    int32_t AddXHint(const std::u16string& text, TMyPoint point, int32_t holdLength, uint32_t color, uint8_t flag,
+                     float scale);
     void AgeXHints(int32_t steps);
+    // Draws every text hint with the id; false when none has it (it has expired).
+    bool DrawXHint(int32_t id);
     // The score hints, the text hints and the text-hint id counter emptied.
     void ClearHints();
+    // The loading line centred low on a frame of its own, while a transition loads its target level.
+    void DrawCenterMessage();
+    // The point lies within 20 units of the sky's sun, seen from the main layer.
+    bool IsNearSkyTarget(TMyPoint point) const;
     // The overlays of each view's frame, in main-layer coordinates or the HUD space as they say.
     void DrawScoreHints();
     void DrawCaptions();
     void DrawMouseAim();
     void DrawCharacterFlash();
     void DrawMatchEndFlash();
+    // The visible rectangle lit with grey of that brightness (the flashes' fill); nothing for 0.
+    void DrawFlash(int32_t brightness);
+    // Bit i (players 0 .. 7) set when the character of player slot i stands at an odd whole x; the network's
+    // periodic comparison of the peers' worlds (level_overlay.cpp).
+    uint8_t SyncBits() const;
 
     // ---- The on-screen display and the chat panel (level_hud.cpp) ----
     void DrawControllerHints();
@@ -962,6 +1053,9 @@ public:
         std::function<bool()> MenuVisible;
         // Fits the menu to the whole screen before a blocking splash.
         std::function<void()> FitMenuToScreen;
+        // The menu's layout size, which the captions and the aim pointer are laid out in (x width, y height).
+        // Empty: the menu's design size.
+        std::function<TMyPoint()> MenuScreenSize;
         // The character of a local player (TGameMan.PlayerCharacter); nullptr when none.
         std::function<TWobbix*(int32_t localIndex)> PlayerCharacter;
         // Places the main form's render panel (TForm1.SetRenderPanelBounds).

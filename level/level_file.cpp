@@ -65,9 +65,6 @@ constexpr int32_t ColourPairBytes = 8;
 // The smallest level-sound record: name length, position, flicker byte, block length and the marker. The
 // sounds are all made before the first is read (their ids come first), so the count is checked with it.
 constexpr int32_t MinLevelSoundBytes = 21;
-// The loading screen frames of the fade around loading, 20 ms apart.
-constexpr int32_t LoadingFadeFrames = 10;
-constexpr uint32_t LoadingFadeFrameMs = 20;
 
 // Reserved bytes that must lie inside the data.
 bool SkipInside(TMassFileStream& stream, int32_t n) {
@@ -99,16 +96,6 @@ bool SkipReservedList(TMassFileStream& stream) {
 
 bool HasFolderPart(const std::string& name) {
     return name.find_first_of("\\/") != std::string::npos;
-}
-
-// The loading screen drawn eleven times with rising (or falling) opacity, the first and last frame in full.
-void FadeLoadingScreen(TLevel& level, bool fadeIn) {
-    for (int32_t i = 0; i <= LoadingFadeFrames; ++i) {
-        const float step = static_cast<float>(i) / static_cast<float>(LoadingFadeFrames);
-        const float opacity = fadeIn ? step : 1.0f - step;
-        level.DrawLoadingScreen(0, opacity, i == 0 || i == LoadingFadeFrames);
-        TLevel::FrameWait(LoadingFadeFrameMs);
-    }
 }
 
 // A count, then one record per object. An object joins the list, and becomes the selected one, only once
@@ -166,7 +153,7 @@ void TLevel::ReadLevel(TMassFileStream& stream) {
     LevelFileLoading = true;
     Loading = true;
     if (LoaderFadeIn) {
-        FadeLoadingScreen(*this, true);
+        FadeLoadingScreen(true);
     }
     DrawLoadingProgress();
     FileName = stream.FileName();
@@ -486,7 +473,7 @@ void TLevel::PrepareLoadedLevel() {
         Camera.Centre = {(bounds.Left + bounds.Right) / 2.0f, (bounds.Top + bounds.Bottom) / 2.0f};
     }
     if (LoaderFadeOut) {
-        FadeLoadingScreen(*this, false);
+        FadeLoadingScreen(false);
     }
     Loading = false;
 }

@@ -216,6 +216,12 @@ void TLevel::ForgetObject(TWobbix* character) {
     if (character == nullptr) {
         return;
     }
+    // A score hint that followed the character stays where it saw it last and ages out there.
+    for (TScoreHint& hint : ScoreHints) {
+        if (hint.Attach == character) {
+            hint.Attach = nullptr;
+        }
+    }
     for (TParticleSystem* system : ParticleSystems) {
         if (system->Emiter->Character == character) {
             system->Emiter->ForgetCharacter();

@@ -164,4 +164,10 @@ void TLevel::AddSplashParticle(const TSplashParticle& splash) {
     particle->Lives = static_cast<uint8_t>(splash.Life & 0xFF);
 }
 
+int32_t TLevelParticleHost::AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style,
+                                    uint32_t colour, int32_t holdTime) {
+    Trace(TraceParticleHost + 16);
+    return Level.AddXHint(text, at, holdTime, colour, static_cast<uint8_t>(style), scale);
+}
+
 } // namespace wx

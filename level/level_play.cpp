@@ -88,6 +88,7 @@ constexpr int32_t MessageSlotOpaque = 255;
 constexpr int32_t MessageSlotFadeIn = 30;
 constexpr int32_t MessageSlotFadeOut = 10;
 constexpr float MessageSlotRaise = 70.0f;
+constexpr int32_t QuitMusicFadeMs = 300;
 
 constexpr const char* CountdownSound = "Pinks2\\321srat1.ogg";
 constexpr const char* VoiceThree = "Dubb\\Start_Three.ogg";
@@ -476,6 +477,11 @@ void TLevel::RunFadeCommand(const std::string& command) {
     if (command == FadeSwapLevels) {
         MainLoopCommand = SwapLevelsCommand;
     } else if (command == FadeQuit) {
+        // The music fades while the splash shows; the next tick closes the program.
+        if (SoundMan != nullptr) {
+            SoundMan->FadeOutMusic(QuitMusicFadeMs);
+        }
+        ShowQuitSplash();
         QuitRequested = true;
     } else if (command == FadeFinishPractice) {
         Tell(LevelHooks.FinishPractice);

@@ -256,6 +256,8 @@ bool TLevel::MouseControlCharacters(int32_t x, int32_t y, bool resume) {
             character->Controls.ClearMouseAim();
             continue;
         }
+        // A remote player's or a computer player's character aims by its own control bytes only: a pointer
+        // handed to it would make this machine's world differ from the other peers'.
         if (!character->Participant || character->PlayerSlot == nullptr ||
             !World.ControlOwner(*character).LocalHuman()) {
             continue;
