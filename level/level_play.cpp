@@ -326,7 +326,8 @@ void TLevel::CountdownCues() {
     if (CueDue(length - 2, left, previous)) {
         FireCue(TCueKind::Sound, CountdownSound);
     }
-    if (Setup == nullptr || !Setup->Narrator) {
+    // Without settings the narrator keeps its default, on.
+    if (Setup != nullptr && !Setup->Narrator) {
         return;
     }
     if (CueDue(length - 1, left, previous)) {

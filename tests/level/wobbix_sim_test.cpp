@@ -210,5 +210,28 @@ TEST_F(WobbixSimTest, AMatchRunsThroughTheGameManagerFromTheLobbyToItsWinner) {
     }
 }
 
+TEST_F(WobbixSimTest, AMatchThroughTheGameManagerPrintsItsCuesAndTheNarratorSpeaksAlikeInEveryRun) {
+    const std::vector<std::string> args = {"--level", "MED1_BacBac", "--match", "--mode", "diamonds",
+                                           "--bots",  "3",           "--steps", "20000",  "--events"};
+    ASSERT_EQ(Run(args), 0) << Errors;
+    // The countdown's voices and sound, and the "Go" spoken by the narrator as the world starts.
+    for (const char* line : {"cue 0 voice Dubb\\Start_Three.ogg\n", "cue 0 sound Pinks2\\321srat1.ogg\n",
+                             "cue 0 queued Dubb\\Start_Go.ogg\n", "cue 1 played Dubb\\Start_Go.ogg\n",
+                             // The match type at step 120, over every character, and its narration.
+                             "cue 120 queued Dubb\\CollectDiamonds.ogg\n", "cue 120 message 3 Collect the diamonds!\n",
+                             "cue 121 played Dubb\\CollectDiamonds.ogg\n"}) {
+        EXPECT_NE(Output.find(line), std::string::npos) << line << Output;
+    }
+    // The leader's whistle and the final one with the winner's caption, before the result.
+    EXPECT_NE(Output.find(" whistle Pinks\\swist-double.ogg\n"), std::string::npos) << Output;
+    const size_t end = Output.find(" whistle Pinks\\theend.ogg\n");
+    ASSERT_NE(end, std::string::npos) << Output;
+    EXPECT_LT(end, Output.find("winner "));
+    EXPECT_NE(Output.find(" queued Dubb\\Finish_"), std::string::npos) << Output;
+    const std::string first = Output;
+    ASSERT_EQ(Run(args), 0) << Errors;
+    EXPECT_EQ(Output, first);
+}
+
 } // namespace
 } // namespace wx
