@@ -197,6 +197,9 @@ std::string TLevelFrameDrawer::LevelFileName(TLevelSlot slot) const {
 
 void TLevelFrameDrawer::DrawCenterMessage() {
     Trace(TraceGameParts + 20);
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->DrawCenterMessage();
+    }
 }
 
 void TLevelFrameDrawer::CaptureTransition() {

@@ -5,7 +5,7 @@
 # tests (demo levels whose boosts and winds act), wobbix-sim on a demo level and wobbix-sim playing a
 # capture-the-flag match of eight computer players that steer themselves and a scripted touch-last match in
 # which the Secret is stolen and a Buck makes the players change places, and the gate level whose gate
-# hands the game over to the tutorial; one line per build and run is
+# hands the game over to the tutorial, and a diamonds match with its cues; one line per build and run is
 # printed, and the script fails when any hash differs.
 #
 #   determinism.sh [GCC_BUILD]
@@ -74,15 +74,26 @@ for i in "${!builds[@]}"; do
         echo "determinism: Gates showed no hand-over to the tutorial" >&2
         failed=1
     fi
+    # A diamonds match through the game manager, with its cues: the narrator's choices draw from the
+    # simulation's table, so the cue lines must agree too.
+    cues_out=$("$dir/level/wobbix-sim" --data "$data" --level MED1_BacBac --match --bots 3 --mode diamonds \
+        --steps 8000 --events 2>&1) || failed=1
+    cues_hash=$(printf '%s\n' "$cues_out" | grep -E '^(cue|hash) ' | md5sum | cut -c1-16)
+    if ! printf '%s\n' "$cues_out" | grep -q '^cue .* whistle '; then
+        echo "determinism: the diamonds match gave no whistle" >&2
+        failed=1
+    fi
     test_hashes+=("${test_hash:-none}")
     sim_hashes+=("${sim_hash:-none}")
-    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}/${gate_hash:-none}")
+    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}/${gate_hash:-none}/${cues_hash:-none}")
     printf 'determinism: %-12s test %s   wobbix-sim %s %s steps: %s\n' "${names[$i]}" "${test_hash:-none}" \
         "$level" "$steps" "${sim_hash:-none}"
     printf 'determinism: %-12s match runs %s  wobbix-sim %s --mode %s --bots %s: %s\n' "${names[$i]}" \
         "${runs_hash:-none}" "$match_level" "$match_mode" "$match_bots" "${match_hash:-none}"
     printf 'determinism: %-12s wobbix-sim %s --mode touch: %s\n' "${names[$i]}" "$touch_level" "${touch_hash:-none}"
     printf 'determinism: %-12s wobbix-sim Gates (through the gate): %s\n' "${names[$i]}" "${gate_hash:-none}"
+    printf 'determinism: %-12s wobbix-sim MED1_BacBac --match (cues and world): %s\n' "${names[$i]}" \
+        "${cues_hash:-none}"
 done
 
 for i in "${!builds[@]}"; do
