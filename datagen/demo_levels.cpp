@@ -66,9 +66,9 @@ constexpr std::array<BuiltInLevel, 21> LevelTable = {{
 // everywhere, the others in a frame), so that an object shows its whole ring, and the outline the game
 // traces from the alpha when it re-edits an object matches the stored one.
 constexpr std::array<const char*, 9> SolidTextures = {
-    "TourMenu\\hint_touchlast.jpg", "TourMenu\\boost-flag.png", "TourMenu\\hint_diamonds.jpg",
-    "TourMenu\\btnPlus.png",        "TourMenu\\hint_race.jpg",  "Levels\\WaterBubble3.png",
-    "TourMenu\\hint_flag.jpg",      "TourMenu\\btnPgUp.png",    "TourMenu\\linka_b.png",
+    "TourMenu\\hint_touchlast.jpg", SolidFlagTexture,          "TourMenu\\hint_diamonds.jpg",
+    "TourMenu\\btnPlus.png",        "TourMenu\\hint_race.jpg", "Levels\\WaterBubble3.png",
+    "TourMenu\\hint_flag.jpg",      "TourMenu\\btnPgUp.png",   SolidLineTexture,
 };
 
 // The demo library's opaque pictures (JPEG has no alpha).

@@ -1,5 +1,6 @@
 #include "datagen/demo_solid_world.h"
 
+#include "datagen/demo_textures.h"
 #include "datagen/mesh_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/spline_obj_writer.h"
@@ -39,11 +40,11 @@ std::array<SolidPart, 5> Parts() {
         StraightSpline({450.0f, 860.0f}, {450.0f, 640.0f}),
     };
     return {{
-        {"Floor", "TourMenu\\boost-flag.png", RectSplineRing(0.0f, 800.0f, 1600.0f, 900.0f), 16, 2},
+        {"Floor", SolidFlagTexture, RectSplineRing(0.0f, 800.0f, 1600.0f, 900.0f), 16, 2},
         {"Slope", "TourMenu\\btnPlus.png", slope, 8, 4},
         {"Bowl", "Levels\\WaterBubble3.png", bowl, 10, 4},
         {"Wall", "TourMenu\\btnPgUp.png", RectSplineRing(0.0f, 100.0f, 100.0f, 800.0f), 2, 8},
-        {"Ceiling", "TourMenu\\linka_b.png", RectSplineRing(0.0f, 0.0f, 1600.0f, 100.0f), 16, 2},
+        {"Ceiling", SolidLineTexture, RectSplineRing(0.0f, 0.0f, 1600.0f, 100.0f), 16, 2},
     }};
 }
 

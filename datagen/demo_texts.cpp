@@ -81,6 +81,26 @@ std::vector<LanguageEntry> EnglishTexts() {
         set(1239 + lap, u"Your team completed lap " + number + u"!");
     }
 
+    // The on-screen display: the mode titles of the score table, its units, the name tags' units, the
+    // captions of time races, free play and practice, the desynchronisation warning and the chat's texts.
+    set(1101, u"Touch last");
+    set(1102, u"Diamonds");
+    set(1103, u"Race");
+    set(1104, u"Capture the flag");
+    set(1597, u"points");
+    set(1598, u"laps");
+    set(1599, u"flags");
+    set(1800, u"1 lap");
+    set(1801, u"laps");
+    set(1802, u"1 flag");
+    set(1803, u"flags");
+    set(1446, u"Time race");
+    set(987, u"Free play");
+    set(1791, u"Practice");
+    set(1794, u"Out of sync with the host!");
+    set(1795, u"Chat works only in a network game.");
+    set(1796, u"Say:");
+
     for (size_t team = 0; team < TeamNames.size(); ++team) {
         set(FirstTeamName + static_cast<int32_t>(team), TeamNames[team]);
     }

@@ -4,6 +4,7 @@
 #include "datagen/demo_effect_textures.h"
 #include "datagen/demo_faces.h"
 #include "datagen/demo_font_patterns.h"
+#include "datagen/demo_hud_textures.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
 #include "datagen/texlib_writer.h"
@@ -24,6 +25,22 @@ namespace {
 bool IsBoostTexture(const std::string& name) {
     const std::string_view view(name);
     return view.starts_with("Boosts\\Faces\\") || view.starts_with("Boosts\\Domky\\");
+}
+
+// The stand-ins of the solid objects and the names whose patterns they keep.
+constexpr std::array<std::pair<const char*, const char*>, 2> StandIns = {{
+    {SolidFlagTexture, "TourMenu\\boost-flag.png"},
+    {SolidLineTexture, "TourMenu\\linka_b.png"},
+}};
+
+// The name a pattern is picked by: a stand-in's is the name whose pattern it keeps.
+std::string PatternName(const std::string& name) {
+    for (const auto& [standIn, original] : StandIns) {
+        if (name == standIn) {
+            return original;
+        }
+    }
+    return name;
 }
 
 constexpr int32_t FontGlyphCount = DemoFontGlyphCount;
@@ -363,6 +380,10 @@ int32_t DemoTextureIndex(const std::string& name) {
     names.insert(names.end(), effects.begin(), effects.end());
     const std::vector<std::string> faces = DemoFaceFrameNames();
     names.insert(names.end(), faces.begin(), faces.end());
+    const std::vector<std::string> hud = DemoHudTextureNames();
+    names.insert(names.end(), hud.begin(), hud.end());
+    const std::vector<std::string> standIns = DemoStandInTextureNames();
+    names.insert(names.end(), standIns.begin(), standIns.end());
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
 }
@@ -476,6 +497,14 @@ std::vector<std::string> DemoTextureNames() {
     return names;
 }
 
+std::vector<std::string> DemoStandInTextureNames() {
+    std::vector<std::string> names;
+    for (const auto& [standIn, original] : StandIns) {
+        names.emplace_back(standIn);
+    }
+    return names;
+}
+
 int32_t DemoTextureSide(const std::string& name) {
     if (DrawDemoFace(name)) {
         return DemoFaceSide;
@@ -486,7 +515,7 @@ int32_t DemoTextureSide(const std::string& name) {
     if (DrawEffectTexture(name)) {
         return EffectTextureSide;
     }
-    return (NameHash(name) & 1u) != 0 ? 32 : 16;
+    return (NameHash(PatternName(name)) & 1u) != 0 ? 32 : 16;
 }
 
 std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
@@ -504,7 +533,10 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     if (std::optional<PictureData> face = DrawDemoFace(name)) {
         return WritePngPicture(*face);
     }
-    const uint32_t hash = NameHash(name);
+    if (std::optional<PictureData> hud = DrawHudTexture(name)) {
+        return WritePngPicture(*hud);
+    }
+    const uint32_t hash = NameHash(PatternName(name));
     const int32_t side = DemoTextureSide(name);
     const bool jpeg = name.size() >= 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
     const int32_t channels = jpeg ? 3 : 4;
@@ -554,6 +586,11 @@ bool AddDemoTextures(ArchiveWriter& archive) {
     // The face frames last, so that the indexes the level files hold stay.
     const std::vector<std::string> faces = DemoFaceFrameNames();
     names.insert(names.end(), faces.begin(), faces.end());
+    // The display's own pictures after them, for the same reason.
+    const std::vector<std::string> hud = DemoHudTextureNames();
+    names.insert(names.end(), hud.begin(), hud.end());
+    const std::vector<std::string> standIns = DemoStandInTextureNames();
+    names.insert(names.end(), standIns.begin(), standIns.end());
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});

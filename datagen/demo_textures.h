@@ -39,6 +39,14 @@ const DemoSkyTextureSet& DemoSkyTextures();
 // plain named textures: the levels' sky and fog records name them by path.
 std::vector<std::string> DemoSkyTextureNames();
 
+// The demo's solid objects first wore the patterns of two interface names ("TourMenu\boost-flag.png" and
+// "TourMenu\linka_b.png") that the on-screen display now draws as its own pictures; they keep those
+// patterns under names of their own, listed last in the library. The demo levels and the solid world name
+// these.
+inline constexpr const char* SolidFlagTexture = "Demo\\solid_flag.png";
+inline constexpr const char* SolidLineTexture = "Demo\\solid_line.png";
+std::vector<std::string> DemoStandInTextureNames();
+
 // The registration index the game gives a texture of the demo library (its place in the library file),
 // or -1 for a name the library does not list.
 int32_t DemoTextureIndex(const std::string& name);

@@ -327,29 +327,14 @@ TLevelSound* TLevel::FindLevelSound(int32_t id) const {
     return nullptr;
 }
 
-void TLevel::UpdateChatPanel(int32_t steps) {
-    Trace(TraceLevel + 7);
-    static_cast<void>(steps);
-}
-
-bool TLevel::OpenChatInput() {
-    Trace(TraceLevel + 8);
-    // Opening the line needs a connected network session, which comes with network play; until then the line
-    // stays closed.
-    if (ChatOpen) {
-        ChatMaxWidth = ChatLineWidth;
-    }
-    return ChatOpen;
-}
-
 void TLevel::CloseChatInput() {
-    Trace(TraceLevel + 9);
+    Trace(TraceLevel + 7);
     ChatOpen = false;
     TypedText.clear();
 }
 
 void TLevel::SetAllBots() {
-    Trace(TraceLevel + 10);
+    Trace(TraceLevel + 8);
     if (Wobbixs != nullptr) {
         Wobbixs->SetAllBots();
     }
@@ -361,7 +346,7 @@ namespace {
 // draw comes from the sound manager's own generator: typing is local to one machine and must not move the
 // simulation's random table.
 void PlayTypingSound(const std::string& name, float basePitch) {
-    Trace(TraceLevel + 11);
+    Trace(TraceLevel + 9);
     if (SoundMan == nullptr) {
         return;
     }
@@ -381,7 +366,7 @@ void PlayTypingSound(const std::string& name, float basePitch) {
 } // namespace
 
 void TLevel::PlayKeySound() {
-    Trace(TraceLevel + 12);
+    Trace(TraceLevel + 10);
     static constexpr std::array<const char*, 4> Keys{"Pinks2\\key1.ogg", "Pinks2\\key2.ogg", "Pinks2\\key3.ogg",
                                                      "Pinks2\\key4.ogg"};
     int32_t key = 0;
@@ -393,22 +378,22 @@ void TLevel::PlayKeySound() {
 }
 
 void TLevel::PlayReturnKeySound() {
-    Trace(TraceLevel + 13);
+    Trace(TraceLevel + 11);
     PlayTypingSound("Pinks2\\key_return.ogg", 1.0f);
 }
 
 void TLevel::PlayLineEndSound() {
-    Trace(TraceLevel + 14);
+    Trace(TraceLevel + 12);
     PlayTypingSound("Pinks2\\key_eol.ogg", 1.0f);
 }
 
 void TLevel::PlaySpaceKeySound() {
-    Trace(TraceLevel + 15);
+    Trace(TraceLevel + 13);
     PlayTypingSound("Pinks2\\key_space.ogg", 1.0f);
 }
 
 void TLevel::PlayKeyDownSound() {
-    Trace(TraceLevel + 16);
+    Trace(TraceLevel + 14);
     // Eleven times the pitch: the backspace's click is a short high tick.
     PlayTypingSound("Pinks2\\key1.ogg", 11.0f);
 }

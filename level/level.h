@@ -68,6 +68,7 @@ class TWobbixsMan;
 class TWobFigureCreator;
 class TWobFont;
 class TMassFileStream;
+struct TMultiPlayer;
 
 // The level being played; set by the constructor of each level, moved by the game manager.
 inline TLevel* CurrentLevel = nullptr;
@@ -170,6 +171,95 @@ constexpr float DetailReferenceArea = 1120000.0f;
 // The camera zoom factor that SetCameraTarget works with.
 inline float ZoomFactor = 1.8f;
 
+// One line of the game manager's chat list: its shown text, the steps it stays shown (0: its time is over)
+// and its chat kind.
+struct TChatLine {
+    std::u16string Text;
+    int32_t TimeLeft = 0;
+    int32_t Kind = 0;
+};
+// The game manager keeps at most this many chat lines.
+constexpr int32_t ChatLineCapacity = 18;
+// The chat kind of typed chat and of local notices.
+constexpr int32_t ChatKindPlain = 0;
+
+// The on-screen display's textures, looked up once per texture library (level_hud.cpp).
+struct THudTextures {
+    const void* Library = nullptr;
+    TMyTexture* MessageBox = nullptr;
+    TMyTexture* Panel = nullptr;
+    TMyTexture* ColumnRule = nullptr;
+    TMyTexture* RowRule = nullptr;
+    std::array<TMyTexture*, 3> Strike{};
+    TMyTexture* HighlightBar = nullptr;
+    TMyTexture* NameTag = nullptr;
+    TMyTexture* Casing = nullptr;
+    TMyTexture* GaugeBar = nullptr;
+    // By boost kind; nullptr for kinds without an icon.
+    std::array<TMyTexture*, 27> BoostIcons{};
+    std::array<TMyTexture*, 9> TeamIcons{};
+    // Red, yellow, green.
+    std::array<TMyTexture*, 3> Lights{};
+    TMyTexture* ChatWindow = nullptr;
+    TMyTexture* ChatRule = nullptr;
+    // Left, right, up, down.
+    std::array<TMyTexture*, 4> Keys{};
+};
+
+// One row of the score table: a team row (a team of two or more) or a member row. The rank number and the
+// team's icon go on the first row of each team.
+struct TScoreboardRow {
+    bool TeamRow = false;
+    bool FirstOfTeam = false;
+    int32_t Rank = 0;
+    int32_t TeamId = 0;
+    // The team's name entry or the player's name; the player's character in play (nullptr for none).
+    const std::u16string* Name = nullptr;
+    TWobbix* Character = nullptr;
+    int32_t Value = 0;
+    bool RankHighlighted = false;
+    bool NameHighlighted = false;
+    // A human whose machine has left the game.
+    bool Struck = false;
+    // Active boost effects of the member's character shown after its name (play only).
+    int32_t EffectCount = 0;
+};
+
+// The measures of the score table (TLevel::MeasureScoreboard): rows n (with the title row in play), scale s,
+// row height, text scale, the two measured columns and the column positions from the left edge.
+struct TScoreboardLayout {
+    bool Results = false;
+    int32_t RowCount = 0;
+    float Scale = 1.0f;
+    float RowHeight = 20.0f;
+    float TextScale = 0.6f;
+    float NameColumn = 0.0f;
+    float ValueColumn = 0.0f;
+    float IconPosition = 0.0f;
+    float NamePosition = 0.0f;
+    float ValuePosition = 0.0f;
+    float TotalWidth = 0.0f;
+    // The data rows in drawing order (RowCount less the title row in play).
+    std::array<TScoreboardRow, 18> Rows{};
+    int32_t DataRows = 0;
+};
+
+// The gauge of a running boost effect: the shown fraction (kept within 0.1 .. 1) and its colour, from green
+// when full toward red as it runs out (level_hud.cpp).
+void GaugeShape(float fraction, float& shown, uint32_t& colour);
+
+// The countdown's traffic light with `left` steps to go (level_chat.cpp): the alpha of the light, its phase
+// 0 .. 3, the light shown (1 red, 2 yellow, 3 green), the light drawn opaque beneath it while it fades (0:
+// none) and how far the light has flown up.
+struct TCountdownLight {
+    int32_t Alpha = 255;
+    int32_t Phase = 0;
+    int32_t Light = 2;
+    int32_t Beneath = 0;
+    float Offset = 0.0f;
+};
+TCountdownLight CountdownLightAt(int32_t left, int32_t go);
+
 // What the level asks of the game manager, which lives above it; the game manager installs them. An
 // empty hook is a program without a game manager: no match runs and no textures are prepared.
 struct TLevelHooks {
@@ -204,6 +294,12 @@ struct TLevelHooks {
     std::function<void()> Desynchronise;
     // The story script's end: the in-game menu shows with its "tour" button focused.
     std::function<void()> ShowTourMenu;
+    // The chat (level_chat.cpp): the game manager takes part in a network game and its connection is open;
+    // a line added to the game manager's chat list; that list itself, which the panel ages and shows
+    // (nullptr: no list). Empty: offline, no list, nothing is added.
+    std::function<bool()> ChatConnected;
+    std::function<void(const std::u16string& text, int32_t kind)> AddChatLine;
+    std::function<std::vector<TChatLine>*()> ChatLines;
 };
 
 inline TLevelHooks LevelHooks;
@@ -1035,11 +1131,57 @@ public:
     // periodic comparison of the peers' worlds (level_overlay.cpp).
     uint8_t SyncBits() const;
 
-    // ---- The on-screen display and the chat panel (level_hud.cpp) ----
+    // ---- The on-screen display and the chat panel (level_hud.cpp, level_chat.cpp) ----
+    // The pressed direction keys of the followed character, around it in main-layer coordinates.
     void DrawControllerHints();
+    // In modes 1 and 2 of the followed character: every other character's tag, then its own on top.
     void DrawNameTags();
+    void DrawNameTag(TWobbix& character, const TMultiPlayer& slot);
+    // The HUD of the current view in the menu's layout units: countdown, captions, match HUD, frame.
     void DrawViewportHUD();
+    void DrawMatchHUD();
+    // The followed character's message in a box near the bottom of the view.
+    void DrawCharacterMessage();
+    // The score table: in play at (0, 20) for modes 0 and 1; for the results page with results set.
+    void DrawScoreboard(float x, float y, bool centred, bool results);
+    // The rows and columns of the score table; false when none shows (a time race, practice, no settings).
+    bool MeasureScoreboard(bool results, TScoreboardLayout& layout);
+    // The title of the table in play: the mode's name, its target and unit.
+    void ScoreboardTitle(std::u16string& title) const;
+    void DrawViewportFrame();
+    void DrawPracticeCaption();
+    // A small vertical bar, green when full, red toward empty; the fraction is kept within 0.1 .. 1.
+    void DrawGauge(TMyPoint point, float fraction);
+    // The sprite operations of the HUD and the results page, in HUD units, unlit on the first material.
+    void DrawSpritePart(TMyTexture* texture, TMyPoint point, float scaleX, float scaleY, float angle, uint32_t color,
+                        bool centred, float widthFraction, float heightFraction);
+    // As DrawSpritePart; also the drawn size in whole pixels (0 when nothing was drawn).
+    void DrawSpritePartEx(TMyTexture* texture, TMyPoint point, float scaleX, float scaleY, float angle, uint32_t color,
+                          bool centred, float widthFraction, float heightFraction, int32_t& drawnWidth,
+                          int32_t& drawnHeight);
+    void DrawScorePanel(float x, float y, float width, float height, float rowHeight, uint32_t color);
+    void DrawColumnRule(float x, float y, float length);
+    void DrawRowRule(float x, float y, float length);
+    void DrawStrikeLine(float x, float y, uint32_t color, float length);
+    void DrawHighlightBar(float x, float y, float width, uint32_t color);
+    // The traffic light of the countdown in the current view.
+    void DrawCountdown();
+    // The countdown passed the value in this step.
+    bool CountdownPassed(int32_t value) const;
+    // "_" for 51 of every 80 menu frames, else empty.
+    std::u16string GetCursorBlink() const;
     void DrawChatPanel();
+    // The chat panel slides toward where its visible lines put it; its top lies at the screen's bottom plus
+    // the current offset. It starts out of view, where it slides to when nothing is left to show.
+    static constexpr float ChatHiddenOffset = 3.0f;
+    float ChatTargetOffset = ChatHiddenOffset;
+    float ChatOffset = ChatHiddenOffset;
+    // The textures above, found again when the texture library changes.
+    THudTextures HudTextures;
+    // Kept between frames, so that building a text does not allocate each frame.
+    std::u16string HudText;
+    TScoreboardLayout HudScoreboard;
+    const THudTextures& FindHudTextures();
 
     // ---- The frame, the camera and the loading screen (level_render.cpp) ----
 
@@ -1072,6 +1214,12 @@ public:
         // The system tick count in milliseconds, and a blocking wait.
         std::function<uint32_t()> TickCount;
         std::function<void(uint32_t milliseconds)> Sleep;
+        // The on-screen display and the chat panel: the menu's layout size after fitting it to the screen
+        // (empty: 1024 x 768), the menu's frame counter (empty: 0), and the clearing of the menu's confirm
+        // and escape edges of this step when the chat input opens.
+        std::function<void(float& width, float& height)> MenuLayoutSize;
+        std::function<int32_t()> MenuFrameCount;
+        std::function<void()> ClearMenuConfirmEscape;
     };
     static inline TFrameHooks FrameHooks;
     // A blocking wait through the Sleep hook, or a real sleep without one.

@@ -1,6 +1,7 @@
 #include "datagen/demo_boost_textures.h"
 #include "datagen/demo_effect_textures.h"
 #include "datagen/demo_faces.h"
+#include "datagen/demo_hud_textures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
@@ -309,15 +310,19 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
         EXPECT_TRUE(listed.contains(name)) << name;
     }
     // 63 skins, 63 grey copies, 18 setup colours and icons, 14 further setup textures, 119 interface textures,
-    // then the named sky and fog textures, the boosts' faces, the particles' pictures and the face frames.
+    // then the named sky and fog textures, the boosts' faces, the particles' pictures, the face frames, the
+    // on-screen display's own pictures and the stand-ins of the solid objects.
     const std::vector<std::string> sky = DemoSkyTextureNames();
     EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size() + DemoEffectTextureNames().size() +
-                                 DemoFaceFrameNames().size());
+                                 DemoFaceFrameNames().size() + DemoHudTextureNames().size() +
+                                 DemoStandInTextureNames().size());
 
     for (const std::string& name : *names) {
-        // The sky's sheets and discs are larger pictures.
+        // The sky's sheets and discs are larger pictures, and so are the display's panels, lights and the chat
+        // window.
         const bool skyTexture = std::find(sky.begin(), sky.end(), name) != sky.end();
-        const uint32_t largest = skyTexture ? 256 : 32;
+        const bool hudTexture = DrawHudTexture(name).has_value();
+        const uint32_t largest = skyTexture ? 256 : hudTexture ? 1024 : 32;
         const auto file = contents->find("Textures\\" + name);
         ASSERT_NE(file, contents->end()) << name;
         const Bytes& bytes = file->second;
@@ -356,7 +361,8 @@ TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheAr
     const std::vector<std::string> boosts = DemoBoostTextureNames();
     const std::vector<std::string> effects = DemoEffectTextureNames();
     const std::vector<std::string> faces = DemoFaceFrameNames();
-    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size() + faces.size());
+    ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size() + faces.size() +
+                                 DemoHudTextureNames().size() + DemoStandInTextureNames().size());
     // The characters' face frames last, after the particles' pictures, each under the name the game asks for.
     for (size_t k = 0; k < faces.size(); ++k) {
         const size_t index = fixed + sky.size() + boosts.size() + effects.size() + k;
