@@ -375,5 +375,16 @@ TEST_F(LevelSplashTest, TheQuitFadeShowsTheQuitSplashBeforeTheProgramEnds) {
     EXPECT_EQ(Presents(), 62);
 }
 
+TEST_F(LevelSplashTest, AScoreHintIsDrawnInItsBoxOverTheMainLayerUntilItHasAgedOut) {
+    ASSERT_NE(TexLib->GetTexture("TourMenu\\message-box.png"), nullptr);
+    const int32_t plain = FrameDraws();
+    Level->BoostHost.AddScoreHint("+ 3", {160.0f, 120.0f}, nullptr, 300);
+    EXPECT_EQ(FrameDraws(), plain + 1);
+    // Turned upright against the camera, and turned back.
+    EXPECT_EQ(MDX.MatrixDepth(), 0);
+    Level->AgeScoreHints(150);
+    EXPECT_EQ(FrameDraws(), plain);
+}
+
 } // namespace
 } // namespace wx
