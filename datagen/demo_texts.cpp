@@ -57,6 +57,22 @@ std::vector<LanguageEntry> EnglishTexts() {
     // The control hints shown over a local player's character.
     set(1470, u"Jump!");
     set(1471, u"Brake!");
+    // The loading line, and the tutorial's captions in the order of its step windows (the last one stays
+    // once the tutorial is done).
+    set(0, u"Loading...");
+    set(1777, u"Welcome to Wobbix Tournament! Watch how a Wobbix moves.");
+    set(1778, u"Roll left and right with the arrow keys.");
+    set(1779, u"Now it is your turn: roll to the left and to the right.");
+    set(1780, u"Press the jump key to jump. Hold it for a higher jump.");
+    set(1781, u"Try it yourself: jump over the hill.");
+    set(1782, u"The brake key makes your Wobbix stick to the ground.");
+    set(1783, u"Brake on the slope to stop rolling down.");
+    set(1784, u"In Touch Last, touch the one who touched you last.");
+    set(1785, u"Catch the other Wobbix before time runs out!");
+    set(1786, u"In Diamonds, collect more diamonds than the others.");
+    set(1787, u"In a Race, pass every checkpoint and be first at the finish.");
+    set(1788, u"In Capture the Flag, bring the enemy flag to your base.");
+    set(1789, u"Well done! The tournament is waiting for you.");
 
     // The match cues over the characters: the match type at the start, the leader, the laps and the captures.
     // A leader or lap message puts the score or a team's or player's name between the entries, with blanks.

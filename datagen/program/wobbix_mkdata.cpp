@@ -8,6 +8,7 @@
 #include "datagen/demo_figures.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_objects.h"
+#include "datagen/demo_overlay_textures.h"
 #include "datagen/demo_replays.h"
 #include "datagen/demo_solid_world.h"
 #include "datagen/demo_sounds.h"
@@ -45,9 +46,10 @@ bool AddLevels(ArchiveWriter& archive) {
 }
 
 // The textures the menus and the on-screen display show from the first frame, the previews of the
-// built-in levels on the setup screens, and the font every text is drawn with.
+// built-in levels on the setup screens, the start-up and quit splashes, and the font every text is drawn with.
 bool AddTextures(ArchiveWriter& archive) {
-    return wx::datagen::AddDemoTextures(archive) && wx::datagen::AddDemoLevelPreviews(archive);
+    return wx::datagen::AddDemoTextures(archive) && wx::datagen::AddDemoLevelPreviews(archive) &&
+           wx::datagen::AddDemoOverlayTextures(archive);
 }
 
 bool AddFont(ArchiveWriter& archive) {

@@ -232,6 +232,11 @@ TEST_F(Mkdata, TheEnglishLanguageFileHoldsEveryStartUpTextAndAPlaceholderForEver
     for (int32_t number = 1840; number <= 1859; ++number) {
         ownTexts.push_back(number);
     }
+    // The loading line and the tutorial's captions.
+    ownTexts.push_back(0);
+    for (int32_t number = 1777; number <= 1789; ++number) {
+        ownTexts.push_back(number);
+    }
     for (int32_t number : ownTexts) {
         const auto text = texts->find(number);
         ASSERT_NE(text, texts->end()) << number;
@@ -240,7 +245,7 @@ TEST_F(Mkdata, TheEnglishLanguageFileHoldsEveryStartUpTextAndAPlaceholderForEver
     }
 
     const std::vector<std::pair<int32_t, std::u16string>> exact = {
-        {0, u"T0"},         {17, u"T17"},           {1819, u"T1819"},   {1829, u"T1829"},         {1860, u"T1860"},
+        {0, u"Loading..."}, {17, u"T17"},           {1819, u"T1819"},   {1829, u"T1829"},         {1860, u"T1860"},
         {2000, u"T2000"},   {1840, u"Chamber bee"}, {1850, u"Atomic"},  {1859, u"Surreal Dream"}, {1891, u"English"},
         {1892, u"Czech"},   {1893, u"Slovak"},      {1894, u"Italian"}, {1895, u"Spanish"},       {1896, u"French"},
         {1897, u"Deutsch"}, {1898, u"Polski"},      {1899, u"Russian"},

@@ -7,6 +7,7 @@
 #include "core/declars.h"
 #include "core/main_form.h"
 #include "level/game_settings.h"
+#include "media/effects.h"
 #include "world/boost.h"
 #include "world/particle_system.h"
 #include "world/wobbix.h"
@@ -172,6 +173,15 @@ TEST_F(LevelHintsTest, ARestartEmptiesBothListsAndStartsTheIdsAgain) {
     EXPECT_TRUE(Level->ScoreHints.empty());
     EXPECT_TRUE(Level->XHints.empty());
     EXPECT_EQ(Level->AddXHint(u"First again", {0.0f, 0.0f}, 0, 0xFFFFFFFFu, 1, 1.0f), 1);
+}
+
+TEST_F(LevelHintsTest, AnItemWithin20UnitsOfTheSunHasBeenBroughtToIt) {
+    // A sky at the main layer's own depth: its sun lies where it is drawn.
+    Level->Sky->SetParameters(1.0f, 60.0f, 60.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    Level->Sky->DiscPosition = {300.0f, 200.0f};
+    EXPECT_TRUE(Level->IsNearSkyTarget({300.0f, 200.0f}));
+    EXPECT_TRUE(Level->IsNearSkyTarget({312.0f, 216.0f}));
+    EXPECT_FALSE(Level->IsNearSkyTarget({300.0f, 221.0f}));
 }
 
 } // namespace
