@@ -447,6 +447,8 @@ void TGameMan::FinishPractice() {
     if (SoundMan != nullptr) {
         SoundMan->FadeOutMusic(PracticeMusicFadeMs);
         SoundMan->NextMusicTrack();
+        // Once, so that the new track is under way before the challenge's level loads.
+        SoundMan->Update(SoundMan->MainListener, 1);
     }
     SetInGame(false);
     MatchSettings->Practice = false;
