@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -721,8 +722,12 @@ void TLevel::DrawNameTag(TWobbix& character, const TMultiPlayer& slot) {
         return;
     }
     const TMyPoint centre{character.CenterX, character.CenterY};
-    MDX.PushMatrix();
-    MDX.RotateZAround(centre, -CameraAngle * std::numbers::pi_v<float> / 180.0f);
+    // Upright on screen however the camera is turned; an unturned camera needs no matrix of its own.
+    const bool turned = CameraAngle != 0.0f;
+    if (turned) {
+        MDX.PushMatrix();
+        MDX.RotateZAround(centre, -CameraAngle * std::numbers::pi_v<float> / 180.0f);
+    }
     const TMultiTeam& team =
         MatchSettings
             ->Teams[static_cast<size_t>(std::clamp(MatchSettings->TeamIndexById(slot.TeamId), 0, MaxTeams - 1))];
@@ -760,7 +765,9 @@ void TLevel::DrawNameTag(TWobbix& character, const TMultiPlayer& slot) {
     const bool followed = &character == Player;
     WobFont->TextOutGradient(text, followed ? HighlightTop : White, centre.X, centre.Y + NameTagTextDrop, 1.0f,
                              followed ? HighlightBottom : White, true);
-    MDX.PopMatrix();
+    if (turned) {
+        MDX.PopMatrix();
+    }
 }
 
 // ---- Frame, captions and hints ----

@@ -1,4 +1,4 @@
-// wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]
+// wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N] [--players N]
 // wobbix-shot --help
 //
 // Draws one frame without a visible window and writes it as a PNG: either a fixed test scene that runs the
@@ -9,7 +9,10 @@
 // after the logo); any other level as the game loads a level to watch (with the replay it names, if it plays
 // one on loading). The window is 800 x 600, as the game's, and --size resizes it as a player would.
 // The level is named by its archive path ("Levels\MED1_BacBac.map"), its file name ("MED1_BacBac.map") or its
-// bare name ("MED1_BacBac").
+// bare name ("MED1_BacBac"). With --players the level is played as a match, started through the game manager as
+// the lobby starts one: N local players (1 to 4, in split screen from 2), each on a team of its own, joined by
+// computer players up to four; step N then counts from the match's start, so a step within the countdown shows
+// its light and a later one the match's display.
 //
 // The test scene is laid out in a world of 64 x 96 units per viewport, so at the stored size of 128 x 96
 // one unit is one pixel. Every edge of the scene lies on a half unit: pixel centres fall on whole units,
@@ -25,7 +28,9 @@
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/game_parts.h"
+#include "game/level_table.h"
 #include "game/wobbix_program.h"
+#include "level/game_settings.h"
 #include "level/level.h"
 #include "media/mdx.h"
 #include "platform/app.h"
@@ -59,13 +64,15 @@ constexpr int64_t PassMs = 10;
 constexpr int64_t MaxPasses = 2000000;
 
 constexpr const char* Usage =
-    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N]\n"
+    "usage: wobbix-shot --out FILE.png [--size WxH] [--data DIR] [--level NAME] [--steps N] [--players N]\n"
     "  --out FILE.png  the picture to write\n"
     "  --size WxH      the frame's size in pixels (default 640x480)\n"
     "  --data DIR      the data root with the archives (default: the program's folder)\n"
     "  --level NAME    draw this level (Levels\\X.map, X.map or X) instead of the test scene\n"
     "  --steps N       draw the level's frame of step N, 1 or more (default 1): the game draws a frame\n"
-    "                  only after a step\n";
+    "                  only after a step\n"
+    "  --players N     play the level as a match of N local players (1 to 4; 2 or more share the screen),\n"
+    "                  with computer players up to four; step N counts from the match's start\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 
@@ -77,7 +84,12 @@ struct TShotOptions {
     // The level's archive path below the data root.
     std::optional<std::string> LevelName;
     int32_t Steps = 1;
+    // The local players of a match; none: the level is watched.
+    std::optional<int32_t> Players;
 };
+
+// A match has at most this many local players, and the shot fills it up to this many players.
+constexpr int32_t MaxLocalPlayers = 4;
 
 bool ParseCount(std::string_view text, int32_t low, int32_t high, int32_t& value) {
     Trace(TraceWobbixShot + 0);
@@ -123,11 +135,18 @@ std::optional<TShotOptions> ParseOptions(int argc, char** argv) {
             if (!ParseCount(value, 1, MaxSteps, options.Steps)) {
                 return std::nullopt;
             }
+        } else if (name == "--players") {
+            int32_t players = 0;
+            if (!ParseCount(value, 1, MaxLocalPlayers, players)) {
+                return std::nullopt;
+            }
+            options.Players = players;
         } else {
             return std::nullopt;
         }
     }
-    if (options.OutFile.empty()) {
+    // A match is played on a level.
+    if (options.OutFile.empty() || (options.Players && !options.LevelName)) {
         return std::nullopt;
     }
     return options;
@@ -344,6 +363,9 @@ int WriteFrame(const std::string& outFile) {
 
 // ---- The level ----
 
+// The lobby of a match of the local players, started by the game manager on the loaded level (below main).
+void StartLocalMatch(int32_t localPlayers, const std::string& archivePath);
+
 // The game as a player starts it, built by the game's own composition root, on a clock that moves 10 ms a
 // pass, so that every pass runs one step and draws its frame. The start-up plays the logo level and hands
 // over to the menu's background level as it does for a player; a shot of one of those two follows that
@@ -360,14 +382,22 @@ int ShootLevel(const TShotOptions& options) {
     int32_t width = 0;
     int32_t height = 0;
     bool captured = false;
+    // With players, only the match's frames count, from its start: the level's step stands still during
+    // most of the countdown, so the frames are counted instead (each pass runs one step and draws its frame).
+    bool matchStarted = !options.Players.has_value();
+    int32_t matchFrames = 0;
     TProgramOptions programOptions;
     programOptions.DataRoot = options.DataRoot.value_or(ProgramFolder());
     programOptions.TemporaryUserFolder = true;
     programOptions.FirstStartDone = true;
     programOptions.MainClock = &clock;
     programOptions.FramePresented = [&] {
-        if (!captured && CurrentLevel != nullptr && CurrentLevel->Key == wantedKey &&
-            CurrentLevel->Tick == options.Steps && MDX.Device() != nullptr) {
+        const bool shownLevel = CurrentLevel != nullptr && CurrentLevel->Key == wantedKey;
+        if (options.Players && matchStarted && shownLevel) {
+            matchFrames++;
+        }
+        const int32_t step = options.Players ? matchFrames : (shownLevel ? CurrentLevel->Tick : -1);
+        if (!captured && matchStarted && shownLevel && step == options.Steps && MDX.Device() != nullptr) {
             captured = MDX.Device()->ReadBackBuffer(rgba, width, height);
         }
     };
@@ -401,6 +431,10 @@ int ShootLevel(const TShotOptions& options) {
             }
             // The level has handed over to another before it reached the step (the logo after its fade).
             const bool shown = CurrentLevel != nullptr && CurrentLevel->Key == wantedKey;
+            if (shown && !matchStarted) {
+                matchStarted = true;
+                StartLocalMatch(*options.Players, archivePath);
+            }
             if (seen && !shown) {
                 break;
             }
@@ -460,3 +494,38 @@ int main(int argc, char** argv) {
     wx::InitDeclars(0);
     return Shoot(*options);
 }
+
+namespace {
+
+// The lobby of a match of the local players, each on a team of its own, with computer players up to four, on
+// the level's entry of the built-in table (for its targets); the game manager then starts it on the loaded
+// level as the lobby's start button does.
+void StartLocalMatch(int32_t localPlayers, const std::string& archivePath) {
+    Trace(TraceWobbixShot + 15);
+    TGameSettings& lobby = *LobbySettings;
+    lobby.Reset();
+    lobby.Mode = ModeDiamonds;
+    for (int32_t k = 1; k < MaxLocalPlayers; ++k) {
+        lobby.AddPlayer(u"player", k >= localPlayers, 0, true);
+    }
+    int32_t human = 0;
+    for (int32_t slot = 0; slot < lobby.PlayerCount; ++slot) {
+        TMultiPlayer& player = lobby.Players[static_cast<size_t>(slot)];
+        player.TeamId = slot;
+        player.Present = true;
+        if (player.IsBot) {
+            player.Name = lobby.FreeBotName();
+        } else {
+            human++;
+            player.Name = u"Player " + std::u16string(1, static_cast<char16_t>(u'0' + human));
+        }
+    }
+    lobby.RenumberSplitIndices();
+    lobby.RebuildTeams();
+    if (const int32_t index = NetGameLevelIndex(archivePath.substr(archivePath.find_last_of('\\') + 1)); index >= 0) {
+        lobby.SetLevel(index);
+    }
+    GameMan->StartMatch(false);
+}
+
+} // namespace

@@ -579,18 +579,23 @@ protected:
 const std::vector<TSeat> FourHumans = {
     {u"Ann", 0, true, false}, {u"Bob", 1, true, false}, {u"Cid", 2, true, false}, {u"Dot", 3, true, false}};
 
-TEST_F(HudFrameTest, OneViewAfterTheCountdownShowsTheScoreboardInModeZeroAndTheNameTagsInModeTwo) {
-    for (const auto& [mode, stored] :
-         {std::pair<int32_t, const char*>{0, "tests/level/golden/hud_one_view_mode0.png"},
-          std::pair<int32_t, const char*>{2, "tests/level/golden/hud_one_view_mode2.png"}}) {
-        SCOPED_TRACE(mode);
+TEST_F(HudFrameTest, OneViewShowsTheLightDuringTheCountdownThenTheScoreboardInModeZeroAndTheNameTagsInModeTwo) {
+    struct Case {
+        bool Countdown;
+        int32_t Mode;
+        const char* Stored;
+    };
+    for (const Case& test : {Case{true, 0, "tests/level/golden/hud_one_view_countdown.png"},
+                             Case{false, 0, "tests/level/golden/hud_one_view_mode0.png"},
+                             Case{false, 2, "tests/level/golden/hud_one_view_mode2.png"}}) {
+        SCOPED_TRACE(test.Stored);
         std::string why;
-        const std::vector<uint8_t> rgba = DrawMatch(FourSingleTeams, false, 20, mode, why);
+        const std::vector<uint8_t> rgba = DrawMatch(FourSingleTeams, test.Countdown, 20, test.Mode, why);
         if (!why.empty()) {
             GTEST_SKIP() << why;
         }
         ASSERT_FALSE(HasFailure());
-        test::ExpectFrameMatchesStored(rgba, FrameWidth, FrameHeight, stored, 2);
+        test::ExpectFrameMatchesStored(rgba, FrameWidth, FrameHeight, test.Stored, 2);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -155,6 +156,10 @@ TEST_F(WobbixShotTest, UsageErrorsExitTwoAndWriteNothing) {
         {"--out", out, "--steps", "many"},
         {"--out", out, "--level"},
         {"--out", out, "--colour", "red"},
+        {"--out", out, "--level", "Logo", "--players", "0"},
+        {"--out", out, "--level", "Logo", "--players", "5"},
+        // A match needs a level.
+        {"--out", out, "--players", "2"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string shown;
@@ -201,6 +206,51 @@ TEST_F(WobbixShotTest, LevelOfTheDemoDataIsSteppedAndWrittenAtTheRequestedSize) 
     }
     EXPECT_TRUE(varied);
     EXPECT_EQ(first[3], 255);
+}
+
+// The pixels that the test picks out of a part of a view of a four-way split picture: the part's left, top,
+// width and height are fractions of the view.
+int32_t CountInView(const Picture& picture, int32_t view, std::array<float, 4> part,
+                    const std::function<bool(std::array<int, 4>)>& pick) {
+    const int32_t viewWidth = picture.Width / 2;
+    const int32_t viewHeight = picture.Height / 2;
+    const auto left = view % 2 * viewWidth + static_cast<int32_t>(part[0] * static_cast<float>(viewWidth));
+    const auto top = view / 2 * viewHeight + static_cast<int32_t>(part[1] * static_cast<float>(viewHeight));
+    const auto width = static_cast<int32_t>(part[2] * static_cast<float>(viewWidth));
+    const auto height = static_cast<int32_t>(part[3] * static_cast<float>(viewHeight));
+    int32_t count = 0;
+    for (int32_t y = top; y < top + height; ++y) {
+        for (int32_t x = left; x < left + width; ++x) {
+            count += pick(picture.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(WobbixShotTest, AMatchOfFourLocalPlayersShowsTheLightInEveryViewDuringTheCountdownAndTheTablesAfterIt) {
+    const fs::path root = DemoDataRoot();
+    // The lit red lamp of the light, and the yellow of the followed player's name in the score table.
+    const auto red = [](std::array<int, 4> pixel) { return pixel[0] > 230 && pixel[1] < 90 && pixel[2] < 90; };
+    const auto yellow = [](std::array<int, 4> pixel) { return pixel[0] > 230 && pixel[1] > 200 && pixel[2] < 60; };
+    // The light hangs at the top in the middle, the table in the top left corner.
+    constexpr std::array<float, 4> Light{0.35f, 0.0f, 0.3f, 0.4f};
+    constexpr std::array<float, 4> Table{0.0f, 0.0f, 0.3f, 0.3f};
+    // Step 50 of the 180 steps of the countdown shows red; by step 300 the match runs.
+    for (const auto& [step, countdown] : {std::pair<const char*, bool>{"50", true}, {"300", false}}) {
+        SCOPED_TRACE(step);
+        const ShotResult result = Shoot({"--out", OutFile().string(), "--size", "400x300", "--data", root.string(),
+                                         "--level", "MED1_BacBac", "--steps", step, "--players", "4"});
+        SKIP_WITHOUT_OPENGL(result);
+        ASSERT_EQ(result.Status, ExitWritten) << result.Errors;
+        const std::optional<Picture> drawn = ReadPng(OutFile());
+        ASSERT_TRUE(drawn.has_value());
+        for (int32_t view = 0; view < 4; ++view) {
+            SCOPED_TRACE(view);
+            EXPECT_EQ(CountInView(*drawn, view, Light, red) > 0, countdown);
+            EXPECT_EQ(CountInView(*drawn, view, Table, yellow) > 0, !countdown);
+        }
+        fs::remove(OutFile());
+    }
 }
 
 TEST_F(WobbixShotTest, ALevelNamedByItsArchivePathItsFileNameOrItsBareNameIsFound) {
