@@ -99,6 +99,7 @@ enum TraceUnit : int32_t {
     TraceLevelHud = 79000,
     TraceLevelHints = 80000,
     TraceLevelTransition = 81000,
+    TraceGameManChat = 82000,
 };
 
 constexpr int32_t TraceRingSize = 101;

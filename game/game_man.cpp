@@ -148,6 +148,10 @@ void TGameMan::InstallLevelHooks() {
             WizMenu->CurrentPage->FocusButton(TourButton);
         }
     };
+    // The chat panel shows the game manager's lines; the input opens only in a connected network game, and
+    // without network sessions ChatConnected stays empty (never connected).
+    LevelHooks.AddChatLine = [this](const std::u16string& text, int32_t kind) { AddChatLine(text, kind); };
+    LevelHooks.ChatLines = [this] { return &ChatLines; };
     // The match settings ask the same questions; dropping a remote machine and the server's lobby commands
     // need a network session, which does not exist yet, so those hooks stay empty.
     GameSettingsHooks.InMatch = LevelHooks.InMatch;
@@ -164,6 +168,13 @@ void TGameMan::InstallLevelHooks() {
     TLevel::FrameHooks.IsAuthority = [this] { return IsAuthority(); };
     TLevel::FrameHooks.PlayerCount = [] { return MatchSettings != nullptr ? MatchSettings->PlayerCount : 0; };
     TLevel::FrameHooks.WaitingForPlayers = [this] { return WaitingForPlayers; };
+    // The display, the captions and the chat are laid out in the menu's units.
+    TLevel::FrameHooks.MenuLayoutSize = [](float& width, float& height) {
+        if (WizMenu != nullptr) {
+            width = static_cast<float>(WizMenu->ViewWidth);
+            height = static_cast<float>(WizMenu->ViewHeight);
+        }
+    };
     // The camera of a view follows its local player: the first view the main player, every further view
     // the local player of that split index, by the player's slot.
     TLevel::FrameHooks.PlayerCharacter = [this](int32_t localIndex) {

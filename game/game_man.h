@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wx {
 
@@ -82,6 +83,15 @@ public:
     void TogglePause(int32_t slot);
     // Leaves the running match for the lobby without results: every character becomes a computer player.
     void ReturnToLobby();
+
+    // ---- Chat lines (game_man_chat.cpp) ----
+    // The line decorated by its kind, with a display time that grows with its length; the oldest goes when
+    // the list is full.
+    void AddChatLine(const std::u16string& text, int32_t kind);
+    // Shows a line; with no session it is shown here only. An empty text does nothing.
+    void PostChatMessage(const std::u16string& text, int32_t kind);
+    // Oldest first, at most ChatLineCapacity.
+    std::vector<TChatLine> ChatLines;
 
     // Creates the session object when there is none.
     void InitNetwork();

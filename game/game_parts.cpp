@@ -815,8 +815,9 @@ void TWobbixParts::ConnectToListedServer(int32_t index) {
 
 void TWobbixParts::PostChatMessage(const std::u16string& text, int32_t kind) {
     Trace(TraceGameParts + 115);
-    static_cast<void>(text);
-    static_cast<void>(kind);
+    if (GameMan != nullptr) {
+        GameMan->PostChatMessage(text, kind);
+    }
 }
 
 std::u16string TWobbixParts::LocalChatName() const {

@@ -1195,9 +1195,6 @@ public:
         std::function<bool()> MenuVisible;
         // Fits the menu to the whole screen before a blocking splash.
         std::function<void()> FitMenuToScreen;
-        // The menu's layout size, which the captions and the aim pointer are laid out in (x width, y height).
-        // Empty: the menu's design size.
-        std::function<TMyPoint()> MenuScreenSize;
         // The character of a local player (TGameMan.PlayerCharacter); nullptr when none.
         std::function<TWobbix*(int32_t localIndex)> PlayerCharacter;
         // Places the main form's render panel (TForm1.SetRenderPanelBounds).
@@ -1214,14 +1211,17 @@ public:
         // The system tick count in milliseconds, and a blocking wait.
         std::function<uint32_t()> TickCount;
         std::function<void(uint32_t milliseconds)> Sleep;
-        // The on-screen display and the chat panel: the menu's layout size after fitting it to the screen
-        // (empty: 1024 x 768), the menu's frame counter (empty: 0), and the clearing of the menu's confirm
-        // and escape edges of this step when the chat input opens.
+        // The on-screen display, the captions, the aim pointer and the chat panel: the menu's layout size
+        // after fitting it to the screen (empty: 1024 x 768, read through MenuLayout), the menu's frame
+        // counter (empty: 0), and the clearing of the menu's confirm and escape edges of this step when the
+        // chat input opens.
         std::function<void(float& width, float& height)> MenuLayoutSize;
         std::function<int32_t()> MenuFrameCount;
         std::function<void()> ClearMenuConfirmEscape;
     };
     static inline TFrameHooks FrameHooks;
+    // The menu's layout size of FrameHooks.MenuLayoutSize, 1024 x 768 without it.
+    static TMyPoint MenuLayout();
     // A blocking wait through the Sleep hook, or a real sleep without one.
     static void FrameWait(uint32_t milliseconds);
 

@@ -28,8 +28,6 @@ constexpr uint32_t White = 0xFFFFFFFFu;
 constexpr uint32_t HighlightTop = 0xFFFFFF00u;
 constexpr uint32_t HighlightBottom = 0xFFFF8000u;
 constexpr uint32_t ChatVeil = 0xB4000000u;
-constexpr float DefaultLayoutWidth = 1024.0f;
-constexpr float DefaultLayoutHeight = 768.0f;
 constexpr float ChatTextScale = 0.6f;
 constexpr float ChatLineStep = 20.0f;
 // The closed panel shows at most this many of the newest lines.
@@ -135,11 +133,9 @@ void TLevel::DrawChatPanel() {
     if (ChatOffset > 0.0f || ScreenWidth < 1 || ScreenHeight < 1) {
         return;
     }
-    float width = DefaultLayoutWidth;
-    float height = DefaultLayoutHeight;
-    if (FrameHooks.MenuLayoutSize) {
-        FrameHooks.MenuLayoutSize(width, height);
-    }
+    const TMyPoint layout = MenuLayout();
+    const float width = layout.X;
+    const float height = layout.Y;
     HudWidth = width;
     HudHeight = height;
     MDX.SetViewport(ViewportX, ViewportY, ScreenWidth, ScreenHeight);

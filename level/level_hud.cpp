@@ -49,8 +49,6 @@ constexpr uint32_t GaugeBackColour = 0x64FFFFFFu;
 constexpr uint32_t KeyHintColour = 0x64FFFFFFu;
 
 // The layout the HUD is measured in when the menu does not say.
-constexpr float DefaultLayoutWidth = 1024.0f;
-constexpr float DefaultLayoutHeight = 768.0f;
 
 // Language entries.
 constexpr int32_t ModeTitleText = 1101;
@@ -418,13 +416,9 @@ void TLevel::DrawViewportHUD() {
     if (FrameHooks.FitMenuToScreen) {
         FrameHooks.FitMenuToScreen();
     }
-    float layoutWidth = DefaultLayoutWidth;
-    float layoutHeight = DefaultLayoutHeight;
-    if (FrameHooks.MenuLayoutSize) {
-        FrameHooks.MenuLayoutSize(layoutWidth, layoutHeight);
-    }
-    HudWidth = static_cast<float>(view.Width) / static_cast<float>(ScreenWidth) * layoutWidth;
-    HudHeight = static_cast<float>(view.Height) / static_cast<float>(ScreenHeight) * layoutHeight;
+    const TMyPoint layout = MenuLayout();
+    HudWidth = static_cast<float>(view.Width) / static_cast<float>(ScreenWidth) * layout.X;
+    HudHeight = static_cast<float>(view.Height) / static_cast<float>(ScreenHeight) * layout.Y;
 
     MDX.SetViewport(view.X, view.Y, view.Width, view.Height);
     MDX.SetView2D(false, 0.0f, 0.0f, HudWidth, HudHeight);

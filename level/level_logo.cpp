@@ -164,7 +164,7 @@ void TLevel::DrawCaptions() {
     const TStoredViewport view = MDX.StoredViewport();
     const TPresentParameters& screen = MDX.PresentParameters();
     MDX.SetViewport(0, 0, screen.BackBufferWidth, screen.BackBufferHeight);
-    const TMyPoint layout = FrameHooks.MenuScreenSize ? FrameHooks.MenuScreenSize() : TMyPoint{1024.0f, 768.0f};
+    const TMyPoint layout = MenuLayout();
     HudWidth = layout.X;
     HudHeight = layout.Y;
     MDX.SetView2D(false, 0.0f, 0.0f, HudWidth, HudHeight);

@@ -41,8 +41,6 @@ constexpr float AimLabelSteps = 50.0f;
 constexpr uint32_t HighlightTop = 0xFFFFFF00u;
 constexpr uint32_t HighlightBottom = 0xFFFF8000u;
 constexpr uint32_t LabelShadow = 0xFF000000u;
-constexpr float MenuDesignWidth = 1024.0f;
-constexpr float MenuDesignHeight = 768.0f;
 
 // The flashes reach a little past the visible rectangle and add their light (blend mode 1).
 constexpr float FlashMargin = 10.0f;
@@ -129,8 +127,7 @@ void TLevel::DrawMouseAim() {
     const TStoredViewport stored = MDX.StoredViewport();
     const TPresentParameters& screen = MDX.PresentParameters();
     MDX.SetViewport(0, 0, screen.BackBufferWidth, screen.BackBufferHeight);
-    const TMyPoint menu =
-        FrameHooks.MenuScreenSize ? FrameHooks.MenuScreenSize() : TMyPoint{MenuDesignWidth, MenuDesignHeight};
+    const TMyPoint menu = MenuLayout();
     MDX.SetView2D(false, 0.0f, 0.0f, menu.X, menu.Y);
 
     const TControlFlags& controls = Player->Controls;

@@ -121,10 +121,20 @@ void TLevel::FrameWait(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+TMyPoint TLevel::MenuLayout() {
+    Trace(TraceLevelRender + 1);
+    // The menu's design size, which the menu keeps until it is fitted to a screen.
+    TMyPoint layout{1024.0f, 768.0f};
+    if (FrameHooks.MenuLayoutSize) {
+        FrameHooks.MenuLayoutSize(layout.X, layout.Y);
+    }
+    return layout;
+}
+
 // ---- The frame ----
 
 void TLevel::RenderFrame(bool drawMenu) {
-    Trace(TraceLevelRender + 1);
+    Trace(TraceLevelRender + 2);
     // The frame statistics count this frame alone: the primitives that every drawing call adds and the
     // lights put on the device.
     DrawnPrimitives = 0;
@@ -175,7 +185,7 @@ void TLevel::RenderFrame(bool drawMenu) {
 // ---- The camera ----
 
 void TLevel::FollowPlayer(int32_t localIndex) {
-    Trace(TraceLevelRender + 2);
+    Trace(TraceLevelRender + 3);
     if (FrameHooks.PlayerCharacter) {
         Player = FrameHooks.PlayerCharacter(localIndex);
     }
@@ -183,7 +193,7 @@ void TLevel::FollowPlayer(int32_t localIndex) {
 }
 
 void TLevel::SetCameraTarget(const TWobbix* character) {
-    Trace(TraceLevelRender + 3);
+    Trace(TraceLevelRender + 4);
     ZoomBase = 1.0f;
     float area = 0.0f;
     if (character != nullptr) {
@@ -217,7 +227,7 @@ void TLevel::SetCameraTarget(const TWobbix* character) {
 }
 
 void TLevel::UpdateView() {
-    Trace(TraceLevelRender + 4);
+    Trace(TraceLevelRender + 5);
     const float w = MDX.StoredViewport().Width;
     const float h = MDX.StoredViewport().Height;
     const float s = Camera.Zoom;
@@ -243,7 +253,7 @@ void TLevel::UpdateView() {
 }
 
 void TLevel::SetViewport(int32_t displayWidth, int32_t displayHeight, int32_t renderWidth, int32_t renderHeight) {
-    Trace(TraceLevelRender + 5);
+    Trace(TraceLevelRender + 6);
     Camera.ViewportWidth = static_cast<float>(renderWidth);
     Camera.ViewportHeight = static_cast<float>(renderHeight);
     ScreenWidth = displayWidth;
@@ -259,7 +269,7 @@ void TLevel::SetViewport(int32_t displayWidth, int32_t displayHeight, int32_t re
 }
 
 void TLevel::ChangeZoom(bool relative, int32_t steps, float value, int32_t repeatCount) {
-    Trace(TraceLevelRender + 6);
+    Trace(TraceLevelRender + 7);
     const float target = std::clamp(relative ? Zoom.To + value : value, ZoomLowest, ZoomHighest);
     const float clamped = relative ? target - Zoom.To : target;
     if (Tick > 1 && SoundMan != nullptr) {
@@ -272,7 +282,7 @@ void TLevel::ChangeZoom(bool relative, int32_t steps, float value, int32_t repea
 }
 
 TMyRect TLevel::ViewRectAtDepth(float depth, float scale) const {
-    Trace(TraceLevelRender + 7);
+    Trace(TraceLevelRender + 8);
     const float a = scale <= 0.0f ? 1.0f : scale;
     const float b = depth;
     const float w = Camera.ViewportWidth;
@@ -287,7 +297,7 @@ TMyRect TLevel::ViewRectAtDepth(float depth, float scale) const {
 }
 
 TMyPoint TLevel::MapPointFromDepth(const TMyPoint& point, float depth) const {
-    Trace(TraceLevelRender + 8);
+    Trace(TraceLevelRender + 9);
     if (depth == 1.0f) {
         return point;
     }
@@ -299,14 +309,14 @@ TMyPoint TLevel::MapPointFromDepth(const TMyPoint& point, float depth) const {
 }
 
 TMyPoint TLevel::ScalePointToLayer(const TMyPoint& point, int32_t layer) const {
-    Trace(TraceLevelRender + 9);
+    Trace(TraceLevelRender + 10);
     return Layers->ScalePointToLayer(point, layer);
 }
 
 // ---- What the layers ask of the level ----
 
 void TLevel::PlaceLightAtPlayer() {
-    Trace(TraceLevelRender + 10);
+    Trace(TraceLevelRender + 11);
     TLight* light = LightList->Fixed(0);
     const TWobbix* first = FirstCharacter();
     if (light == nullptr || first == nullptr) {
@@ -316,7 +326,7 @@ void TLevel::PlaceLightAtPlayer() {
 }
 
 bool TLevel::FogLayer(int32_t& layer) const {
-    Trace(TraceLevelRender + 11);
+    Trace(TraceLevelRender + 12);
     if (Fog == nullptr) {
         return false;
     }
@@ -325,14 +335,14 @@ bool TLevel::FogLayer(int32_t& layer) const {
 }
 
 int32_t TLevel::DrawFog() {
-    Trace(TraceLevelRender + 12);
+    Trace(TraceLevelRender + 13);
     int32_t primitives = 0;
     Fog->Draw(primitives);
     return primitives;
 }
 
 int32_t TLevel::RenderOwnParticleSystems() {
-    Trace(TraceLevelRender + 13);
+    Trace(TraceLevelRender + 14);
     TLayer* main = MainLayer();
     if (main == nullptr) {
         return 0;
@@ -349,12 +359,12 @@ int32_t TLevel::RenderOwnParticleSystems() {
 // ---- The loading screen and the splashes ----
 
 void TLevel::DrawLoadingScreen(int32_t progress) {
-    Trace(TraceLevelRender + 14);
+    Trace(TraceLevelRender + 15);
     DrawLoadingScreen(progress, 1.0f, false);
 }
 
 void TLevel::DrawLoadingScreen(int32_t mode, float fade, bool immediate) {
-    Trace(TraceLevelRender + 15);
+    Trace(TraceLevelRender + 16);
     if (!Loading) {
         const bool soleAuthority =
             AskHook(FrameHooks.IsAuthority) && (FrameHooks.PlayerCount ? FrameHooks.PlayerCount() : 0) < 2;
@@ -435,12 +445,12 @@ void TLevel::DrawLoadingScreen(int32_t mode, float fade, bool immediate) {
 }
 
 void TLevel::ShowFirstLogo() {
-    Trace(TraceLevelRender + 16);
+    Trace(TraceLevelRender + 17);
     ShowSplash(FirstLogoPicture, true);
 }
 
 void TLevel::ShowSplash(const std::string& picture, bool fitToScreen) {
-    Trace(TraceLevelRender + 17);
+    Trace(TraceLevelRender + 18);
     TMyTexture* texture = TexLib != nullptr ? TexLib->GetTexture(picture) : nullptr;
     if (texture == nullptr || !texture->Load() || texture->UsedWidth <= 0 || texture->UsedHeight <= 0) {
         return;
@@ -503,7 +513,7 @@ void DrawQuad(TMyTexture& texture, const std::array<TMyPoint, 4>& corners, const
 
 void TLevel::DrawSprite(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle, uint32_t color,
                         bool centred, bool lit) {
-    Trace(TraceLevelRender + 18);
+    Trace(TraceLevelRender + 19);
     if (texture == nullptr || !texture->Load()) {
         return;
     }
@@ -531,7 +541,7 @@ void TLevel::DrawSprite(TMyTexture* texture, TMyPoint position, float scaleX, fl
 
 void TLevel::DrawSpriteRotated(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle,
                                uint32_t color, bool centred, float percent) {
-    Trace(TraceLevelRender + 19);
+    Trace(TraceLevelRender + 20);
     if (texture == nullptr || !texture->Load()) {
         return;
     }
@@ -567,7 +577,7 @@ void TLevel::DrawSpriteRotated(TMyTexture* texture, TMyPoint position, float sca
 
 void TLevel::DrawSpriteLit(TMyTexture* texture, TMyPoint position, float scaleX, float scaleY, float angle,
                            uint32_t color, int32_t blendMode, int32_t colorOp, bool lit, bool centred) {
-    Trace(TraceLevelRender + 20);
+    Trace(TraceLevelRender + 21);
     if (texture == nullptr || !texture->Load()) {
         return;
     }
