@@ -117,6 +117,22 @@ std::vector<LanguageEntry> EnglishTexts() {
     set(1795, u"Chat works only in a network game.");
     set(1796, u"Say:");
 
+    // The computer players' names, handed out in this order, and the default player name of each team id.
+    constexpr std::array<std::u16string_view, 20> botNames = {
+        u"Bubbles", u"Rolly",   u"Squish",   u"Bouncer", u"Gummy",  u"Wobbler", u"Jelly",
+        u"Springy", u"Pudding", u"Blob",     u"Boing",   u"Noodle", u"Squeak",  u"Plop",
+        u"Zippy",   u"Mochi",   u"Dumpling", u"Bounce",  u"Wiggle", u"Tumble",
+    };
+    for (size_t n = 0; n < botNames.size(); ++n) {
+        set(1060 + static_cast<int32_t>(n), botNames[n]);
+    }
+    constexpr std::array<std::u16string_view, 9> defaultNames = {
+        u"Red", u"Blue", u"Green", u"Yellow", u"Orange", u"Purple", u"Cyan", u"Pink", u"Grey",
+    };
+    for (size_t team = 0; team < defaultNames.size(); ++team) {
+        set(1090 + static_cast<int32_t>(team), defaultNames[team]);
+    }
+
     for (size_t team = 0; team < TeamNames.size(); ++team) {
         set(FirstTeamName + static_cast<int32_t>(team), TeamNames[team]);
     }
