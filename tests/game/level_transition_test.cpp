@@ -134,8 +134,9 @@ TEST_F(LevelTransition, TheDemoGateLoadsItsTargetOnceItsTakerHasTravelledIntoIt)
     ASSERT_EQ(gate->TargetName, "tutorial.map");
     ASSERT_TRUE(RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "TUTORIAL"; }, 3000))
         << "nobody went through the gate";
-    EXPECT_NE(CurrentLevel, Menu);
-    EXPECT_EQ(GameMan->OtherLevel, Gates) << "the level that was left waits in the other slot";
+    // The target took the slot of the menu's level, which the swap had made current; the level that was left
+    // waits in the other slot.
+    EXPECT_EQ(GameMan->OtherLevel, Gates);
 }
 
 TEST_F(LevelTransition, ATeleportMovesItsCharacterToItsTargetAndLeavesTheLevelsSoundsPlaying) {
