@@ -105,6 +105,11 @@ struct TLevelFade {
     std::string Command;
 };
 
+// The highlight pair of the display's texts: yellow on top, orange below (the followed player, the captions,
+// the boosts' score hints).
+constexpr uint32_t HighlightTop = 0xFFFFFF00u;
+constexpr uint32_t HighlightBottom = 0xFFFF8000u;
+
 // The kinds of a level transition.
 constexpr int32_t TransitionGate = 0;
 constexpr int32_t TransitionTeleport = 1;

@@ -341,8 +341,7 @@ void TLevelBoostWorld::FadeRain(int32_t count, int32_t steps) {
 
 void TLevelBoostWorld::AddScoreHint(const std::string& text, TMyPoint point, const TWobbix* follow, int32_t duration) {
     Trace(TraceLevelPlay + 64);
-    // The highlight pair: yellow over orange.
-    Level.AddScoreHint(text, point, duration, follow, 0xFFFFFF00u, 0xFFFF8000u, 0.0f);
+    Level.AddScoreHint(text, point, duration, follow, HighlightTop, HighlightBottom, 0.0f);
 }
 
 } // namespace wx

@@ -25,8 +25,6 @@ namespace wx {
 namespace {
 
 constexpr uint32_t White = 0xFFFFFFFFu;
-constexpr uint32_t HighlightTop = 0xFFFFFF00u;
-constexpr uint32_t HighlightBottom = 0xFFFF8000u;
 constexpr uint32_t ChatVeil = 0xB4000000u;
 constexpr float ChatTextScale = 0.6f;
 constexpr float ChatLineStep = 20.0f;

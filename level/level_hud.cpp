@@ -40,15 +40,11 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFFFFu;
 constexpr uint32_t Black = 0xFF000000u;
-constexpr uint32_t HighlightTop = 0xFFFFFF00u;
-constexpr uint32_t HighlightBottom = 0xFFFF8000u;
 constexpr uint32_t StrikeColour = 0xC8FF0000u;
 constexpr uint32_t PanelColour = 0x7FFFFFFFu;
 constexpr uint32_t PracticeBlink = 0xFFFF6464u;
 constexpr uint32_t GaugeBackColour = 0x64FFFFFFu;
 constexpr uint32_t KeyHintColour = 0x64FFFFFFu;
-
-// The layout the HUD is measured in when the menu does not say.
 
 // Language entries.
 constexpr int32_t ModeTitleText = 1101;

@@ -77,8 +77,6 @@ constexpr std::array<TCaptionWindow, 15> CaptionWindows{{
     {LogoKey, WebAddressCaption, 650, 1000000000},
 }};
 constexpr int32_t CaptionAlphaStep = 30;
-constexpr uint32_t CaptionColor = 0xFFFFFF00u;
-constexpr uint32_t CaptionOutline = 0xFFFF8000u;
 constexpr float CaptionScale = 0.83f;
 constexpr float CaptionRaise = 100.0f;
 constexpr std::array<TMyPoint, 4> CaptionOutlineOffsets{{{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}};
@@ -92,8 +90,8 @@ void DrawCaptionText(const std::u16string& text, float x, float y, int32_t alpha
     if (WobFont == nullptr) {
         return;
     }
-    const uint32_t outline = WithAlpha(CaptionOutline, alpha);
-    const uint32_t color = WithAlpha(CaptionColor, alpha);
+    const uint32_t outline = WithAlpha(HighlightBottom, alpha);
+    const uint32_t color = WithAlpha(HighlightTop, alpha);
     for (const TMyPoint& offset : CaptionOutlineOffsets) {
         WobFont->TextOutGradient(text, outline, x + offset.X, y + offset.Y, CaptionScale, outline, true);
     }

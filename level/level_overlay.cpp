@@ -38,8 +38,6 @@ constexpr double HalfPi = 1.57079632679489661923;
 constexpr float AimLabelScale = 0.6f;
 constexpr float AimLabelBelow = 20.0f;
 constexpr float AimLabelSteps = 50.0f;
-constexpr uint32_t HighlightTop = 0xFFFFFF00u;
-constexpr uint32_t HighlightBottom = 0xFFFF8000u;
 constexpr uint32_t LabelShadow = 0xFF000000u;
 
 // The flashes reach a little past the visible rectangle and add their light (blend mode 1).
