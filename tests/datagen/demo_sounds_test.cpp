@@ -43,6 +43,10 @@ TEST(DemoSounds, EverySampleIsListedOnceAndDecodesAsShortMono) {
             EXPECT_GE(pcm->Frames(), DemoSoundRate);
             EXPECT_LE(pcm->Frames(), 2 * DemoSoundRate);
             EXPECT_TRUE(record.Params.Loop);
+        } else if (record.Path.starts_with("Tutor\\")) {
+            // The tutorial instructor speaks whole sentences.
+            EXPECT_GE(pcm->Frames(), DemoSoundRate);
+            EXPECT_LE(pcm->Frames(), 3 * DemoSoundRate);
         } else {
             EXPECT_GT(pcm->Frames(), DemoSoundRate / 20);
             EXPECT_LE(pcm->Frames(), DemoSoundRate / 2);
