@@ -54,7 +54,8 @@ TStoryScript::TStoryScript(TLevel& level) : Level(level) {
     const auto computer = [this](int32_t character) { Add(SetWzCp).Value = character; };
     const auto gameType = [this](int32_t mode) { Add(SetGameType).Value = mode; };
 
-    // The player's companion waits at the start of the course.
+    // The player's companion goes to its place on the tutorial level (the demo level keeps a room there),
+    // out of the way while the controls are shown.
     TScriptCommand& place = Add(InitWz);
     place.Value = 1;
     place.Position = {25798.0f, 9168.0f};
