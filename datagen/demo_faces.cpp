@@ -152,7 +152,32 @@ FrameAnimRecord Face(std::initializer_list<int32_t> frames, float framesPerSecon
     return record;
 }
 
+// One of the instructor's lines: the mouth opens and closes once a syllable, with a smile between the
+// sentences, at 10 frames a second: about three to four seconds.
+FrameAnimRecord InstructorLine(int32_t number) {
+    constexpr std::array<int32_t, 4> syllable = {8, 9, 10, 9};
+    const int32_t syllables = 6 + (number - DemoInstructorFirstFace) % 3;
+    FrameAnimRecord record;
+    for (int32_t s = 0; s < syllables; ++s) {
+        for (const int32_t frame : syllable) {
+            record.Frames.push_back(FrameName(frame));
+        }
+        if (s % 3 == 2) {
+            record.Frames.push_back(FrameName(4));
+            record.Frames.push_back(FrameName(5));
+        }
+    }
+    record.Frames.push_back(FrameName(11));
+    record.FramesPerSecond = 10.0f;
+    record.SoundName = InstructorVoiceSample(number);
+    return record;
+}
+
 } // namespace
+
+std::string InstructorVoiceSample(int32_t number) {
+    return "Tutor\\Instructor_" + std::to_string(number) + ".ogg";
+}
 
 std::vector<std::string> DemoFaceFrameNames() {
     std::vector<std::string> names;
@@ -227,6 +252,9 @@ std::vector<DemoFaceAnimation> DemoFaceAnimations() {
     // The ten laughs, 66 .. 75.
     for (int32_t n = 1; n <= 10; ++n) {
         faces.push_back({65 + n, Face({4, 8, 11, 8}, 10.0f, "Pinks\\smich" + std::to_string(n) + ".ogg")});
+    }
+    for (int32_t number = DemoInstructorFirstFace; number <= DemoInstructorLastFace; ++number) {
+        faces.push_back({number, InstructorLine(number)});
     }
     return faces;
 }

@@ -33,9 +33,16 @@ struct DemoFaceAnimation {
     FrameAnimRecord Record;
 };
 
-// The idle faces (45 .. 50, 52 .. 54), the drowning face (76), the stuck face (85), and one face for each
+// The tutorial instructor's lines: face animations 264 .. 268, each a few seconds of talk that says the
+// voice sample InstructorVoiceSample(number).
+inline constexpr int32_t DemoInstructorFirstFace = 264;
+inline constexpr int32_t DemoInstructorLastFace = 268;
+// Relative to "Sounds\": "Tutor\Instructor_" + the number + ".ogg".
+std::string InstructorVoiceSample(int32_t number);
+
+// The idle faces (45 .. 50, 52 .. 54), the drowning face (76), the stuck face (85), one face for each
 // voice sample the characters say (the bump lines and their Hiccup variants, the ten laughs, the purr and
-// the teleport line).
+// the teleport line), and the instructor's lines.
 std::vector<DemoFaceAnimation> DemoFaceAnimations();
 
 } // namespace wx::datagen

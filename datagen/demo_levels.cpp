@@ -7,6 +7,7 @@
 #include "datagen/demo_boost_textures.h"
 #include "datagen/demo_replays.h"
 #include "datagen/demo_textures.h"
+#include "datagen/demo_tutorial.h"
 #include "datagen/material_writer.h"
 #include "datagen/mesh_writer.h"
 #include "datagen/navigation_builder.h"
@@ -1051,6 +1052,25 @@ void AddGateObjects(LevelFile& file, const LevelPlan& plan) {
     objects.Finish();
 }
 
+// The tutorial: the room the story script sends the second character to, and the match objects of the
+// three types the script shows.
+void AddTutorialObjects(LevelFile& file, const LevelPlan& plan, LevelBuilder& builder) {
+    for (const TutorialRoomPart& part : TutorialRoom()) {
+        builder.Solid(RectSplineRing(part.Left, part.Top, part.Right, part.Bottom), part.Name, 8, 2);
+    }
+    const FloorPath path = PathOf(plan);
+    MatchObjects objects(file, plan);
+    for (TutorialBoost& boost : TutorialBoosts()) {
+        const float x = path.At(boost.Along);
+        if (boost.BaseTeam >= 0) {
+            objects.Add(std::move(boost.Boost), x, FlagBaseTexture(boost.BaseTeam));
+        } else {
+            objects.AddKind(std::move(boost.Boost), x);
+        }
+    }
+    objects.Finish();
+}
+
 // ---- The navigation map of the computer players ----
 
 // The character as the game plays it on a level of normal gravity and jump: its centre rests this far above
@@ -1165,6 +1185,9 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
 
     AddMatchObjects(file, plan, spawns, tableIndex);
     // After the table come the logo, the tutorial and the gate level.
+    if (tableIndex == LevelTable.size() + 1) {
+        AddTutorialObjects(file, plan, builder);
+    }
     if (tableIndex == LevelTable.size() + 2) {
         AddGateObjects(file, plan);
     }

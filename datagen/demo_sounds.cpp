@@ -140,6 +140,8 @@ constexpr std::array NumberedSamples = {
     NumberedSample{"Water\\Splech ", 1, 4},
     NumberedSample{"FX\\Lep ", 1, 4},
     NumberedSample{"Dubb\\CollectDiamonds_Getthem", 1, 4},
+    // The tutorial instructor's lines, said by the face animations of the same numbers.
+    NumberedSample{"Tutor\\Instructor_", 264, 268},
 };
 
 // In playlist order: the menu track, then "Music\wx01.ogg" .. "Music\wx10.ogg" on the odd entries and the
@@ -255,6 +257,18 @@ std::vector<int16_t> EffectPcm(const std::string& path) {
         for (int32_t syllable = 0; syllable < 3; ++syllable) {
             const double hz = 180.0 + 120.0 * pick + 25.0 * ((hash >> (syllable * 3)) % 5u);
             mix.Tone(syllable * Frames(0.15), Frames(0.14), hz, hz * 0.9, 0.8, 4, 2.0);
+        }
+        return mix.Pcm();
+    }
+    if (StartsWith(path, "Tutor\\")) {
+        // The instructor: two seconds of speech, a syllable every fifth of a second, falling at each end
+        // of a sentence.
+        constexpr int32_t syllables = 10;
+        Mix mix(Frames(2.0));
+        for (int32_t syllable = 0; syllable < syllables; ++syllable) {
+            const double hz = 150.0 + 40.0 * pick + 20.0 * ((hash >> (syllable * 2)) % 4u);
+            const double fall = syllable % 5 == 4 ? 0.75 : 0.95;
+            mix.Tone(syllable * Frames(0.2), Frames(0.17), hz, hz * fall, 0.8, 4, 2.0);
         }
         return mix.Pcm();
     }

@@ -231,7 +231,11 @@ void TLevel::PlayStep() {
     if (InputFreeze > 0) {
         InputFreeze -= 1;
     }
-    // First cut: the first character's activity tick follows Tick unless it is in a guided move.
+    if (TWobbix* first = FirstCharacter(); first != nullptr) {
+        if (first->GuidedMoveCountdown <= 0) {
+            first->ActivityTick = Tick;
+        }
+    }
     TweenStep(Zoom);
     if (Zoom.Hold && Zoom.HoldCount == 1) {
         ChangeZoom(false, Zoom.TotalSteps, 1.0f, 0);

@@ -3,6 +3,7 @@
 #include "core/trace.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "world/boost.h"
 #include "world/wobbix.h"
 
 #include <cstddef>
@@ -53,7 +54,8 @@ TStoryScript::TStoryScript(TLevel& level) : Level(level) {
     const auto computer = [this](int32_t character) { Add(SetWzCp).Value = character; };
     const auto gameType = [this](int32_t mode) { Add(SetGameType).Value = mode; };
 
-    // The player's companion waits at the start of the course.
+    // The player's companion goes to its place on the tutorial level (the demo level keeps a room there),
+    // out of the way while the controls are shown.
     TScriptCommand& place = Add(InitWz);
     place.Value = 1;
     place.Position = {25798.0f, 9168.0f};
@@ -142,7 +144,7 @@ void TStoryScript::Step() {
     }
     // The instructor speaks: no match cue or narration talks over the tour.
     Level.CuesMuted = true;
-    if (Continues(Commands[static_cast<size_t>(Current)])) {
+    if (IsRunning(Commands[static_cast<size_t>(Current)])) {
         return;
     }
     // The next command begins in the step in which the previous one ended; its test runs from the next step.
@@ -172,17 +174,22 @@ bool TStoryScript::Begin(int32_t index) {
     }
     Current = index;
     TScriptCommand& command = Commands[static_cast<size_t>(index)];
+    if (CommandBegun) {
+        CommandBegun(index, command);
+    }
     if (command.Name == DoNothing || command.Name == ControlWobbix) {
         command.Countdown = command.Value;
     } else if (command.Name == PlayWobAnim) {
+        // The line is forced over whatever face shows and is not interruptible itself: a take's or a bump's
+        // voice would otherwise cut the instructor short, and with it the command.
         if (TWobbix* instructor = CharacterAt(Level, 0)) {
-            instructor->PlayAnimation(command.Value, true, true, 0, true);
+            instructor->PlayAnimation(command.Value, true, true, 0, false);
         }
     }
     return true;
 }
 
-bool TStoryScript::Continues(TScriptCommand& command) {
+bool TStoryScript::IsRunning(TScriptCommand& command) {
     Trace(TraceLevelPlay + 50);
     if (command.Name == DoNothing || command.Name == ControlWobbix) {
         const int32_t before = command.Countdown;
@@ -215,8 +222,16 @@ bool TStoryScript::Continues(TScriptCommand& command) {
         if (MatchSettings != nullptr) {
             MatchSettings->Mode = command.Value;
         }
-        // The boosts show or hide themselves for the new mode once their reset rules exist; the characters
-        // carry no boost lists yet, so there is nothing of theirs to empty.
+        // The level's boosts show or hide themselves for the new mode, and nobody keeps an effect, a flag or
+        // a diamond of the mode before.
+        if (Level.Boosts != nullptr) {
+            Level.Boosts->ResetAll();
+        }
+        for (TWobbix* character : Level.Characters) {
+            if (character != nullptr && character->Boosts != nullptr) {
+                character->Boosts->RemoveAll();
+            }
+        }
         return false;
     }
     if (command.Name == Menu) {

@@ -12,7 +12,9 @@
 #include "core/my_geometry.h"
 #include "world/controls.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ struct TScriptCommand {
     uint8_t KeyMask = 0;
     // Steps left of a timed command.
     int32_t Countdown = 0;
+    // Spare counters of a command; the tutorial's commands leave them at zero.
+    std::array<int32_t, 4> Counters{};
     // Where "init_wz" places its character.
     TMyPoint Position{0.0f, 0.0f};
 };
@@ -43,24 +47,29 @@ public:
     TScriptCommand& Add(const std::string& name);
     // Runs from the first command.
     void Start();
-    // One play step: the current command's test, and the next command when it has ended.
+    // One play step: the cues fall silent, the current command's test runs, and when it fails the next
+    // command begins in the same step.
     void Step();
     // True while a command other than "do_nothing" is current: the roster's first character then takes the
-    // command's key mask and the others are given no controls in the step.
+    // command's key mask, the others are given no controls, and none of them reads its own controls or
+    // records a control byte in the step.
     bool InjectKeys(TControlFlags& flags, bool playerCharacter) override;
+    // False when the index lies outside the list; otherwise the command becomes current and begins.
+    bool Begin(int32_t index);
+    // The command's per-step test: true while it stays current. The one-shot commands act here and answer
+    // false.
+    bool IsRunning(TScriptCommand& command);
 
+    // Whether the script runs.
     bool IsRunning() const { return Running; }
     const TScriptCommand* CurrentCommand() const;
     int32_t CurrentIndex() const { return Current; }
 
     std::vector<TScriptCommand> Commands;
+    // Told of every command as it begins, with its index in Commands (the simulator prints them).
+    std::function<void(int32_t index, const TScriptCommand& command)> CommandBegun;
 
 private:
-    // False when the index lies outside the list; otherwise the command becomes current and begins.
-    bool Begin(int32_t index);
-    // The command's per-step test; the one-shot commands act here and answer false.
-    bool Continues(TScriptCommand& command);
-
     TLevel& Level;
     bool Running = false;
     // -1 while no command is current.

@@ -752,6 +752,12 @@ public:
     bool WindProof = false;
     // A wind pushed the body in this step; the level clears it before the winds are applied.
     bool InWind = false;
+    // Steps left of a move the game steers for the body; while positive the play step leaves ActivityTick
+    // alone. Nothing in this build starts such a move.
+    int32_t GuidedMoveCountdown = 0;
+    // The level step at which the first character last acted on its own; the play step keeps it at the
+    // level's step outside guided moves.
+    int32_t ActivityTick = 0;
 
     // ---- Match and roster state ----
     bool Bot = false;

@@ -27,7 +27,10 @@
 // for the narrator), "cue T played NAME" (the narrator starts a queued narration; without a sound device
 // each one follows the one before on the next step), "cue T whistle NAME" and "cue T message CHARACTER
 // TEXT" (a text over the character of that roster index); NAME is the sample name, T the level's step. The
-// match cues come in a match only (--match). At the end one line "score SLOT VALUE" per player slot, VALUE
+// match cues come in a match only (--match). On the tutorial --events also prints its story script: one line
+// "script T begin N NAME VALUE" as command N (1 to 51) begins, and "script T stop" in the step the script
+// ends; "script 0 begin 1 init_wz 1" comes from the restart, and a "play_wob_anim" stays current for as
+// long as the instructor's face animation VALUE plays. At the end one line "score SLOT VALUE" per player slot, VALUE
 // being what the match type counts (touch-last and diamonds: the character's points, race: its laps, capture
 // the flag: its captured flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner
 // TEAM" (-1 for none); then "hash <16 hex digits>" of the level played last. When a gate hands the game over
@@ -53,6 +56,7 @@
 #include "level/input_record.h"
 #include "level/level.h"
 #include "level/replay.h"
+#include "level/story_script.h"
 #include "level/world_hash.h"
 #include "media/sounds.h"
 #include "platform/app.h"
@@ -99,7 +103,9 @@ constexpr const char* Usage =
     "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
     "                  plays live without a script); prints the teams' ranks and the winner\n"
     "  --events        print every match event with its step (\"event T NAME CHARACTER VALUE\"), and every\n"
-    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\"\n";
+    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\";\n"
+    "                  on the tutorial each story-script command as it begins (\"script T begin N NAME VALUE\")\n"
+    "                  and the script's end (\"script T stop\")\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -306,7 +312,7 @@ void PrintEvent(const TGameEvent& event) {
     std::printf("event %d %s %d %d\n", event.Step, GameEventName(event.Kind), event.Character, event.Value);
 }
 
-// Prints the level's match events and cues as they happen.
+// Prints the level's match events, cues and story-script commands as they happen.
 void ListenTo(TLevel& level) {
     Trace(TraceWobbixSim + 16);
     level.EventListener = PrintEvent;
@@ -317,6 +323,10 @@ void ListenTo(TLevel& level) {
         } else {
             std::printf("cue %d %s %s\n", level.Tick, word, cue.Name.c_str());
         }
+    };
+    // The story script's commands as they begin.
+    level.StoryScript->CommandBegun = [&level](int32_t index, const TScriptCommand& command) {
+        std::printf("script %d begin %d %s %d\n", level.Tick, index + 1, command.Name.c_str(), command.Value);
     };
 }
 
@@ -450,7 +460,11 @@ int Simulate(const TSimOptions& options) {
     int32_t earlier = 0;
     int32_t printed = 0;
     while (earlier + level->Tick < options.Steps && !program.Closed() && !(options.Match && GameMan->MatchFinished)) {
+        const bool scripted = level->StoryScript->IsRunning();
         pass();
+        if (options.Events && CurrentLevel == level && scripted && !level->StoryScript->IsRunning()) {
+            std::printf("script %d stop\n", level->Tick);
+        }
         if (CurrentLevel != level) {
             if (CurrentLevel == nullptr) {
                 break;

@@ -3,12 +3,14 @@
 
 #include "datagen/demo_sounds.h"
 
+#include "datagen/demo_faces.h"
 #include "datagen/ogg_writer.h"
 #include "platform/ogg_vorbis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +45,10 @@ TEST(DemoSounds, EverySampleIsListedOnceAndDecodesAsShortMono) {
             EXPECT_GE(pcm->Frames(), DemoSoundRate);
             EXPECT_LE(pcm->Frames(), 2 * DemoSoundRate);
             EXPECT_TRUE(record.Params.Loop);
+        } else if (record.Path.starts_with("Tutor\\")) {
+            // The tutorial instructor speaks whole sentences.
+            EXPECT_GE(pcm->Frames(), DemoSoundRate);
+            EXPECT_LE(pcm->Frames(), 3 * DemoSoundRate);
         } else {
             EXPECT_GT(pcm->Frames(), DemoSoundRate / 20);
             EXPECT_LE(pcm->Frames(), DemoSoundRate / 2);
@@ -63,6 +69,22 @@ TEST(DemoSounds, TheNamesTheGameBuildsFromNumbersAreThere) {
         EXPECT_EQ(names.count(name), 1u) << name;
     }
     EXPECT_TRUE(DemoSoundPcm("Pinks\\no such sound.ogg").empty());
+}
+
+TEST(DemoSounds, EveryFaceAnimationSaysASampleOfTheLibrary) {
+    const std::vector<std::string> effects = DemoEffectSamples();
+    const std::set<std::string> names(effects.begin(), effects.end());
+    std::set<int32_t> instructorLines;
+    for (const DemoFaceAnimation& face : DemoFaceAnimations()) {
+        if (face.Record.SoundName) {
+            EXPECT_EQ(names.count(*face.Record.SoundName), 1u) << face.Number << " " << *face.Record.SoundName;
+        }
+        if (face.Number >= DemoInstructorFirstFace && face.Number <= DemoInstructorLastFace) {
+            EXPECT_TRUE(face.Record.SoundName.has_value()) << "the instructor speaks every line";
+            instructorLines.insert(face.Number);
+        }
+    }
+    EXPECT_EQ(instructorLines, (std::set<int32_t>{264, 265, 266, 267, 268}));
 }
 
 } // namespace

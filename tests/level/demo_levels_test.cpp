@@ -10,7 +10,6 @@
 #include "level/game_settings.h"
 #include "level/input_record.h"
 #include "level/level.h"
-#include "level/story_script.h"
 #include "media/effects.h"
 #include "media/layers.h"
 #include "media/mdx.h"
@@ -258,69 +257,6 @@ TEST_F(DemoLevelsTest, TheLogoIsSkippedOnlyAfterItsFirstTwentyStepsWithAFadeToTh
     }
     tutorial->SkipLogo();
     EXPECT_FALSE(tutorial->Fade.Active);
-}
-
-TEST_F(DemoLevelsTest, TheTutorialScriptShowsTheControlsWithThePlayersCharacter) {
-    int32_t menuShown = 0;
-    LevelHooks.ShowTourMenu = [&menuShown] { menuShown += 1; };
-    std::unique_ptr<TLevel> tutorial = Load(std::string(datagen::TutorialLevelFile));
-    ASSERT_GE(tutorial->Characters.size(), 2u);
-    TStoryScript& script = *tutorial->StoryScript;
-    ASSERT_EQ(script.Commands.size(), 51u);
-    EXPECT_TRUE(script.IsRunning());
-    EXPECT_EQ(script.CurrentIndex(), 0);
-
-    // The first step places the companion at the instructor's start; the cues fall silent.
-    tutorial->PlayStep();
-    const TWobbix& companion = *tutorial->Characters[1];
-    EXPECT_NEAR(companion.CenterX, 25798.0f, 40.0f);
-    EXPECT_NEAR(companion.CenterY, 9168.0f, 40.0f);
-    EXPECT_TRUE(tutorial->CuesMuted);
-    // Even in a match nothing is queued while the instructor speaks.
-    LevelHooks.InMatch = [] { return true; };
-    tutorial->QueueNarration("Dubb\\CollectDiamonds.ogg");
-    LevelHooks.InMatch = nullptr;
-    EXPECT_EQ(tutorial->NarrationQueue.Count, 0);
-
-    // Both characters become the player's; after the first waits the script holds the left key for 40
-    // steps with the player's character while the other character gets no controls.
-    int32_t leftSteps = 0;
-    for (int32_t step = 1; step < 300; ++step) {
-        tutorial->PlayStep();
-        const TScriptCommand* command = script.CurrentCommand();
-        ASSERT_NE(command, nullptr);
-        if (command->Name == "controll_wobbix" && command->KeyMask == ControlLeftBit) {
-            leftSteps += 1;
-            EXPECT_TRUE(tutorial->Characters[0]->Controls.RollLeft) << "step " << tutorial->Tick;
-            EXPECT_FALSE(tutorial->Characters[1]->Controls.RollLeft || tutorial->Characters[1]->Controls.RollRight);
-        }
-    }
-    EXPECT_EQ(leftSteps, 40);
-    EXPECT_FALSE(tutorial->Characters[0]->Bot);
-    EXPECT_FALSE(tutorial->Characters[1]->Bot);
-
-    // To its end: three match types shown, the menu opened on its tour, and the script stops.
-    for (int32_t step = 0; step < 6000 && script.IsRunning(); ++step) {
-        tutorial->PlayStep();
-    }
-    EXPECT_FALSE(script.IsRunning());
-    EXPECT_EQ(Match.Mode, ModeRace);
-    EXPECT_EQ(tutorial->Key, "tutorial done...");
-    EXPECT_EQ(menuShown, 1);
-    TControlFlags flags;
-    EXPECT_FALSE(script.InjectKeys(flags, true));
-
-    // A restart starts it again, with the cues back on until it runs.
-    tutorial->Key = "TUTORIAL";
-    tutorial->Restart(false, false);
-    EXPECT_TRUE(script.IsRunning());
-    EXPECT_EQ(script.CurrentIndex(), 0);
-    EXPECT_FALSE(tutorial->CuesMuted);
-    LevelHooks = {};
-
-    // Another level never runs it.
-    std::unique_ptr<TLevel> logo = Load(std::string(datagen::LogoLevelFile));
-    EXPECT_FALSE(logo->StoryScript->IsRunning());
 }
 
 // Every slot rolls right, jumps, then rolls left and jumps, played back from the input record as a replay

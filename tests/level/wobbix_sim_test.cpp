@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,56 @@ TEST_F(WobbixSimTest, AMatchThroughTheGameManagerPrintsItsCuesAndTheNarratorSpea
     const std::string first = Output;
     ASSERT_EQ(Run(args), 0) << Errors;
     EXPECT_EQ(Output, first);
+}
+
+TEST_F(WobbixSimTest, TheTutorialPrintsItsScriptCommandsAsTheyBeginAndRunsToTheMenu) {
+    ASSERT_EQ(Run({"--level", "tutorial", "--events", "--steps", "10000"}), 0) << Errors;
+    std::istringstream lines(Output);
+    std::string line;
+    int32_t expected = 1;
+    int32_t previousTick = -1;
+    int32_t lineTick = -1;
+    std::string lastName;
+    std::vector<int32_t> lines264To268;
+    bool stopped = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::string what;
+        int32_t tick = 0;
+        words >> kind >> tick >> what;
+        if (kind != "script") {
+            continue;
+        }
+        if (what == "stop") {
+            EXPECT_EQ(lastName, "menu");
+            EXPECT_EQ(tick, previousTick + 1) << "the menu command takes one step";
+            stopped = true;
+            continue;
+        }
+        int32_t number = 0;
+        std::string name;
+        int32_t value = 0;
+        words >> number >> name >> value;
+        ASSERT_EQ(what, "begin") << line;
+        ASSERT_EQ(number, expected) << line;
+        EXPECT_GE(tick, previousTick) << line;
+        if (lastName == "play_wob_anim") {
+            // The instructor's line is heard: the command waits for its face animation to end.
+            EXPECT_GT(tick - lineTick, 100) << line;
+        }
+        if (name == "play_wob_anim") {
+            lines264To268.push_back(value);
+            lineTick = tick;
+        }
+        lastName = name;
+        previousTick = tick;
+        expected += 1;
+    }
+    EXPECT_EQ(expected, 52) << Output;
+    EXPECT_TRUE(stopped) << Output;
+    EXPECT_EQ(lines264To268, (std::vector<int32_t>{264, 265, 266, 267, 268}));
+    EXPECT_NE(Output.find("script 0 begin 1 init_wz 1\n"), std::string::npos) << Output;
 }
 
 } // namespace
