@@ -99,6 +99,23 @@ protected:
     }
 
     TWobbix& Player() { return *Level->FirstCharacter(); }
+    // A talking animation of the level's library: frames x 100 ms, so 10 steps a frame.
+    void AddAnimation(const std::string& name, int32_t frames) {
+        auto animation = std::make_unique<TFrmAnim>(Level->FrameAnimMan.get());
+        animation->Name = name;
+        animation->Frames.assign(static_cast<size_t>(frames), nullptr);
+        animation->Reset();
+        Level->FrameAnimMan->Library.push_back(std::move(animation));
+    }
+    TSpeech& AddSpeech(TQuest& quest, const std::string& animation, TSplineObj* object) {
+        TSpeech& speech = *quest.Speeches.Insert(quest.Speeches.Count());
+        speech.AnimationFile = animation;
+        speech.SetObject(object);
+        return speech;
+    }
+    TSplineObj* ObjectOfBoost(int32_t boost) {
+        return Level->SplineObjs[static_cast<size_t>(Fixture.BoostObjects[static_cast<size_t>(boost)])].get();
+    }
     TWobbix& Giver() { return *Level->Wobbixs->LevelBody(1); }
 
     datagen::MatchFixture Fixture;
@@ -279,6 +296,149 @@ TEST_F(LevelQuestsTest, AnArrowFadesWithDistanceUnlessItsQuestKeepsItVisible) {
     quest.NoArrow = true;
     TArrowPlacement arrow;
     EXPECT_FALSE(Level->Quests->PlaceArrow({0.0f, 0.0f}, {500.0f, 0.0f}, &quest, false, arrow));
+}
+
+TEST_F(LevelQuestsTest, SpeechesChainOnlyAfterTheSpeechBeforeThemAndTheLastOneStartsItsQuest) {
+    Load({Quest("talk", datagen::QuestTargetKind(5)), Quest("next", datagen::QuestTargetKind(5))});
+    AddAnimation("Animations\\short.gms", 3);
+    AddAnimation("Animations\\long.gms", 5);
+    TQuest& talk = QuestNamed("talk");
+    TSpeech& first = AddSpeech(talk, "Animations\\short.gms", ObjectOfBoost(0));
+    first.PlayOnQuestStart = true;
+    TSpeech& second = AddSpeech(talk, "Animations\\long.gms", ObjectOfBoost(1));
+    second.PlayOnQuestStart = true;
+    TSpeech& third = AddSpeech(talk, "Animations\\short.gms", ObjectOfBoost(2));
+    third.PlayAfterPrevious = true;
+    third.QuestToStart = "next";
+    // A character target given after an object replaces it.
+    TSpeech& both = AddSpeech(talk, "Animations\\short.gms", ObjectOfBoost(3));
+    both.SetCharacter(&Giver());
+    EXPECT_EQ(both.Object, nullptr);
+    EXPECT_EQ(both.Character, &Giver());
+
+    // The pitch of each object speech is one draw, made without a sound manager too.
+    const int32_t before = CurrentRandom().TablePosition;
+    talk.Start();
+    EXPECT_EQ((CurrentRandom().TablePosition - before + RandomTableSize) % RandomTableSize, 2);
+    ASSERT_NE(first.Anim, nullptr);
+    ASSERT_NE(second.Anim, nullptr);
+    EXPECT_EQ(third.Anim, nullptr);
+    EXPECT_EQ(ObjectOfBoost(0)->FrameAnim, first.Anim);
+
+    // The first ends after 30 steps and starts nothing; the second after 50 starts the third.
+    Steps(31);
+    EXPECT_FALSE(first.Anim->Playing);
+    EXPECT_EQ(third.Anim, nullptr);
+    Steps(20);
+    EXPECT_FALSE(second.Anim->Playing);
+    ASSERT_NE(third.Anim, nullptr);
+    EXPECT_TRUE(third.Anim->Playing);
+    EXPECT_FALSE(QuestNamed("next").Started);
+    Steps(31);
+    EXPECT_TRUE(QuestNamed("next").Started || QuestNamed("next").Done);
+}
+
+TEST_F(LevelQuestsTest, ASpeechWhoseObjectAlreadyPlaysItsAnimationLeavesItPlaying) {
+    Load({Quest("talk", datagen::QuestTargetKind(5))});
+    AddAnimation("Animations\\short.gms", 3);
+    TQuest& talk = QuestNamed("talk");
+    TSpeech& first = AddSpeech(talk, "Animations\\short.gms", ObjectOfBoost(0));
+    TSpeech& again = AddSpeech(talk, "ANIMATIONS\\SHORT.GMS", ObjectOfBoost(0));
+    first.Play();
+    Steps(5);
+    const int32_t time = first.Anim->Time;
+    again.Play();
+    EXPECT_EQ(again.Anim, nullptr);
+    EXPECT_EQ(ObjectOfBoost(0)->FrameAnim, first.Anim);
+    EXPECT_EQ(first.Anim->Time, time);
+}
+
+TEST_F(LevelQuestsTest, ASpeechFreedWhileItsAnimationPlaysIsNeverReachedWhenTheAnimationEnds) {
+    Load({Quest("talk", datagen::QuestTargetKind(5)), Quest("next", datagen::QuestTargetKind(5))});
+    AddAnimation("Animations\\short.gms", 3);
+    TQuest& talk = QuestNamed("talk");
+    TSpeech& face = AddSpeech(talk, "Animations\\short.gms", nullptr);
+    face.SetCharacter(&Giver());
+    face.QuestToStart = "next";
+    TSpeech& onObject = AddSpeech(talk, "Animations\\short.gms", ObjectOfBoost(0));
+    onObject.QuestToStart = "next";
+    face.Play();
+    onObject.Play();
+    ASSERT_NE(Giver().FaceAnim, nullptr);
+    const int32_t instances = Level->FrameAnimMan->Count();
+    // The speeches go with their quest list; the face keeps playing on the character.
+    talk.Speeches.Clear();
+    EXPECT_EQ(Level->FrameAnimMan->Count(), instances - 1) << "the speech's own instance goes with it";
+    EXPECT_EQ(ObjectOfBoost(0)->FrameAnim, nullptr);
+    Steps(40);
+    EXPECT_FALSE(QuestNamed("next").Started);
+    EXPECT_FALSE(QuestNamed("next").Done);
+}
+
+TEST_F(LevelQuestsTest, TheSunPointFollowsThePlayerCharacterAndNotTheCameraOfThisMachine) {
+    Load({Quest("plain", datagen::QuestTargetKind(5))});
+    Level->Sky->Sheet.Depth = 0.5f;
+    Level->Sky->DiscPosition = {400.0f, 100.0f};
+    TMyPoint sun{0.0f, 0.0f};
+    ASSERT_TRUE(Level->SunPoint(sun));
+    const bool near = Level->IsNearSkyTarget({sun.X + 10.0f, sun.Y});
+    EXPECT_TRUE(near);
+    for (const TMyPoint centre : {TMyPoint{0.0f, 0.0f}, TMyPoint{2500.0f, -300.0f}}) {
+        Level->Camera.Centre = centre;
+        Level->SetViewport(320, 200, 320, 200);
+        Level->UpdateView();
+        TMyPoint seen{0.0f, 0.0f};
+        ASSERT_TRUE(Level->SunPoint(seen));
+        EXPECT_EQ(seen.X, sun.X);
+        EXPECT_EQ(seen.Y, sun.Y);
+        EXPECT_EQ(Level->IsNearSkyTarget({sun.X + 10.0f, sun.Y}), near);
+    }
+    // The player moves: the sun seen from it moves by the parallax.
+    Player().CenterX += 100.0f;
+    TMyPoint moved{0.0f, 0.0f};
+    ASSERT_TRUE(Level->SunPoint(moved));
+    EXPECT_NE(moved.X, sun.X);
+}
+
+TEST_F(LevelQuestsTest, TheQuestRunIsTheSameWhetherOrNotItsArrowsAndSparklesAreDrawnAndWhereverTheCameraIs) {
+    datagen::QuestRecord area = Quest("area", datagen::QuestTargetReachArea(PlayerArea));
+    area.AutoStart = true;
+    area.ArrowAlwaysVisible = true;
+    datagen::QuestRecord diamond = Quest("diamond", datagen::QuestTargetTakeBoost(0));
+    diamond.AutoStart = true;
+    struct Run {
+        uint64_t Hash = 0;
+        uint32_t Seed = 0;
+        int32_t TablePosition = 0;
+        std::vector<std::string> Events;
+    };
+    const auto run = [&](bool draw, TMyPoint camera) {
+        Events.clear();
+        Load({area, diamond});
+        for (int32_t step = 0; step < 600; ++step) {
+            Level->PlayStep();
+            if (step == 1) {
+                EXPECT_GT(QuestNamed("area").Sparkles->LiveCount, 0) << "the start bursts";
+            }
+            if (draw) {
+                Level->Camera.Centre = camera;
+                Level->UpdateView();
+                Level->DrawObjectiveArrows();
+                Level->DrawQuestSparkles();
+                Level->DrawQuestSparkles();
+            }
+        }
+        return Run{WorldHash(*Level), CurrentRandom().RandSeed, CurrentRandom().TablePosition, Events};
+    };
+    const Run plain = run(false, {0.0f, 0.0f});
+    EXPECT_EQ(plain.Events.size(), 4u);
+    for (const TMyPoint camera : {TMyPoint{0.0f, 0.0f}, TMyPoint{1800.0f, 200.0f}}) {
+        const Run drawn = run(true, camera);
+        EXPECT_EQ(drawn.Hash, plain.Hash);
+        EXPECT_EQ(drawn.Seed, plain.Seed);
+        EXPECT_EQ(drawn.TablePosition, plain.TablePosition);
+        EXPECT_EQ(drawn.Events, plain.Events);
+    }
 }
 
 } // namespace
