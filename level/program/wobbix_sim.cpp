@@ -27,7 +27,9 @@
 // for the narrator), "cue T played NAME" (the narrator starts a queued narration; without a sound device
 // each one follows the one before on the next step), "cue T whistle NAME" and "cue T message CHARACTER
 // TEXT" (a text over the character of that roster index); NAME is the sample name, T the level's step. The
-// match cues come in a match only (--match). At the end one line "score SLOT VALUE" per player slot, VALUE
+// match cues come in a match only (--match). The quests of the level print "quest T started NAME" and "quest T
+// completed NAME" (a quest is told done once, however often it is tested), and each speech that plays prints
+// "speech T ANIMATION" with the animation file it shows. At the end one line "score SLOT VALUE" per player slot, VALUE
 // being what the match type counts (touch-last and diamonds: the character's points, race: its laps, capture
 // the flag: its captured flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner
 // TEAM" (-1 for none); then "hash <16 hex digits>" of the level played last. When a gate hands the game over
@@ -99,7 +101,9 @@ constexpr const char* Usage =
     "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
     "                  plays live without a script); prints the teams' ranks and the winner\n"
     "  --events        print every match event with its step (\"event T NAME CHARACTER VALUE\"), and every\n"
-    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\"\n";
+    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\",\n"
+    "                  every quest started and completed (\"quest T started|completed NAME\") and every\n"
+    "                  speech played (\"speech T ANIMATION\")\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -310,6 +314,14 @@ void PrintEvent(const TGameEvent& event) {
 void ListenTo(TLevel& level) {
     Trace(TraceWobbixSim + 16);
     level.EventListener = PrintEvent;
+    level.QuestListener = [&level](TQuestEventKind kind, const std::string& name) {
+        if (kind == TQuestEventKind::Speech) {
+            std::printf("speech %d %s\n", level.Tick, name.c_str());
+        } else {
+            std::printf("quest %d %s %s\n", level.Tick, kind == TQuestEventKind::Started ? "started" : "completed",
+                        name.c_str());
+        }
+    };
     level.CueListener = [&level](const TLevel::TCue& cue) {
         const char* word = CueWords[static_cast<size_t>(cue.Kind)];
         if (cue.Kind == TLevel::TCueKind::Message) {

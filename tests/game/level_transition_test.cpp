@@ -132,9 +132,12 @@ TEST_F(LevelTransition, TheDemoGateLoadsItsTargetOnceItsTakerHasTravelledIntoIt)
     TBoost* gate = GateBoost();
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(gate->TargetName, "tutorial.map");
+    // The target is loaded into the other slot in place of the menu level, whose object is freed: a new level
+    // may come at the same address, so the levels are told apart by their keys.
+    const std::string menuKey = Menu->Key;
     ASSERT_TRUE(RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "TUTORIAL"; }, 3000))
         << "nobody went through the gate";
-    EXPECT_NE(CurrentLevel, Menu);
+    EXPECT_NE(CurrentLevel->Key, menuKey);
     EXPECT_EQ(GameMan->OtherLevel, Gates) << "the level that was left waits in the other slot";
 }
 
