@@ -5,6 +5,7 @@
 #include "datagen/character_writer.h"
 #include "datagen/decoration_anims.h"
 #include "datagen/demo_boost_textures.h"
+#include "datagen/demo_quest_level.h"
 #include "datagen/demo_replays.h"
 #include "datagen/demo_textures.h"
 #include "datagen/demo_tutorial.h"
@@ -1071,6 +1072,18 @@ void AddTutorialObjects(LevelFile& file, const LevelPlan& plan, LevelBuilder& bu
     objects.Finish();
 }
 
+// The quest level: its boosts on the floor path, then its quests and fountain (demo_quest_level.h).
+void AddQuestObjects(LevelFile& file, const LevelPlan& plan) {
+    const FloorPath path = PathOf(plan);
+    MatchObjects objects(file, plan);
+    std::vector<int32_t> shownOn;
+    for (const QuestLevelBoost& boost : QuestLevelBoosts()) {
+        shownOn.push_back(objects.ObjectOf(objects.AddKind(boost.Boost, path.At(boost.Fraction))));
+    }
+    objects.Finish();
+    AddQuestLevelContent(file, shownOn, path.Left, path.Right, FloorTop);
+}
+
 // ---- The navigation map of the computer players ----
 
 // The character as the game plays it on a level of normal gravity and jump: its centre rests this far above
@@ -1184,12 +1197,15 @@ DemoLevel BuildLevel(const LevelPlan& plan, int32_t textureBase, size_t tableInd
     builder.Backdrop(BehindRing(w, {0.4f * w, 0.95f * w, FloorTop, foot, -400.0f}));
 
     AddMatchObjects(file, plan, spawns, tableIndex);
-    // After the table come the logo, the tutorial and the gate level.
+    // After the table come the logo, the tutorial, the gate level and the quest level.
     if (tableIndex == LevelTable.size() + 1) {
         AddTutorialObjects(file, plan, builder);
     }
     if (tableIndex == LevelTable.size() + 2) {
         AddGateObjects(file, plan);
+    }
+    if (tableIndex == LevelTable.size() + 3) {
+        AddQuestObjects(file, plan);
     }
 
     file.Lights = Lights(w);
@@ -1426,6 +1442,15 @@ std::vector<LevelPlan> Plans() {
     // The gates: a flat floor with a hump between the teleport's landing and the gate.
     plans.push_back(
         {"Gates", 1800.0f, false, {{F::Hump, 1150.0f, 1350.0f, 790.0f, 740.0f}}, 0xFF306090u, 0xFFB0D0F0u, 1, 1});
+    // The quests: a flat floor with a low hump between the middle and the fountain's basin.
+    plans.push_back({QuestLevelTitle,
+                     2400.0f,
+                     false,
+                     {{F::Hump, 1200.0f, 1450.0f, 795.0f, 770.0f}},
+                     0xFF5080C0u,
+                     0xFFD0E0F0u,
+                     2,
+                     QuestLevelCharacters});
     return plans;
 }
 
@@ -1447,6 +1472,7 @@ std::vector<std::string> DemoLevelFiles() {
     files.emplace_back(LogoLevelFile);
     files.emplace_back(TutorialLevelFile);
     files.emplace_back(GateLevelFile);
+    files.emplace_back(QuestLevelFile);
     return files;
 }
 

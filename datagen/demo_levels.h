@@ -38,6 +38,8 @@ inline constexpr std::string_view LogoLevelFile = "Logo.map";
 inline constexpr std::string_view TutorialLevelFile = "tutorial.map";
 // A small level of a teleport and a magic gate that leads to the tutorial.
 inline constexpr std::string_view GateLevelFile = "Gates.map";
+// A small level of quests that a player who only rolls right plays through (demo_quest_level.h).
+inline constexpr std::string_view QuestLevelFile = "Quests.map";
 // The table entry the game shows behind its menus.
 inline constexpr int32_t MenuBackgroundLevelIndex = 10;
 // The table entry with rain, a water with spouts, drop emitters, winds, boosts and an animated decoration
@@ -61,7 +63,7 @@ std::span<const BuiltInLevel> BuiltInLevels();
 BoostModes BuiltInLevelModes(size_t tableIndex);
 
 // Every level file of the demo data set below the level folder: the table's files in table order, then
-// "Logo.map", "tutorial.map" and "Gates.map".
+// "Logo.map", "tutorial.map", "Gates.map" and "Quests.map".
 std::vector<std::string> DemoLevelFiles();
 
 struct DemoLevel {

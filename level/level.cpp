@@ -108,7 +108,7 @@ TLevel::TLevel() {
     };
     Boosts = std::make_unique<TBoosts>();
     Boosts->World = &BoostHost;
-    Quests = std::make_unique<TQuests>(Boosts.get());
+    Quests = std::make_unique<TQuests>(Boosts.get(), &QuestHost);
     CreateMenuSparkle();
 
     // The rain advances on alternate steps like the other systems; the level draws it itself.

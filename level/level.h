@@ -26,6 +26,7 @@
 #include "world/boost.h"
 #include "world/collision_edge.h"
 #include "world/particle_system.h"
+#include "world/quests.h"
 #include "world/spline_obj.h"
 #include "world/wobbix.h"
 
@@ -449,6 +450,15 @@ public:
     void OnLapCompleted(TWobbix& character) override;
     void OnFlagCaptured(TWobbix& character) override;
     int32_t InputBlock() const override;
+    // The quests' part (level_quests.cpp): carrying, takes, moves and the star quest go to the level's
+    // quests; the sky target is the sun point every peer computes alike.
+    bool IsCarryAllowed(int32_t boostIndex) const override;
+    void OnBoostTaken(int32_t boostIndex) override;
+    void OnBoostMoved(int32_t boostIndex) override;
+    bool HasActiveStarQuest() const override;
+    void CompleteStarQuest() override;
+    bool IsNearSkyTarget(TMyPoint point) const override;
+    bool SkyTarget(TMyPoint& point) const override;
     bool CanExit() const override;
     TLevelSound* FindLevelSound(int32_t id) override;
     TLight* FirstFixedLight() override;
@@ -515,6 +525,31 @@ public:
     int32_t AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style, uint32_t colour,
                     int32_t holdTime) override;
     bool TeamColour(int32_t teamColour, uint32_t& colour) const override;
+
+    TLevel& Level;
+};
+
+// The level as its quests see it (TQuests::QuestHost, level_quests.cpp): the roster, the lists, the score
+// hints, the sparkle systems of the particle manager, the sun point, the sounds and the listener of the
+// quest events.
+class TLevelQuestHost final : public TQuestHost {
+public:
+    explicit TLevelQuestHost(TLevel& level) : Level(level) {}
+
+    int32_t Step() const override;
+    TWobbix* PlayerCharacter() const override;
+    TWobbix* LevelBody(int32_t n) const override;
+    void AddScoreHint(const std::string& text, TMyPoint point, int32_t duration) override;
+    std::span<TParticleSystem* const> ParticleSystems() const override;
+    std::span<const std::unique_ptr<TWind>> Winds() const override;
+    TSplineAnimMan* SplineAnims() override;
+    TFrmAnimMan* FrameAnims() override;
+    TParticleSystem* CreateSparkles() override;
+    void ReleaseSparkles(TParticleSystem* system) override;
+    bool SunPoint(TMyPoint& point) const override;
+    bool IsNearSkyTarget(TMyPoint point) const override;
+    TMySound* FindSound(int32_t id) override;
+    void Report(TQuestEventKind kind, const std::string& name) override;
 
     TLevel& Level;
 };
@@ -882,6 +917,23 @@ public:
     std::unique_ptr<TModusMan> Modus;
     std::unique_ptr<TBoosts> Boosts;
     std::unique_ptr<TQuests> Quests;
+    // What the quests ask of the level; declared with them, the quests hold it.
+    TLevelQuestHost QuestHost{*this};
+    // Told of every quest started and completed and every speech played; empty: nobody listens.
+    std::function<void(TQuestEventKind kind, const std::string& name)> QuestListener;
+    // ---- Quests (level_quests.cpp) ----
+    // The sky's sun in main-layer coordinates as the step sees it: through a camera placed on the player
+    // character (the roster's first) at the base view, the same on every peer and in every view. False
+    // without a sky or a player character.
+    bool SunPoint(TMyPoint& point) const;
+    // Every frame, in the main plane: the running quests' arrows and the arrows to the match objective.
+    void DrawObjectiveArrows();
+    // From the on-screen display: the sparkles along the running quests' first arrows.
+    void DrawQuestSparkles();
+    // The sparkles' motion while they are drawn: a generator of their own, never the simulation's.
+    TRandomState SparkleRandom;
+    // The step whose sparkles were last advanced, so that several views of one frame move them once.
+    int32_t SparkleStep = -1;
     // Held by the particle manager.
     TParticleSystem* MenuSparkle = nullptr;
     TParticleSystem* Rain = nullptr;

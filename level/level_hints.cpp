@@ -244,10 +244,11 @@ void TLevel::DrawCenterMessage() {
 
 bool TLevel::IsNearSkyTarget(TMyPoint point) const {
     Trace(TraceLevelHintsMore + 5);
-    if (Sky == nullptr) {
+    // The step asks it: the sun as every peer sees it, not through this machine's camera.
+    TMyPoint sun{0.0f, 0.0f};
+    if (!SunPoint(sun)) {
         return false;
     }
-    const TMyPoint sun = MapPointFromDepth(Sky->DiscPosition, Sky->Sheet.Depth);
     const float dx = point.X - sun.X;
     const float dy = point.Y - sun.Y;
     return dx * dx + dy * dy <= SkyTargetReach * SkyTargetReach;

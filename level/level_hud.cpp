@@ -436,7 +436,7 @@ void TLevel::DrawViewportHUD() {
         OutlinedText(Entry(FreePlayText), HudWidth * 0.5f, HudHeight * 0.9f, 1.0f, true);
         DrawViewportFrame();
     } else {
-        // The quests' own display goes first here.
+        DrawQuestSparkles();
         DrawMatchHUD();
         DrawViewportFrame();
         HudPass = false;

@@ -587,7 +587,8 @@ void TLevel::CollectUsedAnimations() {
         AddUnique(UsedAnimations, object->FrameAnimName);
     }
     for (const auto& quest : Quests->Items) {
-        for (const TQuestSpeech& speech : quest->Speeches) {
+        for (const auto& item : quest->Speeches.Items) {
+            const TSpeech& speech = *item;
             AddUnique(UsedAnimations, speech.AnimationFile);
         }
     }

@@ -9,7 +9,8 @@
 // check value before each owned object's reset, twice over, so that each reset starts from a fixed random
 // state.
 //
-// Calls into parts that are not built yet (the quests' steps) are marked "first cut" at their exact place.
+// Calls into parts that are not built yet (the first character's activity tick) are marked "first cut" at their exact
+// place.
 //
 // Nothing here that depends on this machine alone (sound, the narrator setting, the local players, the
 // camera) draws from the run-time generator.
@@ -245,7 +246,10 @@ void TLevel::PlayStep() {
 
     Reseed(Tick);
     StageMarker(0);
-    // The quests tick here and start what waits for the second step (when SecondStep).
+    Quests->Tick(steps);
+    if (SecondStep) {
+        Quests->StartPending();
+    }
     UpdateNarration();
     StageMarker(1);
 
@@ -287,7 +291,9 @@ void TLevel::PlayStep() {
     StageMarker(20);
     SplineAnims->Update(SplineAnimStepMs, StepParity);
     StageMarker(21);
-    // First cut: unless FirstStep, the quests' completion test runs here.
+    if (!FirstStep) {
+        Quests->CheckCompletion();
+    }
     StageMarker(22);
     StepWinds();
     StageMarker(23);
@@ -741,12 +747,8 @@ bool TLevel::CanExit(bool requireItems, bool requireQuests, bool unused) const {
             return false;
         }
     }
-    if (requireQuests) {
-        for (const std::unique_ptr<TQuest>& quest : Quests->Items) {
-            if (!quest->Done) {
-                return false;
-            }
-        }
+    if (requireQuests && !Quests->AllRequiredDone()) {
+        return false;
     }
     return true;
 }

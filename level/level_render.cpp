@@ -157,7 +157,7 @@ void TLevel::RenderFrame(bool drawMenu) {
     // The overlays of the match presentation, in the main plane first, then on the base material without
     // lighting.
     DrawControllerHints();
-    // The quests' objective arrows go here.
+    DrawObjectiveArrows();
     DrawCharacterFlash();
     DrawMatchEndFlash();
     base.Apply();

@@ -177,8 +177,12 @@ public:
         }
     }
 
-    // First cut: the quests start nothing on a giver's death until their events are built.
-    void GiverGone(int32_t characterId) override { static_cast<void>(characterId); }
+    // A giver that dies gives its quests: those that start on touch start.
+    void GiverGone(int32_t characterId) override {
+        if (Level.Quests != nullptr) {
+            Level.Quests->OnGiverTouched(characterId);
+        }
+    }
     // The sound starts at the character's centre and follows it (the roster has just set the point).
     void PlayDeathSound(TWobbix& character, const std::string& file) override {
         if (SoundMan == nullptr) {

@@ -1285,6 +1285,9 @@ void TBoost::PlaceObject(TMyPoint centre, float angle, bool turn) {
         Object->Rotate(centre, true, true, angle - Object->GetRotation());
     }
     ObjectMoved = true;
+    if (Owner != nullptr && Owner->OwnedByLevel()) {
+        Host().OnBoostMoved(IndexInOwner());
+    }
 }
 
 void TBoosts::ForgetCharacter(const TWobbix* character) {

@@ -109,6 +109,9 @@ public:
         return true;
     }
     virtual void OnBoostTaken(int32_t boostIndex) { static_cast<void>(boostIndex); }
+    // The object of the level's boost of that index was moved away from its place (it follows its carrier,
+    // or a star was put into a slot).
+    virtual void OnBoostMoved(int32_t boostIndex) { static_cast<void>(boostIndex); }
     virtual bool HasActiveStarQuest() const { return false; }
     virtual void CompleteStarQuest() {}
     // The level's exit is open.

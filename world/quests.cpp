@@ -1,11 +1,22 @@
 #include "world/quests.h"
 
+#include "core/declars.h"
+#include "core/det_math.h"
 #include "core/mass_file_stream.h"
 #include "core/trace.h"
+#include "media/frm_anim.h"
+#include "media/mesh.h"
 #include "world/boost.h"
+#include "world/particle_system.h"
+#include "world/spline_anim.h"
+#include "world/spline_obj.h"
+#include "world/wind.h"
+#include "world/wobbix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace wx {
 
@@ -66,23 +77,21 @@ template <typename T> const T* ListEntry(const std::vector<T>* list, int32_t ind
 }
 
 // Speech list: Int32 count, 16 reserved bytes, the speech records.
-bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, const TQuestLinkTargets& targets) {
+bool LoadSpeeches(TMassFileStream& stream, TSpeechMan& speeches, const TQuestLinkTargets& targets) {
     Trace(TraceQuestRecord + 0);
-    speeches.clear();
+    speeches.Clear();
     const int32_t count = stream.ReadIntegerValue();
     stream.ReadReserved(16);
     if (stream.Failed() || !stream.CountFits(count, MinSpeechRecordSize)) {
         return false;
     }
-    speeches.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        TQuestSpeech& speech = speeches.emplace_back();
+        TSpeech& speech = *speeches.Insert(i);
         stream.ReadString(speech.AnimationFile);
         if (stream.ReadByteValue() == QuestSpeechMarker) {
             const int32_t objectIndex = stream.ReadIntegerValue();
             if (const auto* object = ListEntry(targets.SplineObjs, objectIndex)) {
-                speech.Object = object->get();
-                speech.Character = nullptr;
+                speech.SetObject(object->get());
             }
         }
         speech.PlayOnQuestStart = stream.ReadBoolean();
@@ -92,8 +101,7 @@ bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, 
         if (stream.ReadByteValue() == QuestSpeechMarker) {
             const int32_t characterIndex = stream.ReadIntegerValue();
             if (TWobbix* const* character = ListEntry(targets.Characters, characterIndex)) {
-                speech.Character = *character;
-                speech.Object = nullptr;
+                speech.SetCharacter(*character);
             }
         }
         stream.ReadString(speech.QuestToStart);
@@ -105,6 +113,42 @@ bool LoadSpeeches(TMassFileStream& stream, std::vector<TQuestSpeech>& speeches, 
     return true;
 }
 } // namespace
+
+// A reach-area quest completed by another giver than the player needs it to stay this long.
+constexpr int32_t AreaStaySteps = 100;
+// The first arrow coming within this distance bursts the sparkles.
+constexpr float SparkleReach = 1200.0f;
+constexpr int32_t SparkleBurstCount = 50;
+constexpr int32_t RewardHintSteps = 300;
+// The companion groups a reach-area giver may take when it is done.
+constexpr int32_t FreeGroupCount = 20;
+// A sun target nearer to the giver than this gives no valid arrow.
+constexpr float SunArrowMinimum = 44.0f;
+
+bool InRect(const TMyRect& rect, TMyPoint point) {
+    return point.X >= rect.Left && point.X <= rect.Right && point.Y >= rect.Top && point.Y <= rect.Bottom;
+}
+
+TMyPoint CentreOf(const TWobbix& body) {
+    return {body.CenterX, body.CenterY};
+}
+
+float PointDistance(TMyPoint a, TMyPoint b) {
+    const float dx = b.X - a.X;
+    const float dy = b.Y - a.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+TMyPoint ObjectOriginOf(const TBoost& boost) {
+    return boost.Object != nullptr && boost.Object->Meshes != nullptr ? boost.Object->Meshes->GetOrigin()
+                                                                      : TMyPoint{0.0f, 0.0f};
+}
+
+// The neutral host of a list without a level.
+TQuestHost& NoLevel() {
+    static TQuestHost host;
+    return host;
+}
 
 void TQuest::Reset() {
     Started = false;
@@ -153,16 +197,13 @@ void TQuest::SetTargetBlock(const std::array<uint8_t, QuestTargetBlockSize>& blo
     }
 }
 
-TQuests::TQuests(TBoosts* boosts) : Boosts(boosts) {
+TQuests::TQuests(TBoosts* boosts, TQuestHost* host) : Boosts(boosts), QuestHost(host) {
     Trace(TraceQuestRecord + 1);
 }
 
 TQuest* TQuests::Add() {
     Trace(TraceQuestRecord + 2);
-    Items.push_back(std::make_unique<TQuest>());
-    Selected = Items.back().get();
-    SelectedIndex = Count() - 1;
-    return Selected;
+    return NewQuest();
 }
 
 bool TQuests::LoadFromStream(TMassFileStream& stream, const TQuestLinkTargets& targets) {
@@ -293,11 +334,7 @@ void TQuests::OnParticleSystemDeleted(int32_t index) {
 void TQuests::DetachObject(const TSplineObj* object) {
     Trace(TraceQuestRecord + 10);
     for (const auto& quest : Items) {
-        for (TQuestSpeech& speech : quest->Speeches) {
-            if (speech.Object == object) {
-                speech.Object = nullptr;
-            }
-        }
+        quest->Speeches.DetachObject(object);
     }
 }
 
@@ -306,11 +343,627 @@ void TQuests::ClearLinks() {
     for (const auto& quest : Items) {
         quest->ShowOnDone.clear();
         quest->HideOnDone.clear();
-        for (TQuestSpeech& speech : quest->Speeches) {
-            speech.Object = nullptr;
-            speech.Character = nullptr;
+        quest->Speeches.ClearLinks();
+        // The particle manager frees the sparkle systems with the level.
+        quest->Sparkles = nullptr;
+    }
+}
+
+} // namespace wx
+
+namespace wx {
+
+// ---- The quest ----
+
+TQuest::TQuest(TQuests* owner) : Owner(owner) {
+    Trace(TraceQuestRecord + 12);
+    Speeches.Quests = owner;
+    if (owner != nullptr) {
+        Sparkles = owner->Host().CreateSparkles();
+    }
+}
+
+TQuest::~TQuest() {
+    Trace(TraceQuestRecord + 13);
+    if (Sparkles != nullptr && Owner != nullptr) {
+        Owner->Host().ReleaseSparkles(Sparkles);
+    }
+}
+
+TWobbix* TQuest::GiverCharacter() const {
+    Trace(TraceQuestRecord + 14);
+    return Owner != nullptr ? Owner->Host().LevelBody(GiverIndex) : nullptr;
+}
+
+void TQuest::Start() {
+    Trace(TraceQuestRecord + 15);
+    Started = true;
+    Done = false;
+    TQuestHost& host = Owner != nullptr ? Owner->Host() : NoLevel();
+    host.Report(TQuestEventKind::Started, Name);
+    Speeches.PlayOnStart();
+    if (Kind == TQuestKind::ReachArea) {
+        // A giver that is led somewhere goes with the player: it shares the player's companions.
+        TWobbix* giver = GiverCharacter();
+        const TWobbix* player = host.PlayerCharacter();
+        if (giver != nullptr && !giver->Participant && player != nullptr) {
+            giver->CompanionGroup = player->CompanionGroup;
         }
     }
+    SparkleBurst();
+}
+
+void TQuest::Complete() {
+    Trace(TraceQuestRecord + 16);
+    TQuestHost& host = Owner != nullptr ? Owner->Host() : NoLevel();
+    TWobbix* player = host.PlayerCharacter();
+    TWobbix* giver = GiverCharacter();
+    if (!Done && Reward != 0 && player != nullptr) {
+        player->AddPoints(Reward);
+        const TWobbix* at = Kind == TQuestKind::ReachArea ? giver : player;
+        if (at != nullptr) {
+            host.AddScoreHint(std::to_string(Reward), CentreOf(*at), RewardHintSteps);
+        }
+    }
+    const bool wasDone = Done;
+    Started = false;
+    Done = true;
+    // A quest tested always completes again at every test; it is told once.
+    if (!wasDone) {
+        host.Report(TQuestEventKind::Completed, Name);
+    }
+    if (ProtectGiver && giver != nullptr) {
+        giver->QuestProtected = true;
+    }
+    if (Kind == TQuestKind::ReachArea && giver != nullptr && !giver->Participant) {
+        // The giver stays where it was led: it leaves the player's companions for a group of its own that
+        // nobody standing on it has.
+        for (int32_t n = -1; n >= -FreeGroupCount; --n) {
+            if (!giver->SpawnPointBlocked(n)) {
+                giver->CompanionGroup = n;
+                giver->CollisionGroup = n;
+                break;
+            }
+        }
+    }
+    for (TBoost* boost : ShowOnDone) {
+        if (!boost->Visible) {
+            boost->Appear(false);
+        }
+    }
+    if (RearmShown) {
+        for (TBoost* boost : ShowOnDone) {
+            if (TSplineObj* object = boost->Object; object != nullptr) {
+                if (TFrmAnim* animation = object->FrameAnim; animation != nullptr) {
+                    animation->OnFinish = nullptr;
+                    animation->Stop(true);
+                }
+                if (TSplineAnimMan* anims = host.SplineAnims(); anims != nullptr) {
+                    for (const auto& anim : anims->Anims) {
+                        if (anim->Object == object) {
+                            anim->Reset();
+                        }
+                    }
+                }
+                for (TSplineObjEmitter* emitter : object->Emitters) {
+                    emitter->Restart(RestartByObject);
+                }
+            }
+            boost->Reset();
+            boost->Appear(false);
+        }
+    }
+    for (TBoost* boost : HideOnDone) {
+        boost->Disappear(false);
+    }
+    if (Owner != nullptr) {
+        Owner->OnQuestCompleted(*this);
+    }
+    Speeches.PlayOnDone();
+}
+
+TArrowTargets TQuest::ArrowTargets() const {
+    Trace(TraceQuestRecord + 17);
+    TArrowTargets targets;
+    const TWobbix* giver = GiverCharacter();
+    if (giver == nullptr || Owner == nullptr) {
+        return targets;
+    }
+    TQuestHost& host = Owner->Host();
+    const TWobbix* player = host.PlayerCharacter();
+    const TMyPoint from = CentreOf(*giver);
+    targets.Valid = true;
+    const TBoost* target = Owner->Boosts != nullptr ? Owner->Boosts->Item(TargetBoost) : nullptr;
+    if (target != nullptr && target->Object == nullptr) {
+        target = nullptr;
+    }
+    // To a boost: the particle nearest to the giver of its emitter, or the centre of its shown object.
+    const auto toBoost = [&](const TBoost& boost, bool gateRule) {
+        if (boost.Emitter != nullptr) {
+            TMyPoint nearest{0.0f, 0.0f};
+            if (boost.Emitter->Emiter->NearestParticle(from, nearest)) {
+                targets.Add(from, nearest);
+            }
+            return;
+        }
+        if (!boost.Visible) {
+            return;
+        }
+        if (gateRule && boost.BoostKind == BoostKindMagicGate && player != nullptr &&
+            player->Score < boost.MinimumScore) {
+            return;
+        }
+        const TMyRect bounds = boost.Object->Meshes != nullptr ? boost.Object->Meshes->Bounds : TMyRect{};
+        targets.Add(from, {(bounds.Left + bounds.Right) / 2.0f, (bounds.Top + bounds.Bottom) / 2.0f});
+    };
+
+    switch (Kind) {
+    case TQuestKind::ReachArea:
+        if (!giver->Dead) {
+            if (GiverIndex != 0 && player != nullptr) {
+                targets.Add(CentreOf(*player), from);
+            } else {
+                targets.Add(from, {(Area.Left + Area.Right) / 2.0f, (Area.Top + Area.Bottom) / 2.0f});
+            }
+        }
+        break;
+    case TQuestKind::TakeBoost:
+        if (target != nullptr) {
+            toBoost(*target, true);
+        }
+        break;
+    case TQuestKind::LightStars: {
+        const TBoost* item = giver->Boosts != nullptr ? giver->Boosts->GetCarriedItem(0) : nullptr;
+        const bool starCarried = item != nullptr && item->BoostKind == BoostKindStar;
+        if (starCarried && item->StarLit()) {
+            if (Owner->Boosts != nullptr) {
+                for (const auto& boost : Owner->Boosts->Items) {
+                    if (boost->BoostKind == BoostKindStar && boost->StarIsSlot() &&
+                        boost->StarGroup() == item->StarGroup() && boost->Object != nullptr) {
+                        targets.Add(from, ObjectOriginOf(*boost));
+                    }
+                }
+            }
+            break;
+        }
+        if (starCarried && item->StarLitNearSky()) {
+            TMyPoint sun{0.0f, 0.0f};
+            if (host.SunPoint(sun)) {
+                targets.Add(from, sun);
+                targets.Valid = PointDistance(sun, from) > SunArrowMinimum;
+            }
+            break;
+        }
+        if (Owner->Boosts != nullptr) {
+            for (const auto& boost : Owner->Boosts->Items) {
+                if (boost->BoostKind == BoostKindStar && boost->Visible && boost->Object != nullptr &&
+                    !boost->StarIsSlot() && (!boost->StarLit() || boost->Partner == nullptr) &&
+                    boost->StarLitNearSky()) {
+                    targets.Add(from, ObjectOriginOf(*boost));
+                }
+            }
+        }
+        break;
+    }
+    case TQuestKind::DeliverBoost:
+        if (target != nullptr) {
+            const TBoost* item =
+                player != nullptr && player->Boosts != nullptr ? player->Boosts->GetCarriedItem(0) : nullptr;
+            if (item != nullptr && item->Source == target) {
+                targets.Add(from,
+                            {(TargetRect.Left + TargetRect.Right) / 2.0f, (TargetRect.Top + TargetRect.Bottom) / 2.0f});
+            } else if (!giver->IsCarrying()) {
+                toBoost(*target, false);
+            }
+        }
+        break;
+    case TQuestKind::ParticlesInZone: {
+        const std::span<TParticleSystem* const> systems = host.ParticleSystems();
+        if (ParticleIndex >= 0 && static_cast<size_t>(ParticleIndex) < systems.size() &&
+            systems[static_cast<size_t>(ParticleIndex)]->Emiter != nullptr) {
+            targets.Add(from, systems[static_cast<size_t>(ParticleIndex)]->Emiter->Position);
+        }
+        break;
+    }
+    case TQuestKind::Plain:
+    default:
+        break;
+    }
+    if (targets.Count == 0) {
+        targets.Valid = false;
+    }
+    return targets;
+}
+
+void TQuest::SparkleBurst() {
+    Trace(TraceQuestRecord + 18);
+    if (Sparkles == nullptr || Sparkles->Emiter == nullptr || Owner == nullptr) {
+        return;
+    }
+    const TArrowTargets targets = ArrowTargets();
+    TArrowPlacement arrow;
+    if (!targets.Valid || targets.Count == 0 ||
+        !Owner->PlaceArrow(targets.Pairs[0].From, targets.Pairs[0].To, this, false, arrow)) {
+        return;
+    }
+    // The burst flies out along the arrow: the sparkles are drawn in the arrow's own frame.
+    TParticleSystem_Emiter& emitter = *Sparkles->Emiter;
+    emitter.On = true;
+    emitter.Position = {-3.0f, 0.0f};
+    emitter.Velocity = {12.0f, 0.0f};
+    emitter.SetStartColor(arrow.Colour);
+    emitter.SetEndColor(arrow.Colour);
+    // Inside the step: these draws stand at a fixed place of the step's sequence, and their number does not
+    // depend on the pool (a full pool recycles its newest particle).
+    emitter.Spawn(SparkleBurstCount);
+}
+
+// ---- The list ----
+
+TQuestHost& TQuests::Host() const {
+    Trace(TraceQuestRecord + 19);
+    return QuestHost != nullptr ? *QuestHost : NoLevel();
+}
+
+TQuest* TQuests::NewQuest() {
+    Trace(TraceQuestRecord + 20);
+    Items.push_back(std::make_unique<TQuest>(this));
+    Selected = Items.back().get();
+    SelectedIndex = Count() - 1;
+    return Selected;
+}
+
+TQuest* TQuests::Add(const std::string& name) {
+    Trace(TraceQuestRecord + 21);
+    if (name.empty() || IndexOf(name) >= 0) {
+        return nullptr;
+    }
+    TQuest* quest = NewQuest();
+    quest->Name = name;
+    return quest;
+}
+
+int32_t TQuests::IndexOf(const std::string& name) const {
+    Trace(TraceQuestRecord + 22);
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items[static_cast<size_t>(i)]->Name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TQuest* TQuests::Find(const std::string& name) const {
+    Trace(TraceQuestRecord + 23);
+    const int32_t index = IndexOf(name);
+    return index >= 0 ? Items[static_cast<size_t>(index)].get() : nullptr;
+}
+
+bool TQuests::Delete(const std::string& name) {
+    Trace(TraceQuestRecord + 24);
+    const int32_t index = IndexOf(name);
+    if (index < 0) {
+        return false;
+    }
+    Items.erase(Items.begin() + index);
+    Select(SelectedIndex);
+    return true;
+}
+
+void TQuests::DeleteAll() {
+    Trace(TraceQuestRecord + 25);
+    Items.clear();
+    Selected = nullptr;
+    SelectedIndex = 0;
+}
+
+void TQuests::Select(int32_t index) {
+    Trace(TraceQuestRecord + 26);
+    if (Items.empty()) {
+        Selected = nullptr;
+        SelectedIndex = 0;
+        return;
+    }
+    SelectedIndex = std::clamp(index, 0, Count() - 1);
+    Selected = Items[static_cast<size_t>(SelectedIndex)].get();
+}
+
+// ---- The play step ----
+
+void TQuests::Tick(int32_t steps) {
+    Trace(TraceQuestRecord + 27);
+    for (const auto& quest : Items) {
+        if (quest->Started && !quest->Done) {
+            quest->Time += steps;
+        }
+        const TArrowTargets targets = quest->ArrowTargets();
+        if (targets.Count > 0) {
+            const float m = PointDistance(targets.Pairs[0].From, targets.Pairs[0].To);
+            if (m < SparkleReach && quest->LastDistance >= SparkleReach) {
+                quest->SparkleBurst();
+            }
+            quest->LastDistance = m;
+        }
+    }
+}
+
+void TQuests::StartPending() {
+    Trace(TraceQuestRecord + 28);
+    // A start may start others (through its speeches): the list is walked by index.
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TQuest& quest = *Items[i];
+        if (quest.AutoStart && !quest.Started) {
+            quest.Start();
+        }
+    }
+}
+
+void TQuests::CheckCompletion() {
+    Trace(TraceQuestRecord + 29);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TQuest& quest = *Items[i];
+        if (!((quest.Started && !quest.Done) || quest.CheckAlways)) {
+            continue;
+        }
+        const TWobbix* giver = quest.GiverCharacter();
+        if (giver == nullptr) {
+            continue;
+        }
+        switch (quest.Kind) {
+        case TQuestKind::ReachArea:
+            if (!giver->Dead && InRect(quest.Area, CentreOf(*giver))) {
+                // The player completes at once; another giver has to stay.
+                quest.AreaTime = quest.GiverIndex != 0 ? quest.AreaTime + 1 : AreaStaySteps;
+                if (quest.AreaTime >= AreaStaySteps) {
+                    quest.Complete();
+                }
+            } else {
+                quest.AreaTime = 0;
+            }
+            break;
+        case TQuestKind::ParticlesInZone: {
+            const std::span<TParticleSystem* const> systems = Host().ParticleSystems();
+            if (quest.ParticleIndex >= 0 && static_cast<size_t>(quest.ParticleIndex) < systems.size()) {
+                const TParticleSystem& system = *systems[static_cast<size_t>(quest.ParticleIndex)];
+                if (system.CountInZone() >= system.ZoneTarget) {
+                    quest.Complete();
+                }
+            }
+            break;
+        }
+        case TQuestKind::Plain:
+            quest.Complete();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TQuests::OnQuestCompleted(const TQuest& quest) {
+    Trace(TraceQuestRecord + 30);
+    // The emitters named like the quest stop; those that waited for it start.
+    for (TParticleSystem* system : Host().ParticleSystems()) {
+        if (system->Emiter == nullptr) {
+            continue;
+        }
+        if (system->Name == quest.Name) {
+            system->Emiter->On = false;
+        }
+        if (system->QuestName == quest.Name) {
+            system->Emiter->RestartEmitting();
+        }
+    }
+    for (const auto& wind : Host().Winds()) {
+        if (wind->QuestName == quest.Name) {
+            wind->QuestSwitch = true;
+        }
+    }
+    // The quests that start here may complete others in turn; the walk keeps the count it started with.
+    const size_t count = Items.size();
+    for (size_t i = 0; i < count && i < Items.size(); ++i) {
+        TQuest& other = *Items[i];
+        if (&other != &quest && other.StartAfterPrerequisites && !other.Started &&
+            PrerequisitesMet(other.Prerequisites, quest)) {
+            other.Start();
+        }
+    }
+    if (TSplineAnimMan* anims = Host().SplineAnims(); anims != nullptr) {
+        anims->StartQuestAnims(quest.Name);
+    }
+}
+
+bool TQuests::PrerequisitesMet(const std::vector<std::string>& names, const TQuest& completed) const {
+    Trace(TraceQuestRecord + 31);
+    if (names.empty()) {
+        return false;
+    }
+    bool completedListed = false;
+    for (const std::string& name : names) {
+        const TQuest* quest = Find(name);
+        if (quest == nullptr) {
+            continue;
+        }
+        if (!quest->Done) {
+            return false;
+        }
+        completedListed = completedListed || quest == &completed;
+    }
+    return completedListed;
+}
+
+// ---- Events ----
+
+void TQuests::OnBoostTaken(int32_t boostIndex) {
+    Trace(TraceQuestRecord + 32);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TQuest& quest = *Items[i];
+        if (quest.Started && !quest.Done && quest.Kind == TQuestKind::TakeBoost && quest.TargetBoost == boostIndex) {
+            quest.Complete();
+        }
+    }
+}
+
+void TQuests::CheckDelivery(int32_t boostIndex) {
+    Trace(TraceQuestRecord + 33);
+    const TBoost* boost = Boosts != nullptr ? Boosts->Item(boostIndex) : nullptr;
+    if (boost == nullptr || boost->Object == nullptr || boost->Object->Meshes == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TQuest& quest = *Items[i];
+        if (quest.Started && !quest.Done && quest.Kind == TQuestKind::DeliverBoost && quest.TargetBoost == boostIndex &&
+            InRect(quest.TargetRect, boost->Object->Meshes->GetOrigin())) {
+            quest.Complete();
+        }
+    }
+}
+
+bool TQuests::IsCarryAllowed(int32_t boostIndex) const {
+    Trace(TraceQuestRecord + 34);
+    bool targeted = false;
+    for (const auto& quest : Items) {
+        if (quest->Kind == TQuestKind::DeliverBoost && quest->TargetBoost == boostIndex) {
+            if (quest->Started) {
+                return true;
+            }
+            targeted = true;
+        }
+    }
+    return !targeted;
+}
+
+bool TQuests::IsCarriedItemAtTarget() const {
+    Trace(TraceQuestRecord + 35);
+    const TWobbix* player = Host().PlayerCharacter();
+    if (player == nullptr || !player->IsCarrying()) {
+        return false;
+    }
+    const TMyPoint c = CentreOf(*player);
+    const TBoost* item = player->Boosts->GetCarriedItem(0);
+    if (item == nullptr) {
+        return false;
+    }
+    const int32_t source = item->Source != nullptr ? item->Source->IndexInOwner() : -1;
+    bool starQuest = false;
+    for (const auto& quest : Items) {
+        if (!quest->Started) {
+            continue;
+        }
+        if (quest->Kind == TQuestKind::DeliverBoost && source >= 0 && quest->TargetBoost == source &&
+            InRect(quest->TargetRect, c)) {
+            return true;
+        }
+        starQuest = starQuest || quest->Kind == TQuestKind::LightStars;
+    }
+    return starQuest && item->BoostKind == BoostKindStar && !item->StarLit() && item->StarLitNearSky() &&
+           Host().IsNearSkyTarget(c);
+}
+
+bool TQuests::HasActiveStarQuest() const {
+    Trace(TraceQuestRecord + 36);
+    return std::any_of(Items.begin(), Items.end(), [](const std::unique_ptr<TQuest>& quest) {
+        return quest->Kind == TQuestKind::LightStars && quest->Started && !quest->Done;
+    });
+}
+
+void TQuests::CompleteStarQuest() {
+    Trace(TraceQuestRecord + 37);
+    for (const auto& quest : Items) {
+        if (quest->Kind == TQuestKind::LightStars && quest->Started) {
+            quest->Complete();
+            return;
+        }
+    }
+}
+
+void TQuests::OnGiverTouched(int32_t characterIndex) {
+    Trace(TraceQuestRecord + 38);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TQuest& quest = *Items[i];
+        if (quest.StartOnTouch && !quest.Started && quest.GiverIndex == characterIndex) {
+            quest.Start();
+        }
+    }
+}
+
+void TQuests::StartByName(const std::string& name) {
+    Trace(TraceQuestRecord + 39);
+    if (TQuest* quest = Find(name); quest != nullptr) {
+        quest->Start();
+    }
+}
+
+bool TQuests::AllRequiredDone() const {
+    Trace(TraceQuestRecord + 40);
+    return std::all_of(Items.begin(), Items.end(), [this](const std::unique_ptr<TQuest>& quest) {
+        if (quest->Optional || quest->Done) {
+            return true;
+        }
+        // Taking the Magic Gate is the way out itself.
+        const TBoost* target = Boosts != nullptr ? Boosts->Item(quest->TargetBoost) : nullptr;
+        return quest->Kind == TQuestKind::TakeBoost && target != nullptr && target->BoostKind == BoostKindMagicGate;
+    });
+}
+
+// ---- Arrows ----
+
+bool TQuests::PlaceArrow(TMyPoint from, TMyPoint to, const TQuest* quest, bool noNear, TArrowPlacement& arrow) const {
+    Trace(TraceQuestRecord + 41);
+    if (quest != nullptr && quest->NoArrow) {
+        return false;
+    }
+    const float dx = to.X - from.X;
+    const float dy = to.Y - from.Y;
+    float m = std::sqrt(dx * dx + dy * dy);
+    TMyPoint u{0.0f, 1.0f};
+    if (m > 0.0f) {
+        u = {dx / m, dy / m};
+    }
+    const float pulse = EaseInOut(static_cast<float>(Host().Step() % 100) / 25.0f);
+    const float o = std::clamp((m - 80.0f) / 15.0f * pulse, 0.0f, 40.0f);
+    arrow.Angle = static_cast<float>(-DetAtan2(static_cast<double>(u.Y), static_cast<double>(u.X))) -
+                  std::numbers::pi_v<float> / 2.0f;
+
+    float reach = 0.0f;
+    if (m < 300.0f) {
+        reach = 1.0f;
+    } else if (m < 600.0f) {
+        reach = (m - 600.0f) * 0.7f / -300.0f + 0.3f;
+    } else if (m <= 1200.0f) {
+        reach = (m - 1200.0f) * 0.3f / -600.0f;
+    }
+    int32_t alpha = 0;
+    if (m <= 600.0f) {
+        alpha = 255;
+    } else if (m <= 1200.0f) {
+        alpha = TruncInt(static_cast<double>((1.0f - (m - 600.0f) / 600.0f) * 155.0f)) + 100;
+    } else if (m <= 3000.0f) {
+        alpha = TruncInt(static_cast<double>((1.0f - (m - 1200.0f) / 1800.0f) * 100.0f));
+    }
+    if (quest == nullptr || quest->ArrowAlwaysVisible) {
+        alpha = std::max(alpha, 150);
+    }
+    if (alpha <= 0) {
+        return false;
+    }
+    if (m < 200.0f) {
+        alpha = TruncInt(static_cast<double>(std::max(m - 100.0f, 0.0f) * 255.0f / 100.0f));
+    }
+    float distance = std::max(std::min(m * reach, m - 80.0f), 80.0f) + o;
+    arrow.Position = {from.X + u.X * distance, from.Y + u.Y * distance};
+    if (m < 90.0f) {
+        if (noNear) {
+            return false;
+        }
+        m = 90.0f - m;
+        arrow.Position = {arrow.Position.X - u.X * m, arrow.Position.Y - u.Y * m};
+    }
+    arrow.Size = std::clamp(300.0f / std::max(m, 1.0f) + 0.2f, 0.15f, 0.4f) * QuestArrowZoom;
+    const int32_t blue = m > 1900.0f ? 255 : RoundInt(static_cast<double>(m / 1900.0f * 100.0f + 155.0f));
+    arrow.Colour = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | 0x00FFFF00u |
+                   static_cast<uint32_t>(std::clamp(blue, 0, 255));
+    return true;
 }
 
 } // namespace wx

@@ -801,6 +801,8 @@ public:
     bool Participant = false;
     bool Finished = false;
     bool Dead = false;
+    // Set by a quest that protects its giver when it is done.
+    bool QuestProtected = false;
     // Asked to burst at the next death check (materials 1 and 2).
     bool PopRequest = false;
     bool Visible = true;

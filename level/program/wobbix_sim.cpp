@@ -27,9 +27,11 @@
 // for the narrator), "cue T played NAME" (the narrator starts a queued narration; without a sound device
 // each one follows the one before on the next step), "cue T whistle NAME" and "cue T message CHARACTER
 // TEXT" (a text over the character of that roster index); NAME is the sample name, T the level's step. The
-// match cues come in a match only (--match). On the tutorial --events also prints its story script: one line
-// "script T begin N NAME VALUE" as command N (1 to 51) begins, and "script T stop" in the step the script
-// ends; "script 0 begin 1 init_wz 1" comes from the restart, and a "play_wob_anim" stays current for as
+// match cues come in a match only (--match). The quests of the level print "quest T started NAME" and "quest T
+// completed NAME" (a quest is told done once, however often it is tested), and each speech that plays prints
+// "speech T ANIMATION" with the animation file it shows. On the tutorial --events also prints its story script:
+// one line "script T begin N NAME VALUE" as command N (1 to 51) begins, and "script T stop" in the step the
+// script ends; "script 0 begin 1 init_wz 1" comes from the restart, and a "play_wob_anim" stays current for as
 // long as the instructor's face animation VALUE plays. At the end one line "score SLOT VALUE" per player slot, VALUE
 // being what the match type counts (touch-last and diamonds: the character's points, race: its laps, capture
 // the flag: its captured flags); with --match one line "rank TEAM RANK" per team (0 = first) and "winner
@@ -103,9 +105,10 @@ constexpr const char* Usage =
     "  --match         run the match through the game manager, from the lobby to its results (slot 0\n"
     "                  plays live without a script); prints the teams' ranks and the winner\n"
     "  --events        print every match event with its step (\"event T NAME CHARACTER VALUE\"), and every\n"
-    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\";\n"
-    "                  on the tutorial each story-script command as it begins (\"script T begin N NAME VALUE\")\n"
-    "                  and the script's end (\"script T stop\")\n";
+    "                  cue: \"cue T sound|voice|queued|played|whistle NAME\", \"cue T message CHARACTER TEXT\",\n"
+    "                  every quest started and completed (\"quest T started|completed NAME\"), every speech\n"
+    "                  played (\"speech T ANIMATION\"); on the tutorial each story-script command as it begins\n"
+    "                  (\"script T begin N NAME VALUE\") and the script's end (\"script T stop\")\n";
 // A bound on the steps so that a mistyped count ends in a usage error rather than hours of stepping.
 constexpr int32_t MaxSteps = 1000000;
 // One pass of the main loop moves the clock by one step's time; the start-up is given this many passes.
@@ -316,6 +319,14 @@ void PrintEvent(const TGameEvent& event) {
 void ListenTo(TLevel& level) {
     Trace(TraceWobbixSim + 16);
     level.EventListener = PrintEvent;
+    level.QuestListener = [&level](TQuestEventKind kind, const std::string& name) {
+        if (kind == TQuestEventKind::Speech) {
+            std::printf("speech %d %s\n", level.Tick, name.c_str());
+        } else {
+            std::printf("quest %d %s %s\n", level.Tick, kind == TQuestEventKind::Started ? "started" : "completed",
+                        name.c_str());
+        }
+    };
     level.CueListener = [&level](const TLevel::TCue& cue) {
         const char* word = CueWords[static_cast<size_t>(cue.Kind)];
         if (cue.Kind == TLevel::TCueKind::Message) {

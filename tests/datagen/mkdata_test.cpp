@@ -195,11 +195,12 @@ TEST_F(Mkdata, TheArchiveHoldsEveryLevelTheGameLoadsAndNoOther) {
     ASSERT_TRUE(contents.has_value());
 
     // The start-up's levels, the table's and the gate level the game reaches by its name.
-    std::set<std::string> expected = {"Levels\\Logo.map", "Levels\\tutorial.map", "Levels\\Gates.map"};
+    std::set<std::string> expected = {"Levels\\Logo.map", "Levels\\tutorial.map", "Levels\\Gates.map",
+                                      "Levels\\Quests.map"};
     for (const BuiltInLevel& level : BuiltInLevels()) {
         expected.insert("Levels\\" + std::string(level.MapFile));
     }
-    ASSERT_EQ(expected.size(), 24u);
+    ASSERT_EQ(expected.size(), 25u);
     std::set<std::string> levels;
     for (const auto& [path, bytes] : *contents) {
         if (path.starts_with("Levels\\")) {

@@ -132,10 +132,14 @@ TEST_F(LevelTransition, TheDemoGateLoadsItsTargetOnceItsTakerHasTravelledIntoIt)
     TBoost* gate = GateBoost();
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(gate->TargetName, "tutorial.map");
+    // The menu level's object is freed by the load: a new level may come at its address, so the levels are
+    // told apart by their keys.
+    const std::string menuKey = Menu->Key;
     ASSERT_TRUE(RunUntil([] { return CurrentLevel != nullptr && CurrentLevel->Key == "TUTORIAL"; }, 3000))
         << "nobody went through the gate";
     // The target took the slot of the menu's level, which the swap had made current; the level that was left
     // waits in the other slot.
+    EXPECT_NE(CurrentLevel->Key, menuKey);
     EXPECT_EQ(GameMan->OtherLevel, Gates);
 }
 

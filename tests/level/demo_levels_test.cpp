@@ -94,8 +94,8 @@ protected:
 
 TEST_F(DemoLevelsTest, EveryLevelLoadsWithItsSolidObjectsSpawnPointsAndCharacters) {
     const std::vector<std::string> files = datagen::DemoLevelFiles();
-    // The table's 21, the logo, the tutorial and the gate level.
-    ASSERT_EQ(files.size(), 24u);
+    // The table's 21, the logo, the tutorial, the gate level and the quest level.
+    ASSERT_EQ(files.size(), 25u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const datagen::DemoLevel plan = datagen::MakeDemoLevel(file);

@@ -125,7 +125,9 @@ TEST_F(LevelObjectTest, ForgettingAnObjectClearsEveryReferenceTheLevelsOtherObje
              TWind* wind = level.AddWind();
              wind->LinkObject(object);
              TQuest* quest = level.Quests->Add();
-             quest->Speeches.push_back({"Animations\\0045.gms", object, nullptr});
+             TSpeech* speech = quest->Speeches.Insert(0);
+             speech->AnimationFile = "Animations\\0045.gms";
+             speech->SetObject(object);
              level.Selection->AddObject(object);
              test.AddToGroup(object);
 
@@ -135,7 +137,7 @@ TEST_F(LevelObjectTest, ForgettingAnObjectClearsEveryReferenceTheLevelsOtherObje
              EXPECT_EQ(object->Boost, nullptr);
              EXPECT_EQ(wind->Object, nullptr);
              EXPECT_EQ(object->Wind, nullptr);
-             EXPECT_EQ(quest->Speeches[0].Object, nullptr);
+             EXPECT_EQ(speech->Object, nullptr);
              EXPECT_FALSE(test.InAnyGroup(object));
          }},
         {"particle system",
@@ -402,7 +404,7 @@ TEST_F(LevelObjectTest, AnEmptyLevelUsesTheTenFixedAnimationsAndAddsThoseOfItsOb
 
     Level->AddSplineObj()->FrameAnimName = "Animations\\0100.gms";
     Level->AddSplineObj()->FrameAnimName = "Animations\\0045.gms";
-    Level->Quests->Add()->Speeches.push_back({"Animations\\0101.gms", nullptr, nullptr});
+    Level->Quests->Add()->Speeches.Insert(0)->AnimationFile = "Animations\\0101.gms";
     Level->CollectUsedAnimations();
     std::vector<std::string> expected = fixed;
     expected.push_back("Animations\\0100.gms");

@@ -146,6 +146,48 @@ TEST_F(WobbixSimTest, AScriptedTouchLastMatchOnADemoLevelWithABuckShowsThePlayer
     EXPECT_NE(Output.find(" 21\n", Output.find(" steal ")), std::string::npos);
 }
 
+// The lines of a run that start with the word, without their step.
+std::vector<std::string> LinesOf(const std::string& output, const std::string& word) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < output.size();) {
+        const size_t end = std::min(output.find('\n', at), output.size());
+        const std::string line = output.substr(at, end - at);
+        if (line.starts_with(word + " ")) {
+            const size_t step = line.find(' ', word.size() + 1);
+            lines.push_back(word + line.substr(step));
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(WobbixSimTest, RollingRightThroughTheQuestLevelStartsAndCompletesEveryQuestAndPlaysItsSpeeches) {
+    const std::vector<std::string> args = {"--level", "Quests", "--steps", "1500", "--events"};
+    ASSERT_EQ(Run(args), 0) << Errors;
+    const std::vector<std::string> quests = LinesOf(Output, "quest");
+    for (const char* name : {"welcome", "diamond", "fountain", "walk on", "friend", "thanks"}) {
+        SCOPED_TRACE(name);
+        const auto started = std::find(quests.begin(), quests.end(), std::string("quest started ") + name);
+        const auto completed = std::find(quests.begin(), quests.end(), std::string("quest completed ") + name);
+        ASSERT_NE(started, quests.end()) << Output;
+        ASSERT_NE(completed, quests.end()) << Output;
+        EXPECT_LT(started, completed);
+        EXPECT_EQ(std::count(quests.begin(), quests.end(), *completed), 1);
+    }
+    // The speech on the diamond's object, then the friend's face, which starts "walk on".
+    EXPECT_EQ(LinesOf(Output, "speech"),
+              (std::vector<std::string>{"speech Animations\\0051.gms", "speech Animations\\0045.gms"}));
+    // The friend waits for the diamond and the walk.
+    const auto friendStarted = std::find(quests.begin(), quests.end(), "quest started friend");
+    EXPECT_GT(friendStarted, std::find(quests.begin(), quests.end(), "quest completed diamond"));
+    EXPECT_GT(friendStarted, std::find(quests.begin(), quests.end(), "quest completed walk on"));
+
+    // The same run again prints the same.
+    const std::string first = Output;
+    ASSERT_EQ(Run(args), 0) << Errors;
+    EXPECT_EQ(Output, first);
+}
+
 // The "score SLOT VALUE" lines of a run, by slot.
 std::vector<int32_t> Scores(const std::string& output) {
     std::vector<int32_t> scores;

@@ -136,8 +136,8 @@ TEST(QuestRecord, RoundTripKeepsEveryFieldAndEndsAtTheSectionEnd) {
     EXPECT_TRUE(delivery.ProtectGiver);
     EXPECT_FALSE(delivery.RearmShown);
     EXPECT_TRUE(delivery.StartOnTouch);
-    ASSERT_EQ(delivery.Speeches.size(), 2u);
-    const TQuestSpeech& first = delivery.Speeches[0];
+    ASSERT_EQ(delivery.Speeches.Count(), 2);
+    const TSpeech& first = *delivery.Speeches.Items[0];
     EXPECT_EQ(first.AnimationFile, "Animations\\bell.gms");
     EXPECT_EQ(first.Object, level.SplineObjs[1].get());
     EXPECT_EQ(first.Character, nullptr);
@@ -146,7 +146,7 @@ TEST(QuestRecord, RoundTripKeepsEveryFieldAndEndsAtTheSectionEnd) {
     EXPECT_EQ(first.Reserved, 7);
     EXPECT_FALSE(first.PlayAfterPrevious);
     EXPECT_EQ(first.QuestToStart, "ring the bell");
-    const TQuestSpeech& second = delivery.Speeches[1];
+    const TSpeech& second = *delivery.Speeches.Items[1];
     EXPECT_EQ(second.Object, nullptr);
     EXPECT_EQ(second.Character, level.Characters[2]);
     EXPECT_TRUE(second.PlayOnQuestDone);
@@ -165,7 +165,7 @@ TEST(QuestRecord, RoundTripKeepsEveryFieldAndEndsAtTheSectionEnd) {
     EXPECT_TRUE(area.ArrowAlwaysVisible);
     EXPECT_TRUE(area.NoArrow);
     EXPECT_TRUE(area.RearmShown);
-    EXPECT_TRUE(area.Speeches.empty());
+    EXPECT_EQ(area.Speeches.Count(), 0);
     EXPECT_TRUE(area.ShowOnDone.empty());
     EXPECT_EQ(level.Quests.Selected, level.Quests.Items[1].get());
 
@@ -259,21 +259,21 @@ TEST(QuestRecord, LinksResolveOnlyToObjectsTheLevelHas) {
     EXPECT_EQ(quest.ShowOnDone, (std::vector<TBoost*>{level.Boosts.Item(2), level.Boosts.Item(4)}));
     EXPECT_TRUE(quest.HideOnDone.empty());
     EXPECT_EQ(quest.ParticleIndex, -1);
-    ASSERT_EQ(quest.Speeches.size(), 4u);
+    ASSERT_EQ(quest.Speeches.Count(), 4);
     // A character target replaces the object target.
-    EXPECT_EQ(quest.Speeches[0].Object, nullptr);
-    EXPECT_EQ(quest.Speeches[0].Character, level.Characters[1]);
-    EXPECT_EQ(quest.Speeches[1].Object, level.SplineObjs[1].get());
-    EXPECT_EQ(quest.Speeches[1].Character, nullptr);
-    EXPECT_EQ(quest.Speeches[2].Object, nullptr);
-    EXPECT_EQ(quest.Speeches[3].Character, nullptr);
+    EXPECT_EQ(quest.Speeches.Items[0]->Object, nullptr);
+    EXPECT_EQ(quest.Speeches.Items[0]->Character, level.Characters[1]);
+    EXPECT_EQ(quest.Speeches.Items[1]->Object, level.SplineObjs[1].get());
+    EXPECT_EQ(quest.Speeches.Items[1]->Character, nullptr);
+    EXPECT_EQ(quest.Speeches.Items[2]->Object, nullptr);
+    EXPECT_EQ(quest.Speeches.Items[3]->Character, nullptr);
 
     // Without the level's lists nothing resolves, and the records still read in step.
     TQuests bare(nullptr);
     TMassFileStream again = StreamOf(writer);
     ASSERT_TRUE(bare.LoadFromStream(again));
     EXPECT_TRUE(bare.Items[0]->ShowOnDone.empty());
-    EXPECT_EQ(bare.Items[0]->Speeches[0].Character, nullptr);
+    EXPECT_EQ(bare.Items[0]->Speeches.Items[0]->Character, nullptr);
     EXPECT_EQ(again.Position(), again.Size());
 }
 
