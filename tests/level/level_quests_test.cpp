@@ -514,5 +514,21 @@ TEST_F(LevelQuestsTest, ACompletionThatRearmsItsShownBoostsResetsThemBeforeShowi
     EXPECT_FALSE(finished) << "without calling its finish handler";
 }
 
+TEST_F(LevelQuestsTest, TheBoostsSeeTheStarQuestWhileItRunsAndCompleteItWhenAGroupIsLit) {
+    datagen::QuestRecord stars = Quest("stars", datagen::QuestTargetKind(2));
+    stars.AutoStart = true;
+    Load({stars});
+    TBoostWorld& boosts = Level->BoostHost;
+    EXPECT_FALSE(boosts.HasActiveStarQuest());
+    Steps(2);
+    EXPECT_TRUE(boosts.HasActiveStarQuest());
+    // Without a star in the level there is nothing to point at.
+    EXPECT_EQ(QuestNamed("stars").ArrowTargets().Count, 0);
+    EXPECT_FALSE(Level->Quests->IsCarriedItemAtTarget());
+    boosts.CompleteStarQuest();
+    EXPECT_TRUE(QuestNamed("stars").Done);
+    EXPECT_FALSE(boosts.HasActiveStarQuest());
+}
+
 } // namespace
 } // namespace wx
