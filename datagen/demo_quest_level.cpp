@@ -97,9 +97,9 @@ void AddQuestLevelContent(LevelFile& file, std::span<const int32_t> objects, flo
 
     QuestRecord walk = Named("walk on", QuestTargetReachArea({at(0.45f), 0.0f, at(0.55f), floorTop}));
 
-    // The friend has to be brought past the first diamond's place and stay there, on the ground or in the air.
+    // The friend has to stay on the floor of the level, wherever the players push it, for 100 steps.
     QuestRecord bring =
-        Named("friend", QuestTargetReachArea({at(0.3f), floorTop - 3000.0f, right + 1000.0f, floorTop}));
+        Named("friend", QuestTargetReachArea({left - 1000.0f, floorTop - 3000.0f, right + 1000.0f, floorTop + 50.0f}));
     bring.GiverIndex = Friend;
     bring.StartAfterPrerequisites = true;
     bring.Prerequisites = {"diamond", "walk on"};

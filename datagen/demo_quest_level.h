@@ -8,8 +8,8 @@
 // - "diamond" (automatic) is done when the player takes the first diamond; it pays 100;
 // - "fountain" (automatic) is done when the fountain over the hump has filled its basin with drops;
 // - "walk on" (started by the speech) is done when the player reaches the middle of the level;
-// - "friend" waits for "diamond" and "walk on"; it is done when the friend, pushed along by the players, has
-//   stayed 100 steps right of the first diamond's place. Then the second diamond shows, the third goes, the friend is
+// - "friend" waits for "diamond" and "walk on"; it is done when the friend, pushed about by the players, has
+//   stayed on the level's floor for 100 steps. Then the second diamond shows, the third goes, the friend is
 //   protected, and it pays 200;
 // - "thanks" (optional, plain) starts when the friend is touched to death, or else once the friend is brought.
 //

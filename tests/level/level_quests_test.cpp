@@ -14,6 +14,7 @@
 #include "level/game_settings.h"
 #include "level/world_hash.h"
 #include "media/frm_anim.h"
+#include "support/demo_data.h"
 #include "support/demo_match.h"
 #include "world/boost.h"
 #include "world/controls.h"
@@ -439,6 +440,94 @@ TEST_F(LevelQuestsTest, TheQuestRunIsTheSameWhetherOrNotItsArrowsAndSparklesAreD
         EXPECT_EQ(drawn.TablePosition, plain.TablePosition);
         EXPECT_EQ(drawn.Events, plain.Events);
     }
+}
+
+TEST_F(LevelQuestsTest, TheDemoQuestLevelPlaysItsQuestsAlikeWithOneViewAndWithTwoViewsLookingElsewhere) {
+    const std::string path = test::DemoDataRoot().string() + "/Levels\\Quests.map";
+    struct Run {
+        uint64_t Hash = 0;
+        uint32_t Seed = 0;
+        std::vector<std::string> Events;
+        int32_t Done = 0;
+    };
+    const auto run = [&](int32_t views) {
+        Level = std::make_unique<TLevel>();
+        EXPECT_TRUE(Level->LoadFromFile(path, 0));
+        Run result;
+        Level->QuestListener = [&result](TQuestEventKind kind, const std::string& name) {
+            result.Events.push_back(std::to_string(static_cast<int32_t>(kind)) + " " + name);
+        };
+        Level->InputRecord.Clear();
+        for (int32_t tick = 0; tick <= 1500; ++tick) {
+            for (int32_t slot = 0; slot < InputSlotCount; ++slot) {
+                Level->InputRecord.RecordControl(ControlRightBit, slot, 0, tick);
+            }
+        }
+        Level->Restart(true, false);
+        for (int32_t step = 0; step < 1200; ++step) {
+            Level->PlayStep();
+            // Each view follows another character, as split screen does.
+            for (int32_t view = 0; view < views && view < static_cast<int32_t>(Level->Characters.size()); ++view) {
+                Level->SetCameraTarget(Level->Characters[static_cast<size_t>(view)]);
+                Level->DrawObjectiveArrows();
+                Level->DrawQuestSparkles();
+            }
+        }
+        for (const auto& quest : Level->Quests->Items) {
+            result.Done += quest->Done ? 1 : 0;
+        }
+        result.Hash = WorldHash(*Level);
+        result.Seed = CurrentRandom().RandSeed;
+        return result;
+    };
+    const Run headless = run(0);
+    EXPECT_EQ(headless.Done, Level->Quests->Count()) << "rolling right plays the level through";
+    for (const int32_t views : {1, 2}) {
+        SCOPED_TRACE(views);
+        const Run drawn = run(views);
+        EXPECT_EQ(drawn.Hash, headless.Hash);
+        EXPECT_EQ(drawn.Seed, headless.Seed);
+        EXPECT_EQ(drawn.Events, headless.Events);
+    }
+}
+
+TEST_F(LevelQuestsTest, ACompletionThatRearmsItsShownBoostsResetsThemBeforeShowingThem) {
+    datagen::QuestRecord rearm = Quest("rearm", datagen::QuestTargetKind(5));
+    rearm.AutoStart = true;
+    rearm.RearmShown = true;
+    rearm.HasShowList = true;
+    rearm.ShowOnDone = {0};
+    Load({rearm});
+    TBoost& diamond = *Level->Boosts->Item(0);
+    AddAnimation("Animations\\short.gms", 3);
+    TSpeech& talk = AddSpeech(*Level->Quests->Items[0], "Animations\\short.gms", ObjectOfBoost(0));
+    talk.Play();
+    ASSERT_NE(ObjectOfBoost(0)->FrameAnim, nullptr);
+    TFrmAnim& playing = *ObjectOfBoost(0)->FrameAnim;
+    bool finished = false;
+    playing.OnFinish = [&finished](TFrmAnim&) { finished = true; };
+    diamond.Disappear(true);
+    Steps(2);
+    EXPECT_TRUE(QuestNamed("rearm").Done);
+    EXPECT_TRUE(diamond.Visible);
+    EXPECT_FALSE(playing.Playing) << "the object's animation is stopped";
+    EXPECT_FALSE(finished) << "without calling its finish handler";
+}
+
+TEST_F(LevelQuestsTest, TheBoostsSeeTheStarQuestWhileItRunsAndCompleteItWhenAGroupIsLit) {
+    datagen::QuestRecord stars = Quest("stars", datagen::QuestTargetKind(2));
+    stars.AutoStart = true;
+    Load({stars});
+    TBoostWorld& boosts = Level->BoostHost;
+    EXPECT_FALSE(boosts.HasActiveStarQuest());
+    Steps(2);
+    EXPECT_TRUE(boosts.HasActiveStarQuest());
+    // Without a star in the level there is nothing to point at.
+    EXPECT_EQ(QuestNamed("stars").ArrowTargets().Count, 0);
+    EXPECT_FALSE(Level->Quests->IsCarriedItemAtTarget());
+    boosts.CompleteStarQuest();
+    EXPECT_TRUE(QuestNamed("stars").Done);
+    EXPECT_FALSE(boosts.HasActiveStarQuest());
 }
 
 } // namespace
