@@ -4,6 +4,7 @@
 #include "core/trace.h"
 #include "level/level.h"
 #include "world/boost.h"
+#include "world/quests.h"
 #include "world/water.h"
 #include "world/wind.h"
 #include "world/wobbix.h"
@@ -190,6 +191,14 @@ void AddWorldObjects(TStateHash& hash, const TLevel& level) {
         const TBoost* boost = level.Boosts->Item(i);
         hash.AddByte(boost->BoostKind);
         AddBools(hash, boost->Visible, boost->Carried);
+    }
+    // The quests' progress decides rewards, shown boosts and the quests that start next; a level without
+    // quests adds nothing.
+    if (level.Quests != nullptr) {
+        for (const std::unique_ptr<TQuest>& quest : level.Quests->Items) {
+            AddBools(hash, quest->Started, quest->Done);
+            AddInts(hash, quest->Time, quest->AreaTime);
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 # tests (demo levels whose boosts and winds act), wobbix-sim on a demo level and wobbix-sim playing a
 # capture-the-flag match of eight computer players that steer themselves and a scripted touch-last match in
 # which the Secret is stolen and a Buck makes the players change places, and the gate level whose gate
-# hands the game over to the tutorial, and a diamonds match with its cues; one line per build and run is
+# hands the game over to the tutorial, a diamonds match with its cues, the quest level and the tutorial's
+# story script; one line per build and run is
 # printed, and the script fails when any hash differs.
 #
 #   determinism.sh [GCC_BUILD]
@@ -83,9 +84,19 @@ for i in "${!builds[@]}"; do
         echo "determinism: the diamonds match gave no whistle" >&2
         failed=1
     fi
+    # The quest level played through, and the tutorial's story script to its end: their quest, speech and
+    # script lines and their worlds.
+    story_out=$( ("$dir/level/wobbix-sim" --data "$data" --level Quests --steps 3000 --events &&
+        "$dir/level/wobbix-sim" --data "$data" --level tutorial --steps 6000 --events) 2>&1) || failed=1
+    story_hash=$(printf '%s\n' "$story_out" | grep -E '^(quest|speech|script|hash) ' | md5sum | cut -c1-16)
+    if ! printf '%s\n' "$story_out" | grep -q '^quest .* completed thanks$' ||
+        ! printf '%s\n' "$story_out" | grep -q '^script .* begin 51 menu 0$'; then
+        echo "determinism: the quest level or the tutorial did not reach its end" >&2
+        failed=1
+    fi
     test_hashes+=("${test_hash:-none}")
     sim_hashes+=("${sim_hash:-none}")
-    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}/${gate_hash:-none}/${cues_hash:-none}")
+    match_hashes+=("${runs_hash:-none}/${match_hash:-none}/${touch_hash:-none}/${gate_hash:-none}/${cues_hash:-none}/${story_hash:-none}")
     printf 'determinism: %-12s test %s   wobbix-sim %s %s steps: %s\n' "${names[$i]}" "${test_hash:-none}" \
         "$level" "$steps" "${sim_hash:-none}"
     printf 'determinism: %-12s match runs %s  wobbix-sim %s --mode %s --bots %s: %s\n' "${names[$i]}" \
@@ -94,6 +105,8 @@ for i in "${!builds[@]}"; do
     printf 'determinism: %-12s wobbix-sim Gates (through the gate): %s\n' "${names[$i]}" "${gate_hash:-none}"
     printf 'determinism: %-12s wobbix-sim MED1_BacBac --match (cues and world): %s\n' "${names[$i]}" \
         "${cues_hash:-none}"
+    printf 'determinism: %-12s wobbix-sim Quests and tutorial (quests, speeches, script): %s\n' "${names[$i]}" \
+        "${story_hash:-none}"
 done
 
 for i in "${!builds[@]}"; do
