@@ -275,6 +275,26 @@ PictureData KeyCap(int32_t direction) {
     return canvas.Picture;
 }
 
+// An arrow pointing up (the direction the game turns toward a target), outlined dark: the quests' and the
+// objectives' arrows in five colours, and the mouse aim's white one.
+PictureData UpArrow(uint32_t fill) {
+    Canvas canvas(64, 64);
+    // A head and a shaft, each convex, outlined by painting a larger dark copy first.
+    canvas.Paint(Polygon({{{32.0f, 1.0f}, {63.0f, 35.0f}, {1.0f, 35.0f}}}), 0xFF202838u);
+    canvas.Paint(Polygon({{{19.0f, 30.0f}, {45.0f, 30.0f}, {45.0f, 63.0f}, {19.0f, 63.0f}}}), 0xFF202838u);
+    canvas.Paint(Polygon({{{32.0f, 7.0f}, {56.0f, 32.0f}, {8.0f, 32.0f}}}), fill);
+    canvas.Paint(Polygon({{{22.0f, 28.0f}, {42.0f, 28.0f}, {42.0f, 60.0f}, {22.0f, 60.0f}}}), fill);
+    return canvas.Picture;
+}
+
+// The dots of the mouse aim's trail.
+PictureData AimDot() {
+    Canvas canvas(16, 16);
+    canvas.Paint(Disc(8.0f, 8.0f, 7.0f), 0xFF202838u);
+    canvas.Paint(Disc(8.0f, 8.0f, 5.0f), 0xFFFFFFFFu);
+    return canvas.Picture;
+}
+
 // The split-screen view's corner: centred on a corner, it covers what lies outside a quarter circle.
 PictureData Casing() {
     constexpr float Side = 16.0f;
@@ -361,6 +381,19 @@ std::optional<PictureData> DrawHudTexture(const std::string& name) {
     }
     if (name == "TourMenu\\semafor-green.png") {
         return TrafficLight(2);
+    }
+    // The quest arrows 0 to 4: white, red, cyan, green and yellow; the objectives blink between two of them.
+    constexpr std::array<uint32_t, 5> arrowColours = {0xFFFFFFFFu, 0xFFFF5A50u, 0xFF50E6FFu, 0xFF64F064u, 0xFFFFDC3Cu};
+    for (size_t n = 0; n < arrowColours.size(); ++n) {
+        if (name == "TourMenu\\SipkaQuest" + std::to_string(n) + ".png") {
+            return UpArrow(arrowColours[n]);
+        }
+    }
+    if (name == "TourMenu\\ControllerKeys GFX\\controllerArrow.png") {
+        return UpArrow(0xFFFFFFFFu);
+    }
+    if (name == "TourMenu\\ControllerKeys GFX\\controllerDot.png") {
+        return AimDot();
     }
     constexpr std::array<const char*, 4> keys = {"keyLeft", "keyRight", "keyUp", "keyDown"};
     for (size_t k = 0; k < keys.size(); ++k) {

@@ -269,8 +269,10 @@ void TLevel::DrawObjectiveArrows() {
             return;
         }
         const float scale = 1.5f * arrow.Size;
+        // Unlit: a flat screen quad has no normals for the level's lights, which leave it at the ambient
+        // colour, black in a night level, where the player needs the arrows as much as anywhere.
         DrawSpriteLit(texture(n), arrow.Position, scale, scale, arrow.Angle, quest != nullptr ? arrow.Colour : colour,
-                      0, static_cast<int32_t>(GfxTextureOp::Modulate), true, true);
+                      0, static_cast<int32_t>(GfxTextureOp::Modulate), false, true);
     };
 
     for (const auto& quest : Quests->Items) {
