@@ -522,6 +522,8 @@ public:
     TSoundMan* Sounds() override;
     TLevelSound* FindLevelSound(int32_t id) override;
     // An emitter's text hint as a level text hint.
+    // The hint on the base material without lighting.
+    bool DrawHint(int32_t id) override;
     int32_t AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style, uint32_t colour,
                     int32_t holdTime) override;
     bool TeamColour(int32_t teamColour, uint32_t& colour) const override;

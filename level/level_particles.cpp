@@ -3,6 +3,8 @@
 
 #include "core/trace.h"
 #include "level/level.h"
+#include "media/materials.h"
+#include "media/mdx.h"
 #include "media/sounds.h"
 #include "world/boost.h"
 #include "world/fragments.h"
@@ -164,9 +166,16 @@ void TLevel::AddSplashParticle(const TSplashParticle& splash) {
     particle->Lives = static_cast<uint8_t>(splash.Life & 0xFF);
 }
 
+bool TLevelParticleHost::DrawHint(int32_t id) {
+    Trace(TraceParticleHost + 16);
+    Level.MaterialMan->FixedMaterials[0].Apply();
+    MDX.SetLighting(false);
+    return Level.DrawXHint(id);
+}
+
 int32_t TLevelParticleHost::AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style,
                                     uint32_t colour, int32_t holdTime) {
-    Trace(TraceParticleHost + 16);
+    Trace(TraceParticleHost + 17);
     return Level.AddXHint(text, at, holdTime, colour, static_cast<uint8_t>(style), scale);
 }
 

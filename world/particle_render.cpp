@@ -98,6 +98,13 @@ int32_t TRain_Renderer::Render(const TMyRect* viewRect) {
 int32_t TDrops_Renderer::Render(const TMyRect* viewRect) {
     Trace(TraceRender + 1);
     TParticleSystem& s = *System;
+    // The emitter's hint floats over its place until it has dissolved; only drawing reads the id.
+    if (s.HintId != 0) {
+        TParticleHost* host = s.Host();
+        if (host == nullptr || !host->DrawHint(s.HintId)) {
+            s.HintId = 0;
+        }
+    }
     const TParticleSystem_Emiter& e = *s.Emiter;
     if (s.Texture == nullptr || s.LiveHead == nullptr || e.RenderMode > 4 || !s.Texture->Load()) {
         return 0;

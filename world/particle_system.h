@@ -123,6 +123,11 @@ public:
         static_cast<void>(id);
         return nullptr;
     }
+    // Draws the floating hint of that id; false once it has gone.
+    virtual bool DrawHint(int32_t id) {
+        static_cast<void>(id);
+        return false;
+    }
     // A floating hint over a point; returns its id (0 when none was shown).
     virtual int32_t AddHint(const std::u16string& text, TMyPoint at, float scale, int32_t style, uint32_t colour,
                             int32_t holdTime) {

@@ -165,6 +165,20 @@ TEST_F(LevelHintsTest, AnEmittersTextHintGrowsHoldsAndDissolvesAndIsGoneAfterwar
     EXPECT_EQ(Level->AddXHint(u"Again", {0.0f, 0.0f}, 0, 0xFFFFFFFFu, 0, 1.0f), 2);
 }
 
+TEST_F(LevelHintsTest, AnEmitterDrawsItsHintWithItsParticlesUntilTheHintHasGone) {
+    TParticleSystem* system = Level->AddParticleSystem();
+    ASSERT_NE(system, nullptr);
+    system->ShowHint = true;
+    system->HintText = u"Look!";
+    system->Emiter->RestartEmitting();
+    ASSERT_NE(system->HintId, 0);
+    system->Render(nullptr);
+    EXPECT_NE(system->HintId, 0) << "the hint is drawn while it lives";
+    Level->AgeXHints(150);
+    system->Render(nullptr);
+    EXPECT_EQ(system->HintId, 0) << "the emitter lets go of a hint that has gone";
+}
+
 TEST_F(LevelHintsTest, ARestartEmptiesBothListsAndStartsTheIdsAgain) {
     Level->AddScoreHint("+ 1", {0.0f, 0.0f}, 300, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0f);
     Level->AddXHint(u"One", {0.0f, 0.0f}, 0, 0xFFFFFFFFu, 1, 1.0f);
