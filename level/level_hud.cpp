@@ -468,7 +468,8 @@ void TLevel::DrawCharacterMessage() {
     }
     const int32_t duration = character->MessageDuration;
     const int32_t left = character->MessageTimer;
-    if (duration <= 0 || left <= 0) {
+    // A line without a text (a language file that lacks it) shows no empty box.
+    if (duration <= 0 || left <= 0 || character->MessageText.empty()) {
         return;
     }
     const auto shownFor = static_cast<float>(duration - left);

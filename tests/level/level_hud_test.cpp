@@ -326,6 +326,21 @@ TEST_F(HudTest, TheScoreboardShowsInModesZeroAndOneTheNameTagsInOneAndTwoNeither
     EXPECT_FALSE(TextureDrawn("TourMenu\\popup_row_onRollOut.png"));
 }
 
+TEST_F(HudTest, TheFollowedCharactersMessageShowsInItsBoxAndALineWithoutTextShowsNoBox) {
+    StartMatch(FourSingleTeams, ModeDiamonds);
+    ASSERT_FALSE(HasFatalFailure());
+    Level->NoCountdown();
+    for (const std::u16string& text : {std::u16string(u"Well done!"), std::u16string()}) {
+        SCOPED_TRACE(text.empty() ? "no text" : "a text");
+        Level->Player->ShowMessage(text);
+        Level->Player->MessageDuration = 300;
+        Level->Player->MessageTimer = 200;
+        Device->ClearLog();
+        Level->RenderFrame(false);
+        EXPECT_EQ(TextureDrawn("TourMenu\\message-box.png"), !text.empty());
+    }
+}
+
 // ---- Gauges and the countdown light ----
 
 TEST(HudGauge, AnEffectNearlyOverShowsTheShortestBarInFullRed) {
