@@ -370,20 +370,25 @@ std::vector<std::string> DemoSkyTextureNames() {
     return names;
 }
 
-int32_t DemoTextureIndex(const std::string& name) {
+namespace {
+
+// Every texture of the library in library order: the fixed slot textures first, then the sky's, the boosts'
+// faces, the particles' pictures, the characters' face frames, the display's own pictures and the stand-ins.
+// The later groups come last so that the indexes the level files hold stay.
+std::vector<std::string> LibraryTextureNames() {
     std::vector<std::string> names = DemoTextureNames();
-    const std::vector<std::string> sky = DemoSkyTextureNames();
-    names.insert(names.end(), sky.begin(), sky.end());
-    const std::vector<std::string> boosts = DemoBoostTextureNames();
-    names.insert(names.end(), boosts.begin(), boosts.end());
-    const std::vector<std::string> effects = DemoEffectTextureNames();
-    names.insert(names.end(), effects.begin(), effects.end());
-    const std::vector<std::string> faces = DemoFaceFrameNames();
-    names.insert(names.end(), faces.begin(), faces.end());
-    const std::vector<std::string> hud = DemoHudTextureNames();
-    names.insert(names.end(), hud.begin(), hud.end());
-    const std::vector<std::string> standIns = DemoStandInTextureNames();
-    names.insert(names.end(), standIns.begin(), standIns.end());
+    for (const std::vector<std::string>& group :
+         {DemoSkyTextureNames(), DemoBoostTextureNames(), DemoEffectTextureNames(), DemoFaceFrameNames(),
+          DemoHudTextureNames(), DemoStandInTextureNames()}) {
+        names.insert(names.end(), group.begin(), group.end());
+    }
+    return names;
+}
+
+} // namespace
+
+int32_t DemoTextureIndex(const std::string& name) {
+    const std::vector<std::string> names = LibraryTextureNames();
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int32_t>(found - names.begin());
 }
@@ -573,24 +578,7 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
 }
 
 bool AddDemoTextures(ArchiveWriter& archive) {
-    // The fixed slot textures first, then the sky's, the boosts' faces, the particles' pictures and the
-    // characters' face frames:
-    // DemoTextureIndex relies on this order.
-    std::vector<std::string> names = DemoTextureNames();
-    const std::vector<std::string> sky = DemoSkyTextureNames();
-    names.insert(names.end(), sky.begin(), sky.end());
-    const std::vector<std::string> boosts = DemoBoostTextureNames();
-    names.insert(names.end(), boosts.begin(), boosts.end());
-    const std::vector<std::string> effects = DemoEffectTextureNames();
-    names.insert(names.end(), effects.begin(), effects.end());
-    // The face frames last, so that the indexes the level files hold stay.
-    const std::vector<std::string> faces = DemoFaceFrameNames();
-    names.insert(names.end(), faces.begin(), faces.end());
-    // The display's own pictures after them, for the same reason.
-    const std::vector<std::string> hud = DemoHudTextureNames();
-    names.insert(names.end(), hud.begin(), hud.end());
-    const std::vector<std::string> standIns = DemoStandInTextureNames();
-    names.insert(names.end(), standIns.begin(), standIns.end());
+    const std::vector<std::string> names = LibraryTextureNames();
     std::vector<TexLibRecord> records;
     for (const std::string& name : names) {
         records.push_back({name, true, false});
