@@ -15,15 +15,14 @@
 #include "world/boost.h"
 #include "world/wobbix.h"
 
+#include "bench/bench_demo_data.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,27 +31,8 @@ constexpr int32_t ScreenWidth = 800;
 constexpr int32_t ScreenHeight = 600;
 constexpr int32_t LocalPlayers = 4;
 
-class TDemoData {
-public:
-    TDemoData() {
-        Root = std::filesystem::temp_directory_path() / ("wobbix-bench-hud-" + std::to_string(getpid()));
-        const std::string command = std::string(WOBBIX_MKDATA_PATH) + " '" + Root.string() + "' >/dev/null";
-        Written = std::system(command.c_str()) == 0 && std::filesystem::exists(Root / "Wobbix.msf");
-        std::filesystem::create_directories(Root / "user");
-    }
-    ~TDemoData() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Root, ignored);
-    }
-    TDemoData(const TDemoData&) = delete;
-    TDemoData& operator=(const TDemoData&) = delete;
-
-    std::filesystem::path Root;
-    bool Written = false;
-};
-
 void BM_DisplayOfFourViews(benchmark::State& state) {
-    static const TDemoData data;
+    const wx::bench::TBenchDemoData& data = wx::bench::BenchDemoData();
     if (!data.Written) {
         state.SkipWithError("the demo data tool failed");
         return;
@@ -60,6 +40,8 @@ void BM_DisplayOfFourViews(benchmark::State& state) {
     wx::TMassFile archives(data.Root.string() + "/");
     wx::MassFile = &archives;
     wx::FakeDisplayEnumerator displays;
+    // The settings of the run go to a folder of their own beside the data.
+    std::filesystem::create_directories(data.Root / "user");
     wx::TSetup setup((data.Root / "user").string(), displays);
     setup.ResolutionX = ScreenWidth;
     setup.ResolutionY = ScreenHeight;

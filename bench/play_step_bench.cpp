@@ -15,6 +15,8 @@
 #include "world/wobbix.h"
 #include "world/wobbixs_man.h"
 
+#include "bench/bench_demo_data.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -24,8 +26,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,29 +105,10 @@ void BM_PlayStepNineCharacters(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayStepNineCharacters)->Unit(benchmark::kMicrosecond);
 
-// The demo data set, written once by the data tool into a folder of this run and removed at exit.
-class TDemoData {
-public:
-    TDemoData() {
-        Root = std::filesystem::temp_directory_path() / ("wobbix-bench-data-" + std::to_string(getpid()));
-        const std::string command = std::string(WOBBIX_MKDATA_PATH) + " '" + Root.string() + "' >/dev/null";
-        Written = std::system(command.c_str()) == 0 && std::filesystem::exists(Root / "Wobbix.msf");
-    }
-    ~TDemoData() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Root, ignored);
-    }
-    TDemoData(const TDemoData&) = delete;
-    TDemoData& operator=(const TDemoData&) = delete;
-
-    std::filesystem::path Root;
-    bool Written = false;
-};
-
 // A match of nine players on a demo level. Every player rolls right and jumps now and then; past the
 // recorded steps the last bytes hold.
 void PlayDemoMatch(benchmark::State& state, const char* file, int32_t mode) {
-    static const TDemoData data;
+    const wx::bench::TBenchDemoData& data = wx::bench::BenchDemoData();
     if (!data.Written) {
         state.SkipWithError("the demo data tool failed");
         return;
