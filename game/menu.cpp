@@ -1,47 +1,185 @@
 #include "game/menu.h"
 
-#include "core/declars.h"
 #include "core/setup.h"
-#include "core/trace.h"
 #include "level/level.h"
-#include "media/sounds.h"
 
 #include <algorithm>
-#include <array>
 
 namespace wx {
 
-namespace {
-
-constexpr int32_t InputLockSteps = 20;
-// Pages that announce something the player must not skip by holding a key.
-constexpr int32_t LongInputLockSteps = 60;
-constexpr std::array<int32_t, 11> LongInputLockPages{6, 12, 18, 42, 45, 47, 57, 58, 61, 63, 64};
-// The pages on which a name is typed into the field "type_name".
-constexpr std::array<int32_t, 3> NamePages{3, 15, 16};
-// How far the flicker of the sounds moves on per sound update while a menu page is shown.
-constexpr int32_t MenuSoundFlickerStep = 20;
-
-} // namespace
-
-bool TWizMenuList::FocusButton(const std::string& buttonName) {
-    Trace(TraceMenu + 0);
-    for (size_t i = 0; i < ButtonNames.size(); ++i) {
-        if (ButtonNames[i] == buttonName) {
-            FocusedButton = static_cast<int32_t>(i);
-            return true;
-        }
-    }
+TMyPoint AnchorPoint(float x, float y, float w, float h, int32_t align) {
+    (void)w;
+    (void)h;
+    (void)align;
+    return {x, y};
+}
+bool TWizButton::HitTest(float x, float y) const {
+    (void)x;
+    (void)y;
     return false;
 }
-
-TWizMenu::TWizMenu() {
-    Trace(TraceMenu + 1);
+TMyRect TWizButton::BoundsRect() const {
+    return Rect;
+}
+TMyPoint TWizButton::Center() const {
+    return Position;
+}
+int32_t TWizButton::RowHeight() const {
+    return 30;
+}
+bool TWizButton::HasSlider() const {
+    return false;
+}
+float TWizButton::ValueAtX(float x) const {
+    (void)x;
+    return 100.0f;
+}
+void TWizButton::SetValueFromX(float x) {
+    Value = ValueAtX(x);
+}
+void TWizButton::ToggleList() {}
+void TWizButton::ListClick(float x, float y) {
+    (void)x;
+    (void)y;
+}
+void TWizButton::CloseList(bool keep) {
+    (void)keep;
+}
+void TWizButton::StepItem(bool up) {
+    (void)up;
+}
+std::u16string TWizButton::HintText() const {
+    return Hint;
+}
+bool TWizButton::IsFocused() const {
+    return Page != nullptr && Page->Focused == this;
+}
+bool TWizButton::LayerShown(int32_t index) const {
+    (void)index;
+    return true;
+}
+TWizButtonLayer* TWizButton::Layer(int32_t index) {
+    return index >= 0 && index < LayerCount() ? &Layers[static_cast<size_t>(index)] : nullptr;
+}
+void TWizButton::SetCaption(const std::u16string& text, int32_t layer) {
+    if (auto* l = Layer(layer))
+        l->Caption = text;
+}
+void TWizButton::SetTexture(TMyTexture* texture, int32_t layer) {
+    if (auto* l = Layer(layer))
+        l->Texture = texture;
+}
+void TWizButton::SetItems(std::vector<std::u16string> texts) {
+    ItemTexts = std::move(texts);
+    ItemTextures.clear();
+    ItemCount = static_cast<int32_t>(ItemTexts.size());
 }
 
+TWizButton* TWizMenuList::AddButton() {
+    Buttons.push_back(std::make_unique<TWizButton>(this));
+    Focused = Buttons.back().get();
+    FocusedIndex = ButtonCount() - 1;
+    return Focused;
+}
+TWizButton* TWizMenuList::FindButton(const std::string& name, int32_t minLayers) {
+    for (auto& b : Buttons)
+        if (b->Name == name && b->LayerCount() >= minLayers)
+            return b.get();
+    return nullptr;
+}
+int32_t TWizMenuList::IndexOfButton(const std::string& name) const {
+    for (size_t i = 0; i < Buttons.size(); ++i)
+        if (Buttons[i]->Name == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+bool TWizMenuList::FocusButton(const std::string& name) {
+    int32_t i = IndexOfButton(name);
+    SelectButton(i < 0 ? 0 : i);
+    return i >= 0;
+}
+void TWizMenuList::SelectButton(int32_t index) {
+    if (Buttons.empty()) {
+        Focused = nullptr;
+        FocusedIndex = -1;
+        return;
+    }
+    FocusedIndex = std::clamp(index, 0, ButtonCount() - 1);
+    Focused = Buttons[static_cast<size_t>(FocusedIndex)].get();
+}
+void TWizMenuList::FocusDefault() {}
+TWizButton* TWizMenuList::ButtonById(int32_t id) {
+    (void)id;
+    return nullptr;
+}
+TWizButton* TWizMenuList::ButtonByTabNext(int32_t id) {
+    (void)id;
+    return nullptr;
+}
+int32_t TWizMenuList::IndexOf(const TWizButton* button) const {
+    for (size_t i = 0; i < Buttons.size(); ++i)
+        if (Buttons[i].get() == button)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+bool TWizMenuList::CloseLists(bool keep) {
+    (void)keep;
+    return false;
+}
+void TWizMenuList::UpdateHint(int32_t steps) {
+    (void)steps;
+}
+void TWizMenuList::ResetHint() {}
+void TWizMenuList::ShowButton(const std::string& name, bool visible) {
+    for (auto& b : Buttons)
+        if (b->Name == name)
+            b->Visible = visible;
+}
+
+TWizMenu::TWizMenu() = default;
+TWizMenu::~TWizMenu() = default;
+void TWizMenu::Create(const std::string& dataRoot) {
+    (void)dataRoot;
+}
+void TWizMenu::LoadFromFile(const std::string& path) {
+    (void)path;
+}
+bool TWizMenu::LoadFromStream(TMassFileStream& stream) {
+    (void)stream;
+    return false;
+}
+void TWizMenu::Clear() {
+    Layers.clear();
+    Pages.clear();
+    CurrentPage = nullptr;
+}
+TWizMenuList* TWizMenu::FindPage(int32_t pageType) {
+    for (auto* p : Pages)
+        if (p->PageType == pageType)
+            return p;
+    return nullptr;
+}
+void TWizMenu::GoToPage(int32_t pageType) {
+    for (size_t i = 0; i < Pages.size(); ++i)
+        if (Pages[i]->PageType == pageType) {
+            SelectPage(static_cast<int32_t>(i));
+            return;
+        }
+}
+void TWizMenu::SelectPage(int32_t index) {
+    if (Pages.empty())
+        return;
+    PreviousPageType = CurrentPage != nullptr ? CurrentPage->PageType : 1;
+    CurrentPageIndex = std::clamp(index, 0, static_cast<int32_t>(Pages.size()) - 1);
+    CurrentPage = Pages[static_cast<size_t>(CurrentPageIndex)];
+    ResetNavigation();
+}
+void TWizMenu::SelectLayer(int32_t index) {
+    (void)index;
+}
+void TWizMenu::SelectLanguageFromSettings() {}
+void TWizMenu::AssignMissingIds() {}
 void TWizMenu::Show() {
-    Trace(TraceMenu + 2);
-    // The tutorial and levels without a menu keep the screen to themselves.
     if (CurrentLevel != nullptr && (CurrentLevel->Presentation || CurrentLevel->Key == "TUTORIAL")) {
         Visible = false;
         return;
@@ -49,142 +187,31 @@ void TWizMenu::Show() {
     Visible = true;
     SetInputLock();
 }
-
 void TWizMenu::Hide() {
-    Trace(TraceMenu + 3);
     Visible = false;
 }
-
-void TWizMenu::Update() {
-    Trace(TraceMenu + 4);
-    // While a page is shown the sounds go on being updated even where no level steps (a paused match, the
-    // wait for the other players): finished clicks give their buffers back and the music follows its volume.
-    if (Visible && SoundMan != nullptr) {
-        SoundMan->Update(SoundMan->MainListener, MenuSoundFlickerStep);
-    }
-    InputLock = std::max(InputLock - 1, 0);
-    // The page logic comes with the menu file; the edges of this step are used up all the same.
-    ClearNavigationEdges();
+TWizButton* TWizMenu::Button(const std::string& name, int32_t minLayers) {
+    return CurrentPage != nullptr ? CurrentPage->FindButton(name, minLayers) : nullptr;
 }
-
-void TWizMenu::GoToPage(int32_t pageType) {
-    Trace(TraceMenu + 5);
-    for (size_t i = 0; i < Pages.size(); ++i) {
-        if (Pages[i].PageType == pageType) {
-            SelectPage(static_cast<int32_t>(i));
-            return;
-        }
-    }
+void TWizMenu::ShowFacePicker(int32_t playerKey) {
+    (void)playerKey;
 }
-
-void TWizMenu::SelectPage(int32_t index) {
-    Trace(TraceMenu + 6);
-    if (Pages.empty()) {
-        return;
-    }
-    PreviousPageType = CurrentPage != nullptr ? CurrentPage->PageType : 1;
-    CurrentPageIndex = std::clamp(index, 0, static_cast<int32_t>(Pages.size()) - 1);
-    CurrentPage = &Pages[static_cast<size_t>(CurrentPageIndex)];
-    ResetNavigation();
-}
-
-TWizMenuList* TWizMenu::FindPage(int32_t pageType) {
-    Trace(TraceMenu + 7);
-    for (TWizMenuList& page : Pages) {
-        if (page.PageType == pageType) {
-            return &page;
-        }
-    }
-    return nullptr;
-}
-
+void TWizMenu::HideFacePicker() {}
 void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
-    Trace(TraceMenu + 8);
-    // The resolution list is a button of the options page, which the menu file brings.
-    static_cast<void>(page);
-    static_cast<void>(selectedMode);
+    (void)page;
+    (void)selectedMode;
 }
-
-void TWizMenu::ResetNavigation() {
-    Trace(TraceMenu + 9);
-    ClearNavigationEdges();
-    RepeatUp = 0;
-    RepeatDown = 0;
-    RepeatLeft = 0;
-    RepeatRight = 0;
-    RepeatConfirm = 0;
-    FirstRepeatUp = false;
-    FirstRepeatDown = false;
-    FirstRepeatLeft = false;
-    FirstRepeatRight = false;
-    FirstRepeatConfirm = false;
+void TWizMenu::FillLanguageList(TWizMenuList* page) {
+    (void)page;
 }
-
-void TWizMenu::ClearNavigationEdges() {
-    Trace(TraceMenu + 10);
-    NavUp = false;
-    NavDown = false;
-    NavLeft = false;
-    NavRight = false;
-    NavConfirm = false;
-    NavEscape = false;
-    NavDelete = false;
-    NavTab = false;
+int32_t TWizMenu::CurrentPageType() const {
+    return CurrentPage != nullptr ? CurrentPage->PageType : 0;
 }
-
-void TWizMenu::SetInputLock() {
-    Trace(TraceMenu + 11);
-    bool longLock = CurrentPage != nullptr && std::find(LongInputLockPages.begin(), LongInputLockPages.end(),
-                                                        CurrentPage->PageType) != LongInputLockPages.end();
-    InputLock = longLock ? LongInputLockSteps : InputLockSteps;
-}
-
-void TWizMenu::CheckTextEntryFocus() {
-    Trace(TraceMenu + 12);
-    if (CurrentPage == nullptr || NavConfirm || !AnyKeyPressedNow()) {
-        return;
-    }
-    const int32_t type = CurrentPage->PageType;
-    if (std::find(NamePages.begin(), NamePages.end(), type) != NamePages.end()) {
-        CurrentPage->FocusButton("type_name");
-    }
-}
-
 bool TWizMenu::TakesMouse() const {
-    Trace(TraceMenu + 13);
-    const bool chatOpen = CurrentLevel != nullptr && CurrentLevel->ChatOpen;
-    return Visible && CurrentPage != nullptr && !chatOpen;
+    return Visible && CurrentPage != nullptr;
 }
-
-void TWizMenu::MapMouse(int32_t x, int32_t y) {
-    Trace(TraceMenu + 14);
-    // Window pixels of the display size the settings hold, centred, scaled to the visible menu area.
-    const int32_t width = Setup != nullptr ? Setup->ResolutionX : DesignWidth;
-    const int32_t height = Setup != nullptr ? Setup->ResolutionY : DesignHeight;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    MouseX = static_cast<float>(static_cast<double>(ViewWidth) / width * (x - width / 2));
-    MouseY = static_cast<float>(static_cast<double>(ViewHeight) / height * (y - height / 2));
-}
-
-void TWizMenu::MouseDown(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceMenu + 15);
-    static_cast<void>(shift);
-    if (!TakesMouse()) {
-        return;
-    }
-    // The pages' buttons are hit-tested here once the menu file gives them places.
-    MapMouse(x, y);
-}
-
-void TWizMenu::MouseMove(uint32_t shift, int32_t x, int32_t y) {
-    Trace(TraceMenu + 16);
-    static_cast<void>(shift);
-    if (!TakesMouse()) {
-        return;
-    }
-    MapMouse(x, y);
+std::u16string TWizMenu::Cursor() const {
+    return {};
 }
 
 } // namespace wx

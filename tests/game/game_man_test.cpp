@@ -311,15 +311,17 @@ TEST_F(GameManTest, TheCameraFollowsTheCharacterOfTheLocalPlayerOfEachView) {
 TEST_F(GameManTest, TheTutorialsLastCommandShowsTheMenuOnItsTourButton) {
     TGameMan manager;
     TWizMenu menu;
-    TWizMenuList page;
-    page.ButtonNames = {"back", "tour", "play"};
-    menu.Pages.push_back(page);
-    menu.CurrentPage = &menu.Pages.front();
+    TWizMenuList page(&menu);
+    for (const char* name : {"back", "tour", "play"}) {
+        page.AddButton()->Name = name;
+    }
+    menu.Pages.push_back(&page);
+    menu.CurrentPage = &page;
     WizMenu = &menu;
     ASSERT_TRUE(LevelHooks.ShowTourMenu);
     LevelHooks.ShowTourMenu();
     EXPECT_TRUE(menu.Visible);
-    EXPECT_EQ(menu.CurrentPage->FocusedButton, 1);
+    EXPECT_EQ(menu.CurrentPage->FocusedIndex, 1);
     WizMenu = nullptr;
 }
 
