@@ -93,6 +93,20 @@ public:
     // Oldest first, at most ChatLineCapacity.
     std::vector<TChatLine> ChatLines;
 
+    // ---- Lobby set-up and network requests (game_man_lobby.cpp) ----
+    // In a dedicated-server game: this machine's first player is the game's owner.
+    bool IsLocalPlayerFirst() const;
+    // Asks the authority to pause or resume for the player slot.
+    void SendPause(bool paused, int32_t slot);
+    // Tells the others that the match goes back to the lobby.
+    void SendBackToLobby();
+    // Leaves the network game and closes the session.
+    void LeaveNetworkGame();
+    // Leaves the game on the dedicated server, staying connected to the server.
+    void LeaveServerGame();
+    // A join request is out and not answered yet.
+    bool Joining = false;
+
     // Creates the session object when there is none.
     void InitNetwork();
     // Frees the session object.

@@ -37,17 +37,6 @@ float TWizButton::ValueAtX(float x) const {
 void TWizButton::SetValueFromX(float x) {
     Value = ValueAtX(x);
 }
-void TWizButton::ToggleList() {}
-void TWizButton::ListClick(float x, float y) {
-    (void)x;
-    (void)y;
-}
-void TWizButton::CloseList(bool keep) {
-    (void)keep;
-}
-void TWizButton::StepItem(bool up) {
-    (void)up;
-}
 std::u16string TWizButton::HintText() const {
     return Hint;
 }
@@ -122,10 +111,6 @@ int32_t TWizMenuList::IndexOf(const TWizButton* button) const {
             return static_cast<int32_t>(i);
     return -1;
 }
-bool TWizMenuList::CloseLists(bool keep) {
-    (void)keep;
-    return false;
-}
 void TWizMenuList::UpdateHint(int32_t steps) {
     (void)steps;
 }
@@ -193,22 +178,8 @@ void TWizMenu::Hide() {
 TWizButton* TWizMenu::Button(const std::string& name, int32_t minLayers) {
     return CurrentPage != nullptr ? CurrentPage->FindButton(name, minLayers) : nullptr;
 }
-void TWizMenu::ShowFacePicker(int32_t playerKey) {
-    (void)playerKey;
-}
-void TWizMenu::HideFacePicker() {}
-void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
-    (void)page;
-    (void)selectedMode;
-}
-void TWizMenu::FillLanguageList(TWizMenuList* page) {
-    (void)page;
-}
 int32_t TWizMenu::CurrentPageType() const {
     return CurrentPage != nullptr ? CurrentPage->PageType : 0;
-}
-bool TWizMenu::TakesMouse() const {
-    return Visible && CurrentPage != nullptr;
 }
 std::u16string TWizMenu::Cursor() const {
     return {};

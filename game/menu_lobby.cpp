@@ -19,4 +19,10 @@ bool TWizMenu::LobbyEnter(int32_t newType, int32_t previousType) {
     return false;
 }
 
+void TWizMenu::ShowFacePicker(int32_t playerKey) {
+    (void)playerKey;
+}
+
+void TWizMenu::HideFacePicker() {}
+
 } // namespace wx

@@ -69,4 +69,28 @@ void TWizMenu::MapMouse(int32_t x, int32_t y) {
     (void)y;
 }
 
+void TWizButton::ToggleList() {}
+
+void TWizButton::ListClick(float x, float y) {
+    (void)x;
+    (void)y;
+}
+
+void TWizButton::CloseList(bool keep) {
+    (void)keep;
+}
+
+void TWizButton::StepItem(bool up) {
+    (void)up;
+}
+
+bool TWizMenuList::CloseLists(bool keep) {
+    (void)keep;
+    return false;
+}
+
+bool TWizMenu::TakesMouse() const {
+    return Visible && CurrentPage != nullptr;
+}
+
 } // namespace wx

@@ -25,4 +25,13 @@ void TWizMenu::ApplySlider(TWizButton& button) {
     (void)button;
 }
 
+void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
+    (void)page;
+    (void)selectedMode;
+}
+
+void TWizMenu::FillLanguageList(TWizMenuList* page) {
+    (void)page;
+}
+
 } // namespace wx
