@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -302,6 +303,9 @@ public:
     void FillLanguageList(TWizMenuList* page);
     // The current page's type, 0 without one.
     int32_t CurrentPageType() const;
+    // The main window's minimise: the "website" buttons put the game away before the browser opens. The
+    // start-up sets it; empty, the window stays as it is.
+    std::function<void()> MinimizeWindow;
 
     bool Visible = false;
     // Steps before a freshly entered results page shows; while above 0 nothing is drawn or taken.
