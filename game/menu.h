@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wx {
@@ -104,6 +105,13 @@ public:
     TMyPoint Center() const;
     // The first layer's texture height times its y scale, rounded; 30 without layers or texture.
     int32_t RowHeight() const;
+    // The box in menu space that layer index's texture covers when drawn whole: the layer's position (a
+    // knob's place on its path), the texture's size times the layer's scale, anchored by the layer's
+    // alignment, plus the button position, lowered by rowOffset. Without a texture a box of no size.
+    TMyRect LayerBox(int32_t index, TMyTexture* texture, float rowOffset = 0.0f) const;
+    // The box of a caption text of layer index: its width times the caption scale by 22 times the scale, at
+    // the caption position plus the button position, anchored by the caption alignment.
+    TMyRect CaptionBox(int32_t index, std::u16string_view text, float rowOffset = 0.0f) const;
     bool HasSlider() const;
     // The value 0..100 of the first progress-fill layer's box at menu x (100 without such a layer, 0 for a
     // box of width 0).
@@ -128,6 +136,10 @@ public:
     bool LayerShown(int32_t index) const;
     // Draws the button (menu_draw.cpp).
     void Draw();
+    // Draws a caption text of layer index in its place, one line or wrapped in the rectangle's width
+    // (menu_draw.cpp).
+    void DrawCaption(int32_t index, std::u16string_view text, uint32_t top, uint32_t bottom, int32_t colourOp,
+                     float rowOffset) const;
 
     // The layer of index, nullptr when there is none.
     TWizButtonLayer* Layer(int32_t index);
