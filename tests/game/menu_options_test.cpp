@@ -345,6 +345,13 @@ TEST_F(MenuOptionsTest, TheGraphicsButtonsChangeTheirSettingsAndCaptions) {
 
     EXPECT_TRUE(Press("screen"));
     EXPECT_EQ(MainLoopCommand, CommandNextMonitor);
+
+    // Without a lobby of more players the two-player layouts take turns.
+    Settings->SplitScreens2 = 0;
+    Press("scr_split");
+    EXPECT_EQ(Settings->SplitScreens2, 1);
+    Press("scr_split");
+    EXPECT_EQ(Settings->SplitScreens2, 0);
 }
 
 TEST_F(MenuOptionsTest, TheModeButtonShowsOnlyWhileTheChosenModeDiffersFromTheCurrentOne) {
