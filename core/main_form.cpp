@@ -190,8 +190,10 @@ void TForm1::FrameTimer() {
     PreviousMs = CurrentMs;
     CurrentMs = TheClock.NowMs();
     // The first reading only starts the clock: the time since the machine started is no game time.
-    if (!ClockStarted) {
+    // After a requested restart likewise.
+    if (!ClockStarted || FrameClockResetRequested) {
         ClockStarted = true;
+        FrameClockResetRequested = false;
         PreviousMs = CurrentMs;
     }
     CurrentMs = std::max(CurrentMs, PreviousMs);

@@ -42,6 +42,12 @@ inline bool FullscreenAsked = false;
 inline int32_t TickSteps = 0;
 // The next frame-timer call yields exactly one step of 10 ms, whatever time elapsed.
 inline bool ForceOneStep = false;
+// The next frame-timer reading restarts the clock: the time until then does not turn into steps (a
+// page switch of the menu that takes long, loading a lobby).
+inline bool FrameClockResetRequested = false;
+inline void FrameClockReset() {
+    FrameClockResetRequested = true;
+}
 // The one command the tick executes after drawing; 0 = none. Writers only store the value: a later
 // write in the same tick replaces an earlier one.
 inline int32_t MainLoopCommand = 0;

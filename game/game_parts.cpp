@@ -1,6 +1,7 @@
 #include "game/game_parts.h"
 
 #include "core/declars.h"
+#include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/setup.h"
 #include "core/trace.h"
@@ -21,6 +22,8 @@
 #include "platform/audio.h"
 #include "world/wobbixs_man.h"
 
+#include <algorithm>
+
 namespace wx {
 
 TWobbixParts::TWobbixParts(App& app) : FirewallNotice([&app] { app.SetTickEnabled(true); }), TheApp(app) {
@@ -33,6 +36,12 @@ TWobbixParts::~TWobbixParts() {
     ReleaseDevice();
     if (WizMenu == OwnWizMenu.get()) {
         WizMenu = nullptr;
+    }
+    if (OwnWizMenu != nullptr) {
+        TLevel::FrameHooks.DrawMenu = {};
+        TLevel::FrameHooks.FitMenuToScreen = {};
+        TLevel::FrameHooks.MenuFrameCount = {};
+        TLevel::FrameHooks.ClearMenuConfirmEscape = {};
     }
     OwnWizMenu.reset();
     if (GameMan == OwnGameMan.get()) {
@@ -350,6 +359,26 @@ void TWobbixParts::CreateWizMenu() {
     }
     OwnWizMenu = std::make_unique<TWizMenu>();
     WizMenu = OwnWizMenu.get();
+    WizMenu->Create(MassFile != nullptr ? MassFile->DataRoot() : std::string{});
+    // The level's frame draws the menu near its end, and the on-screen display lays itself out in the
+    // menu's units.
+    TLevel::FrameHooks.DrawMenu = [] {
+        if (WizMenu != nullptr) {
+            WizMenu->Draw();
+        }
+    };
+    TLevel::FrameHooks.FitMenuToScreen = [] {
+        if (WizMenu != nullptr) {
+            WizMenu->FitToScreen();
+        }
+    };
+    TLevel::FrameHooks.MenuFrameCount = [] { return WizMenu != nullptr ? WizMenu->MenuSteps : 0; };
+    TLevel::FrameHooks.ClearMenuConfirmEscape = [] {
+        if (WizMenu != nullptr) {
+            WizMenu->NavConfirm = false;
+            WizMenu->NavEscape = false;
+        }
+    };
 }
 
 void TWobbixParts::InitNetwork() {
@@ -895,6 +924,8 @@ void TWobbixParts::HideMenu() {
 void TWobbixParts::MenuUpdate() {
     Trace(TraceGameParts + 125);
     if (WizMenu != nullptr) {
+        // The tooltip's idle time counts the steps due in this tick, once per step run.
+        WizMenu->StepsDue = std::max(TickSteps, 1);
         WizMenu->Update();
     }
 }

@@ -16,13 +16,16 @@
 //   menu_options.cpp    the options pages
 //   menu_play.cpp       pause, leave, notice and replay pages
 
+#include "core/declars.h"
 #include "core/my_geometry.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wx {
@@ -102,6 +105,13 @@ public:
     TMyPoint Center() const;
     // The first layer's texture height times its y scale, rounded; 30 without layers or texture.
     int32_t RowHeight() const;
+    // The box in menu space that layer index's texture covers when drawn whole: the layer's position (a
+    // knob's place on its path), the texture's size times the layer's scale, anchored by the layer's
+    // alignment, plus the button position, lowered by rowOffset. Without a texture a box of no size.
+    TMyRect LayerBox(int32_t index, TMyTexture* texture, float rowOffset = 0.0f) const;
+    // The box of a caption text of layer index: its width times the caption scale by 22 times the scale, at
+    // the caption position plus the button position, anchored by the caption alignment.
+    TMyRect CaptionBox(int32_t index, std::u16string_view text, float rowOffset = 0.0f) const;
     bool HasSlider() const;
     // The value 0..100 of the first progress-fill layer's box at menu x (100 without such a layer, 0 for a
     // box of width 0).
@@ -126,6 +136,10 @@ public:
     bool LayerShown(int32_t index) const;
     // Draws the button (menu_draw.cpp).
     void Draw();
+    // Draws a caption text of layer index in its place, one line or wrapped in the rectangle's width
+    // (menu_draw.cpp).
+    void DrawCaption(int32_t index, std::u16string_view text, uint32_t top, uint32_t bottom, int32_t colourOp,
+                     float rowOffset) const;
 
     // The layer of index, nullptr when there is none.
     TWizButtonLayer* Layer(int32_t index);
@@ -290,8 +304,9 @@ public:
     // The main form's mouse events, in window coordinates.
     void MouseDown(uint32_t shift, int32_t x, int32_t y);
     void MouseMove(uint32_t shift, int32_t x, int32_t y);
-    // Window coordinates to menu space through the settings' display size; a size of 0 maps nothing.
-    void MapMouse(int32_t x, int32_t y);
+    // Window coordinates to menu space through the settings' display size, into MousePos; a size of 0 maps
+    // nothing and answers false.
+    bool MapMouse(int32_t x, int32_t y);
 
     // ---- Page helpers ----
     // The button of the name on the current page, nullptr when none.
@@ -302,6 +317,9 @@ public:
     void FillLanguageList(TWizMenuList* page);
     // The current page's type, 0 without one.
     int32_t CurrentPageType() const;
+    // The main window's minimise: the "website" buttons put the game away before the browser opens. The
+    // start-up sets it; empty, the window stays as it is.
+    std::function<void()> MinimizeWindow;
 
     bool Visible = false;
     // Steps before a freshly entered results page shows; while above 0 nothing is drawn or taken.
@@ -398,6 +416,22 @@ public:
 
 private:
     bool TakesMouse() const;
+    // ---- The menu step's parts (menu_nav.cpp) ----
+    // A press at MousePos, and the pointer's movement to it; the held-click repeat presses again.
+    void MousePress(uint32_t shift);
+    void MouseHover(uint32_t shift);
+    // The last visible, selectable button of the current page under MousePos; nullptr when none.
+    TWizButton* ButtonAtMouse();
+    void AdvanceTransition();
+    void RefreshLobbyReady();
+    void RepeatHeldClick();
+    void UpdateFocusParticles();
+    void UpdatePage();
+    // The main form already delivered this step's Escape key as NavEscape: the key tables' press of it is
+    // not taken as a second one.
+    bool EscapeSeenThisStep = false;
+    // The focus particles move under a generator of their own, never the simulation's.
+    TRandomState SparkleRandom;
     // The text cursor while it shows, else empty.
     std::u16string Cursor() const;
 

@@ -203,6 +203,18 @@ TEST_F(MainFormTest, TheFirstFrameTimerCallAfterStartYieldsNoStepHoweverLongTheM
     EXPECT_EQ(TickSteps, 1);
 }
 
+TEST_F(MainFormTest, ARequestedClockRestartDropsTheTimeThatPassedBeforeIt) {
+    Form->FrameTimer();
+    Clock.Advance(300);
+    FrameClockReset();
+    Form->FrameTimer();
+    EXPECT_EQ(TickSteps, 0);
+    EXPECT_FALSE(FrameClockResetRequested);
+    Clock.Advance(20);
+    Form->FrameTimer();
+    EXPECT_EQ(TickSteps, 2);
+}
+
 // Lag rule of a network client.
 
 struct LagCase {
