@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wx {
@@ -44,6 +45,15 @@ protected:
         Manager->HostRole = role == TRole::Host;
         Manager->ServerMode = role == TRole::ServerPlayer;
         Manager->InMatch = true;
+        TGameSettings& match = *MatchSettings;
+        match.Reset();
+        if (role == TRole::ServerPlayer) {
+            // In a match the game's owner is its first player still present: here another machine's.
+            match.AddPlayer(u"owner", false, 7, false);
+            std::swap(match.Players[0], match.Players[1]);
+            match.LocalIndex = 1;
+            match.LocalSlot = &match.Players[1];
+        }
     }
 };
 
