@@ -19,6 +19,7 @@ constexpr int32_t PageLobby = 10;
 constexpr int32_t PageRename = 16;
 constexpr int32_t PageProblem = 17;
 constexpr int32_t PageLevelMissing = 68;
+constexpr int32_t PageLeaveServerGame = 46;
 constexpr int32_t FinalCareerLevel = 20;
 
 std::vector<std::string> Numbered(const std::string& prefix, int32_t count) {
@@ -77,6 +78,7 @@ protected:
         AddPage(PageRename, {"type_name", "yes", "no"});
         AddPage(PageProblem, {"title", "caption", "ok>10"});
         AddPage(PageLevelMissing, {"cancel", "set_common"});
+        AddPage(PageLeaveServerGame, {"no", "yes"});
         for (int32_t k = 0; k < 4; ++k) {
             SetText(1060 + k, u"Comp" + std::u16string(1, static_cast<char16_t>(u'A' + k)));
         }
@@ -433,6 +435,60 @@ TEST_F(LobbyPagesTest, AClientsLobbyShowsTheLevelBeingChosenAndChangesNothingItD
     EXPECT_TRUE(Shown("level_name_label"));
     EXPECT_TRUE(Shown("limit"));
     EXPECT_FALSE(Button("limit").Selectable);
+}
+
+TEST_F(LobbyPagesTest, TheHostsLobbyDropsThePlayersOfAMachineThatHasLeft) {
+    Manager->NetworkGame = true;
+    Manager->HostRole = true;
+    LobbySettings->Reset();
+    ASSERT_NE(Lobby().AddPlayer(u"Away", false, 7, false), nullptr);
+    ASSERT_NE(Lobby().AddPlayer(u"Away2", false, 7, false), nullptr);
+    ASSERT_NE(Lobby().AddPlayer(u"Stays", false, 9, false), nullptr);
+    for (int32_t i = 0; i < Lobby().PlayerCount; ++i) {
+        Lobby().Players[i].Present = Lobby().Players[i].NetId != 7;
+    }
+    Open(PageLobby);
+    Step();
+    ASSERT_EQ(Lobby().PlayerCount, 2);
+    EXPECT_EQ(Lobby().Players[1].Name, u"Stays");
+    EXPECT_FALSE(Manager->RemoveAbsentPlayers());
+    EXPECT_EQ(Lobby().PlayerCount, 2);
+}
+
+TEST_F(LobbyPagesTest, OnADedicatedServerTheGamesOwnerLeadsTheLobbyAndTheOthersOnlyLeaveIt) {
+    struct Case {
+        bool Owner;
+        int32_t BackPage;
+    };
+    for (const Case& c : {Case{true, PageLevel}, Case{false, PageLeaveServerGame}}) {
+        SCOPED_TRACE(c.Owner ? "owner" : "other player");
+        Manager->NetworkGame = true;
+        Manager->ServerMode = true;
+        Manager->HostRole = false;
+        Manager->GameOwner = c.Owner;
+        LobbySettings->Reset();
+        Open(PageLobby);
+        Step();
+        EXPECT_FALSE(Manager->IsAuthority());
+        EXPECT_EQ(Manager->IsLocalPlayerFirst(), c.Owner);
+        EXPECT_EQ(Shown("add_player"), c.Owner);
+        EXPECT_EQ(Shown("limit_default"), c.Owner);
+        EXPECT_EQ(Button("limit").Selectable, c.Owner);
+        // The server changes the lobby; this program's copy waits for its word.
+        const int32_t speed = Lobby().SpeedIndex;
+        Press("speed");
+        EXPECT_EQ(Lobby().SpeedIndex, speed);
+        Press("back");
+        EXPECT_EQ(PageType(), c.BackPage);
+    }
+
+    // In a match the owner is the first player still present.
+    Manager->GameOwner = false;
+    Manager->SetInGame(true);
+    EXPECT_TRUE(Manager->IsLocalPlayerFirst());
+    MatchSettings->Players[0].Present = false;
+    ASSERT_NE(MatchSettings->AddPlayer(u"Next", false, 5, false), nullptr);
+    EXPECT_FALSE(Manager->IsLocalPlayerFirst());
 }
 
 } // namespace
