@@ -879,13 +879,13 @@ void AddCombinedControls(MenuPageRecord& page) {
         element.Name = Numbered("ctrl_default", next++);
         page.Buttons.push_back(std::move(element));
     };
-    constexpr float Top = -150.0f;
-    constexpr float RowHeight = 26.0f;
+    constexpr float Top = -165.0f;
+    constexpr float RowHeight = 24.0f;
     constexpr std::array<float, 3> Columns = {-40.0f, 120.0f, 260.0f};
     constexpr std::array<int32_t, 3> Headers = {TextKeyboard, TextMouse, 1659};
     add(Title("", Top - 10.0f, Key(TextCombinedControls), 0.7f));
     for (size_t c = 0; c < Columns.size(); ++c) {
-        add(DemoLabel("", Columns[c], Top + 24.0f, Key(Headers[c]), 0.55f));
+        add(DemoLabel("", Columns[c], Top + 22.0f, Key(Headers[c]), 0.55f));
     }
     struct Row {
         int32_t Action;
@@ -904,7 +904,7 @@ void AddCombinedControls(MenuPageRecord& page) {
         {1653, 78, 0, TextJoystickButton2},
     }};
     for (size_t r = 0; r < rows.size(); ++r) {
-        const float y = Top + 54.0f + RowHeight * static_cast<float>(r);
+        const float y = Top + 46.0f + RowHeight * static_cast<float>(r);
         add(DemoLabel("", -240.0f, y, Key(rows[r].Action), 0.55f));
         add(DemoLabel("", Columns[0], y, Key(rows[r].Keyboard), 0.5f));
         add(DemoLabel("", Columns[2], y, Key(rows[r].Joystick), 0.5f));
@@ -1006,8 +1006,8 @@ void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
         page.Buttons.push_back(DemoLabel("mousectrl_cap", -260.0f, -65.0f, Key(TextMouse), 0.6f));
         page.Buttons.push_back(DemoLabel("mousectrl", -110.0f, -65.0f, Key(TextMouseSteers), 0.55f));
         AddCombinedControls(page);
-        page.Buttons.push_back(DemoCheckBox("show_ctrl_hints", -190.0f, 80.0f, Key(TextShowControlHints)));
-        page.Buttons.push_back(DemoTextButton("set_defaults", 190.0f, 80.0f, Key(TextDefaultControls)));
+        page.Buttons.push_back(DemoCheckBox("show_ctrl_hints", -190.0f, 110.0f, Key(TextShowControlHints)));
+        page.Buttons.push_back(DemoTextButton("set_defaults", 190.0f, 110.0f, Key(TextDefaultControls)));
         page.Buttons.push_back(WithDefaultFocus(DemoBackButton(20)));
         page.Buttons.push_back(DemoTextButton("next", 230.0f, 228.0f, Key(TextNext), 0, MenuSlideRight, 200.0f));
         page.Buttons.push_back(DemoList("control_type", 245.0f, -210.0f, 2, false, 210.0f));

@@ -294,7 +294,7 @@ const std::vector<MenuPicture>& MenuPictures() {
         {MenuButtonTexture, [] { return Panel(256, 64, 18.0f, 3.0f, GlassTop, GlassBottom, Rim); }},
         {MenuButtonFocusTexture, [] { return FocusRim(256, 64, 18.0f); }},
         {MenuFieldTexture, [] { return Panel(256, 64, 10.0f, 3.0f, 0xF0101830u, 0xF0182650u, Rim); }},
-        {MenuListRowTexture, [] { return Panel(256, 32, 8.0f, 2.0f, 0xF0304C8Cu, 0xF0182A58u, Rim); }},
+        {MenuListRowTexture, [] { return Panel(256, 32, 8.0f, 2.0f, 0xFF304C8Cu, 0xFF182A58u, Rim); }},
         {MenuCheckBoxTexture, CheckBox},
         {MenuTickTexture, [] { return Tick(0xFFFFFFFFu); }},
         {MenuTickFocusTexture, [] { return Tick(Gold); }},
