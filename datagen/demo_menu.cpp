@@ -11,6 +11,7 @@
 #include "datagen/demo_faces.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_menu_textures.h"
+#include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
 
 #include <algorithm>
@@ -339,13 +340,12 @@ void AlwaysShown(MenuLayerRecord& layer) {
 // About the width the demo font draws a caption at the scale: its glyphs are 26 units wide at most. A text
 // key is measured by its English text.
 float CaptionWidth(const std::u16string& caption, float scale) {
+    static const std::vector<LanguageEntry> english = EnglishTexts();
     std::u16string text = caption;
     if (caption.size() > 1 && caption[0] == u'~') {
-        const int32_t number = std::stoi(std::string(caption.begin() + 1, caption.end()));
-        for (const LanguageEntry& entry : DemoMenuTexts()) {
-            if (entry.Number == number) {
-                text = entry.Text;
-            }
+        const size_t number = std::stoul(std::string(caption.begin() + 1, caption.end()));
+        if (number < english.size()) {
+            text = english[number].Text;
         }
     }
     return std::max(static_cast<float>(text.size()) * 26.0f * scale, 20.0f);
