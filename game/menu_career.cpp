@@ -33,7 +33,7 @@ namespace wx {
 
 namespace {
 
-constexpr int32_t TraceCareer = TraceMenu + 600;
+constexpr int32_t TraceCareer = TraceMenu + 500;
 
 // Page types of this group and the pages it leads to.
 constexpr int32_t PageProfiles = 2;
@@ -680,8 +680,8 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
         if (profile == nullptr || GameMan == nullptr) {
             return true;
         }
-        // The challenge waits behind its hint.
-        if (!GameMan->Paused) {
+        // The challenge waits behind its hint while the hint shows.
+        if (Visible && !GameMan->Paused) {
             GameMan->TogglePause(-1);
         }
         const int32_t mode = ChallengeMode(*profile);

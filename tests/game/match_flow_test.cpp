@@ -77,9 +77,16 @@ TEST_F(MatchFlow, ACareerChallengePlayedInTheGameIsKeptInTheGameSaveThatTheNextS
     ASSERT_TRUE(RunUntil([] { return GameMan->InMatch && CurrentLevel->Key == "MED1_BACBAC"; }));
     EXPECT_EQ(MatchSettings->Mode, ModeDiamonds);
     EXPECT_EQ(MatchSettings->PlayerCount, 2);
-    // The match-type hint holds the match until it is dismissed.
+    // The match-type hint holds the match until the player goes on from it and from the match type's picture.
     EXPECT_TRUE(GameMan->Paused);
-    GameMan->TogglePause(-1);
+    for (const int32_t page : {MenuPageMatchHint, 36}) {
+        ASSERT_EQ(WizMenu->CurrentPageType(), page);
+        ASSERT_TRUE(WizMenu->Visible);
+        WizMenu->InputLock = 0;
+        EXPECT_FALSE(WizMenu->ButtonAction(page, "play"));
+    }
+    EXPECT_FALSE(GameMan->Paused);
+    EXPECT_FALSE(WizMenu->Visible);
     ASSERT_TRUE(RunUntil([] { return GameMan->MatchFinished; }, 20000)) << "the computer player never won";
     EXPECT_EQ(profile.Challenges[0].Attempts, 1);
     EXPECT_EQ(profile.Challenges[0].BestRank, 1) << "the person pressed nothing and came second";
