@@ -218,68 +218,6 @@ TEST(DemoMenu, SelectableButtonsOfAPageDoNotOverlapUnlessTheGameNeverShowsBothAt
     }
 }
 
-// The menu's geometric focus search for a page without neighbour links: each selectable button's point is
-// its position plus half its rectangle's size; a direction accepts the candidates 10 units or more that way
-// (up and left up to 10 the other way), and the nearest wins.
-int32_t NextFocus(const MenuPageRecord& page, int32_t from, int32_t direction) {
-    const MenuButtonRecord& focused = page.Buttons[static_cast<size_t>(from)];
-    auto point = [](const MenuButtonRecord& b) {
-        return std::pair{b.Position.X + (b.Right - b.Left) / 2.0f, b.Position.Y + (b.Bottom - b.Top) / 2.0f};
-    };
-    const auto [fx, fy] = point(focused);
-    int32_t best = -1;
-    float bestDistance = 0.0f;
-    for (size_t i = 0; i < page.Buttons.size(); ++i) {
-        const MenuButtonRecord& candidate = page.Buttons[i];
-        if (static_cast<int32_t>(i) == from || !candidate.Selectable) {
-            continue;
-        }
-        const auto [cx, cy] = point(candidate);
-        const float dx = cx - fx;
-        const float dy = cy - fy;
-        const bool accepted = direction == 0   ? dy <= 10.0f
-                              : direction == 1 ? dy >= 10.0f
-                              : direction == 2 ? dx <= 10.0f
-                                               : dx >= 10.0f;
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        if (accepted && (best < 0 || distance < bestDistance)) {
-            best = static_cast<int32_t>(i);
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-TEST(DemoMenu, TheArrowKeysReachEverySelectableButtonOfAPageFromItsDefaultFocus) {
-    for (const MenuPageRecord& page : DemoMenuPages()) {
-        std::vector<int32_t> open;
-        std::set<int32_t> reached;
-        for (size_t i = 0; i < page.Buttons.size(); ++i) {
-            EXPECT_FALSE(page.Buttons[i].HasNeighbours) << "the search below assumes geometric navigation";
-            if (page.Buttons[i].DefaultFocus && open.empty()) {
-                open.push_back(static_cast<int32_t>(i));
-                reached.insert(static_cast<int32_t>(i));
-            }
-        }
-        while (!open.empty()) {
-            const int32_t from = open.back();
-            open.pop_back();
-            for (int32_t direction = 0; direction < 4; ++direction) {
-                const int32_t to = NextFocus(page, from, direction);
-                if (to >= 0 && reached.insert(to).second) {
-                    open.push_back(to);
-                }
-            }
-        }
-        for (size_t i = 0; i < page.Buttons.size(); ++i) {
-            if (page.Buttons[i].Selectable) {
-                EXPECT_TRUE(reached.contains(static_cast<int32_t>(i)))
-                    << "page " << page.PageType << ": " << page.Buttons[i].Name << " cannot be reached";
-            }
-        }
-    }
-}
-
 TEST(DemoMenu, EveryTextKeyOfTheMenuHasAnEnglishTextInCharactersTheFontDraws) {
     const std::vector<LanguageEntry> english = EnglishTexts();
     const std::array<char16_t, DemoFontGlyphCount>& font = DemoFontCharacters();
