@@ -132,6 +132,17 @@ TEST_F(NetworkPagesTest, TheNamePageLeadsEachKindOfNetworkPlayToItsFirstPage) {
     }
 }
 
+TEST_F(NetworkPagesTest, TypedTextIsTakenOnlyWhileAPageThatTakesTextShows) {
+    Menu->NetworkKind = 0;
+    Open(PageName);
+    Step();
+    EXPECT_TRUE(Level->NameEntry);
+    Type(u"Wob");
+    Press("next");
+    ASSERT_EQ(PageType(), PageLan);
+    EXPECT_FALSE(Level->NameEntry);
+}
+
 TEST_F(NetworkPagesTest, TheLanPageListsNoGamesUntilSomeAreHeardOfAndThenShowsSixFromItsScroll) {
     EnterNetworkPlay(0);
     ASSERT_EQ(PageType(), PageLan);
