@@ -507,6 +507,11 @@ void TWizMenu::UpdatePage() {
     if (CurrentPage == nullptr) {
         return;
     }
+    // Only a page that takes a name keeps the level's typing on: each such page switches it on again in its
+    // own update, so that keys pressed in a match after a name page has gone are no text.
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->NameEntry = false;
+    }
     const int32_t type = CurrentPage->PageType;
     if (CareerUpdate(type) || LobbyUpdate(type) || NetworkUpdate(type) || OptionsUpdate(type)) {
         return;
