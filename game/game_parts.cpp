@@ -4,6 +4,7 @@
 #include "core/main_form.h"
 #include "core/mass_file.h"
 #include "core/setup.h"
+#include "core/texts.h"
 #include "core/trace.h"
 #include "game/game_man.h"
 #include "game/level_table.h"
@@ -42,6 +43,7 @@ TWobbixParts::~TWobbixParts() {
         TLevel::FrameHooks.FitMenuToScreen = {};
         TLevel::FrameHooks.MenuFrameCount = {};
         TLevel::FrameHooks.ClearMenuConfirmEscape = {};
+        wx::SelectLanguageFromSettings = nullptr;
     }
     OwnWizMenu.reset();
     if (GameMan == OwnGameMan.get()) {
@@ -360,6 +362,13 @@ void TWobbixParts::CreateWizMenu() {
     OwnWizMenu = std::make_unique<TWizMenu>();
     WizMenu = OwnWizMenu.get();
     WizMenu->Create(MassFile != nullptr ? MassFile->DataRoot() : std::string{});
+    WizMenu->MinimizeWindow = MinimizeWindow;
+    // A change of language shows the same page in the new language's layer.
+    wx::SelectLanguageFromSettings = [] {
+        if (WizMenu != nullptr) {
+            WizMenu->SelectLanguageFromSettings();
+        }
+    };
     // The level's frame draws the menu near its end, and the on-screen display lays itself out in the
     // menu's units.
     TLevel::FrameHooks.DrawMenu = [] {

@@ -229,6 +229,8 @@ public:
     TLevelFrameDrawer& LevelFrame() { return FrameDrawer; }
     // Called after every frame the main loop has presented (a tool's or a test's capture); empty: nothing.
     std::function<void()> FramePresented;
+    // The main window's minimise, handed to the menu when it is made.
+    std::function<void()> MinimizeWindow;
 
     // The user folder (with its separator), where the game save is kept; empty: no game save.
     std::string UserFolder;

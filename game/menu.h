@@ -16,6 +16,7 @@
 //   menu_options.cpp    the options pages
 //   menu_play.cpp       pause, leave, notice and replay pages
 
+#include "core/declars.h"
 #include "core/my_geometry.h"
 
 #include <array>
@@ -303,8 +304,9 @@ public:
     // The main form's mouse events, in window coordinates.
     void MouseDown(uint32_t shift, int32_t x, int32_t y);
     void MouseMove(uint32_t shift, int32_t x, int32_t y);
-    // Window coordinates to menu space through the settings' display size; a size of 0 maps nothing.
-    void MapMouse(int32_t x, int32_t y);
+    // Window coordinates to menu space through the settings' display size, into MousePos; a size of 0 maps
+    // nothing and answers false.
+    bool MapMouse(int32_t x, int32_t y);
 
     // ---- Page helpers ----
     // The button of the name on the current page, nullptr when none.
@@ -399,11 +401,12 @@ public:
     int32_t RepeatLeft = 0;
     int32_t RepeatRight = 0;
     int32_t RepeatConfirm = 0;
-    bool FirstRepeatUp = false;
-    bool FirstRepeatDown = false;
-    bool FirstRepeatLeft = false;
-    bool FirstRepeatRight = false;
-    bool FirstRepeatConfirm = false;
+    // The next repeat of a held control is its first, which comes after the longer delay.
+    bool FirstRepeatUp = true;
+    bool FirstRepeatDown = true;
+    bool FirstRepeatLeft = true;
+    bool FirstRepeatRight = true;
+    bool FirstRepeatConfirm = true;
     // Steps during which button actions and links are ignored.
     int32_t InputLock = 0;
     // The mouse in menu space.
@@ -414,6 +417,22 @@ public:
 
 private:
     bool TakesMouse() const;
+    // ---- The menu step's parts (menu_nav.cpp) ----
+    // A press at MousePos, and the pointer's movement to it; the held-click repeat presses again.
+    void MousePress(uint32_t shift);
+    void MouseHover(uint32_t shift);
+    // The last visible, selectable button of the current page under MousePos; nullptr when none.
+    TWizButton* ButtonAtMouse();
+    void AdvanceTransition();
+    void RefreshLobbyReady();
+    void RepeatHeldClick();
+    void UpdateFocusParticles();
+    void UpdatePage();
+    // The main form already delivered this step's Escape key as NavEscape: the key tables' press of it is
+    // not taken as a second one.
+    bool EscapeSeenThisStep = false;
+    // The focus particles move under a generator of their own, never the simulation's.
+    TRandomState SparkleRandom;
     // The text cursor while it shows, else empty.
     std::u16string Cursor() const;
 

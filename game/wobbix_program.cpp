@@ -157,6 +157,8 @@ TWobbixProgram::TWobbixProgram(TProgramOptions options) : Options(std::move(opti
     Form1 = std::make_unique<TForm1>(*OwnApp, OwnApp->GetClock(), *OwnParts, *Displays, *MessageForm, *OptionsForm,
                                      *StartForm);
     Form1->SetFirstArgument(Options.Arguments.empty() ? std::string() : Options.Arguments.front());
+    // The menu's website buttons put the game window away through the form.
+    OwnParts->MinimizeWindow = [form = Form1.get()] { form->MinimizeApp(); };
 
     Form1->FormCreate();
     OwnEditor = std::make_unique<TEditor>();
