@@ -416,6 +416,15 @@ TEST_F(MenuDrawTest, AnOpenListDrawsItsVisibleRowsAroundTheAnchorRowWithArrowsAn
     EXPECT_EQ(DrawsOf("Menu\\Item1.png")[0].Top(), ScreenY(-24.0f));
     EXPECT_EQ(DrawsOf("Menu\\Item0.png")[0].Top(), ScreenY(-8.0f));
 
+    // Rows asked for beyond any screen (a damaged file) are not all drawn.
+    button.VisibleRows = 0x7FFFFFFF;
+    button.AnchorRow = -0x7FFFFFFF;
+    DrawMenu();
+    EXPECT_LE(DrawsOf("Menu\\Row.png").size() + DrawsOf("Menu\\Item0.png").size() + DrawsOf("Menu\\Item1.png").size(),
+              102u);
+    button.VisibleRows = 3;
+    button.AnchorRow = 1;
+
     // A list without items draws nothing while open and is hit only in its own rectangle.
     button.SetItems({});
     DrawMenu();
