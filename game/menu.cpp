@@ -27,7 +27,7 @@ namespace wx {
 
 namespace {
 
-constexpr int32_t TraceMenuModel = TraceMenu + 600;
+constexpr int32_t TraceMenuModel = TraceMenu + 500;
 
 // The marker bytes that announce the optional parts of a button record.
 constexpr uint8_t RectMarker = 222;
