@@ -1,6 +1,7 @@
 #include "datagen/demo_texts.h"
 
 #include "datagen/demo_levels.h"
+#include "datagen/demo_menu.h"
 
 #include <array>
 #include <cstddef>
@@ -142,6 +143,14 @@ std::vector<LanguageEntry> EnglishTexts() {
     }
     for (size_t language = 0; language < LanguageNames.size(); ++language) {
         set(FirstLanguageName + static_cast<int32_t>(language), LanguageNames[language]);
+    }
+
+    // The menu's captions and the texts its pages show by number. The menu reuses some entries above (the
+    // team names, "Yes", "No", "OK"), which keep their texts.
+    for (const LanguageEntry& entry : DemoMenuTexts()) {
+        if (texts.at(static_cast<size_t>(entry.Number)).empty()) {
+            set(entry.Number, entry.Text);
+        }
     }
 
     std::vector<LanguageEntry> entries;

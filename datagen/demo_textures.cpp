@@ -5,6 +5,7 @@
 #include "datagen/demo_faces.h"
 #include "datagen/demo_font_patterns.h"
 #include "datagen/demo_hud_textures.h"
+#include "datagen/demo_menu_textures.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
 #include "datagen/texlib_writer.h"
@@ -373,7 +374,8 @@ std::vector<std::string> DemoSkyTextureNames() {
 namespace {
 
 // Every texture of the library in library order: the fixed slot textures first, then the sky's, the boosts'
-// faces, the particles' pictures, the characters' face frames, the display's own pictures and the stand-ins.
+// faces, the particles' pictures, the characters' face frames, the display's own pictures, the stand-ins and
+// the menu's own pictures.
 // The later groups come last so that the indexes the level files hold stay.
 std::vector<std::string> LibraryTextureNames() {
     std::vector<std::string> names = DemoTextureNames();
@@ -381,6 +383,12 @@ std::vector<std::string> LibraryTextureNames() {
          {DemoSkyTextureNames(), DemoBoostTextureNames(), DemoEffectTextureNames(), DemoFaceFrameNames(),
           DemoHudTextureNames(), DemoStandInTextureNames()}) {
         names.insert(names.end(), group.begin(), group.end());
+    }
+    // The menu's own pictures that no table above names; the menu file names them by path.
+    for (const std::string& name : DemoMenuPictureNames()) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
     }
     return names;
 }
@@ -540,6 +548,9 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     }
     if (std::optional<PictureData> hud = DrawHudTexture(name)) {
         return WritePngPicture(*hud);
+    }
+    if (std::optional<PictureData> menu = DrawMenuTexture(name)) {
+        return WritePngPicture(*menu);
     }
     const uint32_t hash = NameHash(PatternName(name));
     const int32_t side = DemoTextureSide(name);

@@ -152,12 +152,14 @@ void TGameMan::InstallLevelHooks() {
     // without network sessions ChatConnected stays empty (never connected).
     LevelHooks.AddChatLine = [this](const std::u16string& text, int32_t kind) { AddChatLine(text, kind); };
     LevelHooks.ChatLines = [this] { return &ChatLines; };
-    // The match settings ask the same questions; dropping a remote machine and the server's lobby commands
-    // need a network session, which does not exist yet, so those hooks stay empty.
+    // The match settings ask the same questions; dropping a remote machine needs a network session, which
+    // does not exist yet, so those hooks stay empty.
     GameSettingsHooks.InMatch = LevelHooks.InMatch;
     GameSettingsHooks.NetworkGame = LevelHooks.NetworkGame;
     GameSettingsHooks.ServerGame = LevelHooks.ServerMode;
     GameSettingsHooks.IsAuthority = LevelHooks.IsAuthority;
+    GameSettingsHooks.IsLocalPlayerFirst = [this] { return IsLocalPlayerFirst(); };
+    GameSettingsHooks.SendLobbyCommand = [this](int32_t command) { SendDSGameCommand(command, 0); };
     GameSettingsHooks.LevelViewportOffset = [](int32_t& x, int32_t& y) {
         x = CurrentLevel != nullptr ? CurrentLevel->ViewportX : 0;
         y = CurrentLevel != nullptr ? CurrentLevel->ViewportY : 0;
@@ -420,8 +422,7 @@ int32_t TGameMan::FramesAhead() const {
 
 int32_t TGameMan::ServerListCount() const {
     Trace(TraceGameMan + 22);
-    // The server list is fetched with internet play.
-    return 0;
+    return static_cast<int32_t>(ServerListCopy.size());
 }
 
 } // namespace wx

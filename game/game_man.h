@@ -11,6 +11,7 @@
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "net/dx_network.h"
+#include "net/server_list.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,37 @@
 namespace wx {
 
 class TGameMusicFacts;
+class TSendBuffer;
+
+// Local-network games are hosted on this port.
+constexpr int32_t LanGamePort = 50111;
+
+// One local-network game heard of.
+struct TMSession {
+    // The announced session name, a blank and the host's address.
+    std::u16string Name;
+    bool Open = false;
+    // Dotted IPv4.
+    std::string Address;
+    int32_t Port = LanGamePort;
+    // Steps since its last announcement.
+    int32_t Age = 0;
+};
+
+// One game of a dedicated server's game list.
+struct TDSGame {
+    std::u16string Name;
+    std::u16string Description;
+    // Always empty.
+    std::u16string Reserved;
+    int32_t GameId = 0;
+    // 1 while the game's match runs.
+    int32_t InProgress = 0;
+    int32_t BotCount = 0;
+    int32_t HumanCount = 0;
+    // The names of its players, from the game's details.
+    std::u16string PlayerNames;
+};
 
 class TGameMan {
 public:
@@ -94,6 +126,10 @@ public:
     std::vector<TChatLine> ChatLines;
 
     // ---- Lobby set-up and network requests (game_man_lobby.cpp) ----
+    // The lobby is edited here when this program is the game's authority (offline, split screen, hosting a
+    // local-network game); otherwise the changes go to the host or the dedicated server as requests. Every
+    // request needs the session, and a request without one sends nothing.
+    //
     // In a dedicated-server game: this machine's first player is the game's owner.
     bool IsLocalPlayerFirst() const;
     // Asks the authority to pause or resume for the player slot.
@@ -106,6 +142,81 @@ public:
     void LeaveServerGame();
     // A join request is out and not answered yet.
     bool Joining = false;
+
+    // One more human on this machine: the authority seats it (named after PlayerName and its number among
+    // the local humans), a client asks its host or server. Nothing in the single-player career.
+    void AddLocalPlayer();
+    // A computer player of the skill (0 .. 4), named after how many there are already.
+    void AddComputerPlayer(int32_t skill);
+    // A client asks its host to drop one of its own further players.
+    void RemoveLocalPlayer(int32_t key);
+    // A client's change of a lobby player: key -1 names none, team and skill -1 keep theirs, an empty name
+    // keeps the name. Nothing in a match, without a session or as the authority.
+    void SendPlayerSetup(int32_t key, int32_t teamId, int32_t skill, const std::u16string& name, bool ready);
+    // The authority publishes the lobby to every remote human main player.
+    void SendLobbyStateToAll();
+    // Every lobby player is a computer player or ready.
+    bool AllPlayersReady() const;
+    // A hosted session takes or refuses joining machines.
+    void OpenLobby();
+    void CloseLobby();
+    // Drops every remote human whose machine has left; whether one was dropped.
+    bool RemoveAbsentPlayers();
+    // A lobby command to the dedicated server (only its game's owner's are obeyed, but 11).
+    void SendDSGameCommand(int32_t command, int32_t b, const std::u16string& text = {}, int32_t c = 0);
+    // Ends whatever network game there is and closes the session, keeping the object.
+    void CloseNetwork();
+    // Looks for local-network games as a client.
+    void JoinNetworkGame();
+    // Hosts a local-network game named GameName on LanGamePort.
+    void HostNetworkGame();
+    // Connects to a discovered host; only while the session object exists and hosts nothing.
+    void JoinLanGame(const std::string& address, int32_t port, const std::u16string& playerName);
+    void SendJoinRequest();
+    // Dedicated-server games: joining one (with its password, empty for none), the server's game list and
+    // one game's details, creating a game with the name, description and password of the settings.
+    void JoinServerGame(int32_t gameId, const std::u16string& password);
+    void RequestGameList();
+    void RequestGameDetails(int32_t gameId);
+    void CreateServerGame();
+    // Ends the connection to the server but stays in server mode for the next one.
+    void DisconnectFromServer();
+    // Copies the public server list as it is now into ServerListCopy, each entry with its cached ping.
+    void RequestServerList();
+    void RefreshServerList();
+    // Connects to a server: one of ServerListCopy by its index (nothing for an index outside it), or the
+    // address and port typed by the player (a port that is not all digits, or too large, is DefaultServerPort).
+    void ConnectToListedServer(int32_t index);
+    void ConnectManual(const std::string& address, const std::string& portText);
+    void ConnectToServer(const std::string& address, int32_t port, const std::u16string& playerName);
+    // The entry of ServerListCopy whose "address:port" is the text; nullptr for none.
+    const TWXServer* FindListedServer(const std::string& text) const;
+    const TDSGame* FindServerGame(int32_t gameId) const;
+    // LAN discovery of the session: browsing as a listener, announcing as a host, or off (which forgets the
+    // games heard of).
+    void StartLanBrowsing();
+    void SetLanRole(bool host);
+    void StopLanDiscovery();
+    // The session is up: a hosted session, or one that a lobby state or game list arrived through.
+    bool SessionConnected() const;
+
+    // Why the last join was refused (1 a match runs, 2 full, 3 versions, 4 password, 5 no such game) and
+    // how far the running match was.
+    int32_t RefusalCode = 0;
+    int32_t RefusalProgress = 0;
+    // In a dedicated-server game: this machine's main player is the game's first player. A match
+    // recomputes it from the players still present whenever it is asked.
+    mutable bool GameOwner = false;
+    // The local-network games heard of, in the order they were first heard.
+    std::vector<TMSession> LanGames;
+    // The public server list as the internet pages show it, and the server being connected to.
+    std::vector<TWXServer> ServerListCopy;
+    TWXServer CurrentServer;
+    // The dedicated server's games and its number of connected players.
+    std::vector<TDSGame> ServerGames;
+    int32_t ServerPlayerCount = 0;
+    // The session object hosts a session (hosting succeeded).
+    bool SessionHosted = false;
 
     // Creates the session object when there is none.
     void InitNetwork();
@@ -170,6 +281,14 @@ private:
     void InstallLevelHooks();
     // Sorts the teams best first by the match type's rule and stores their ranks, keeping the previous ones.
     void RankTeams();
+    // Builds the message and hands it to the session for one player id (0: the host or server from a client,
+    // every client from a host); false when it did not go out. Without a session object nothing is built.
+    template <class TMessage> bool SendMessage(const TMessage& message, int32_t target, bool guaranteed);
+    bool SendToSession(const TSendBuffer& buffer, int32_t target, bool guaranteed);
+    // The lobby state for the remote main player of that slot.
+    void SendLobbyState(int32_t recipientSlot);
+    // What taking up network play resets: the session object made, no match, no pause, no chat, a fresh lobby.
+    void EnterNetworkPlay();
 
     std::unique_ptr<TGameSettings> OwnMatchSettings;
     std::unique_ptr<TGameSettings> OwnLobbySettings;

@@ -401,11 +401,12 @@ public:
     int32_t RepeatLeft = 0;
     int32_t RepeatRight = 0;
     int32_t RepeatConfirm = 0;
-    bool FirstRepeatUp = false;
-    bool FirstRepeatDown = false;
-    bool FirstRepeatLeft = false;
-    bool FirstRepeatRight = false;
-    bool FirstRepeatConfirm = false;
+    // The next repeat of a held control is its first, which comes after the longer delay.
+    bool FirstRepeatUp = true;
+    bool FirstRepeatDown = true;
+    bool FirstRepeatLeft = true;
+    bool FirstRepeatRight = true;
+    bool FirstRepeatConfirm = true;
     // Steps during which button actions and links are ignored.
     int32_t InputLock = 0;
     // The mouse in menu space.

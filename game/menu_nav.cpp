@@ -689,7 +689,8 @@ void TWizMenu::ResetNavigation() {
     Trace(TraceMenu + 222);
     ClearNavigationEdges();
     RepeatUp = RepeatDown = RepeatLeft = RepeatRight = RepeatConfirm = 0;
-    FirstRepeatUp = FirstRepeatDown = FirstRepeatLeft = FirstRepeatRight = FirstRepeatConfirm = false;
+    // As for a key that is not held: a key held on into the new page waits the long delay first.
+    FirstRepeatUp = FirstRepeatDown = FirstRepeatLeft = FirstRepeatRight = FirstRepeatConfirm = true;
 }
 
 void TWizMenu::ClearNavigationEdges() {

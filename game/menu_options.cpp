@@ -26,7 +26,7 @@ namespace wx {
 
 namespace {
 
-constexpr int32_t TraceMenuOptions = TraceMenu + 800;
+constexpr int32_t TraceMenuOptions = TraceMenu + 900;
 
 constexpr int32_t PageMain = 1;
 constexpr int32_t PageProfileHome = 4;
@@ -616,6 +616,9 @@ void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
     for (const TDisplayMode& mode : modes) {
         items.push_back(Number(mode.Width) + u" X " + Number(mode.Height) + u"   " + Number(mode.Frequency) + u" HZ");
     }
+    // The list wraps what it held before into the new items; replacing the items would clamp it.
+    const int32_t topItem = list->TopItem;
+    const int32_t itemIndex = list->ItemIndex;
     list->IsList = true;
     list->CyclicList = true;
     list->SetItems(std::move(items));
@@ -629,8 +632,8 @@ void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
         list->SetCaption(std::u16string());
         return;
     }
-    list->TopItem = WrapInt(0, count - 1, list->TopItem);
-    list->ItemIndex = WrapInt(0, count - 1, list->ItemIndex);
+    list->TopItem = WrapInt(0, count - 1, topItem);
+    list->ItemIndex = WrapInt(0, count - 1, itemIndex);
     if (selectedMode != -1) {
         list->ItemIndex = std::clamp(selectedMode, 0, count - 1);
     }

@@ -343,24 +343,27 @@ bool TGameSettings::RemovePlayerByKey(int32_t key) {
             break;
         }
     }
-    int32_t dropNetId = 0;
-    if (found >= 0) {
-        const TMultiPlayer& player = Players[static_cast<size_t>(found)];
-        if (!player.IsBot && player.SplitIndex == 0 && !player.IsLocal) {
-            // The main seat of another machine: the machine leaves with all its players.
-            dropNetId = player.NetId;
-            if (GameSettingsHooks.PostChatLine) {
-                GameSettingsHooks.PostChatLine(ChatKindLeft, player.Name);
-            }
-            if (GameSettingsHooks.KickMachine) {
-                GameSettingsHooks.KickMachine(dropNetId);
-            }
-            if (GameSettingsHooks.DestroyClient) {
-                GameSettingsHooks.DestroyClient(dropNetId);
-            }
-        }
-        RemoveSlot(found);
+    // A key that is gone (a player removed with its machine a moment ago) leaves the slots, the scores and
+    // the targets alone.
+    if (found < 0) {
+        return false;
     }
+    int32_t dropNetId = 0;
+    const TMultiPlayer& player = Players[static_cast<size_t>(found)];
+    if (!player.IsBot && player.SplitIndex == 0 && !player.IsLocal) {
+        // The main seat of another machine: the machine leaves with all its players.
+        dropNetId = player.NetId;
+        if (GameSettingsHooks.PostChatLine) {
+            GameSettingsHooks.PostChatLine(ChatKindLeft, player.Name);
+        }
+        if (GameSettingsHooks.KickMachine) {
+            GameSettingsHooks.KickMachine(dropNetId);
+        }
+        if (GameSettingsHooks.DestroyClient) {
+            GameSettingsHooks.DestroyClient(dropNetId);
+        }
+    }
+    RemoveSlot(found);
     if (dropNetId != 0) {
         for (int32_t i = PlayerCount - 1; i >= 0; --i) {
             if (Players[static_cast<size_t>(i)].NetId == dropNetId) {
@@ -374,7 +377,7 @@ bool TGameSettings::RemovePlayerByKey(int32_t key) {
     if (DefaultTargets) {
         LoadLevelDefaults();
     }
-    return found >= 0;
+    return true;
 }
 
 TMultiPlayer* TGameSettings::FindPlayerByKey(int32_t key) {

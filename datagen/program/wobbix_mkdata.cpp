@@ -7,6 +7,7 @@
 #include "datagen/archive_writer.h"
 #include "datagen/demo_figures.h"
 #include "datagen/demo_levels.h"
+#include "datagen/demo_menu.h"
 #include "datagen/demo_objects.h"
 #include "datagen/demo_overlay_textures.h"
 #include "datagen/demo_replays.h"
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
     }
     if (!wx::datagen::AddDemoFigures(archive)) {
         std::fprintf(stderr, "wobbix-mkdata: cannot build the figures\n");
+        return 1;
+    }
+    if (!archive.AddFile("Objects\\WX_Menu.mnu", wx::datagen::DemoMenuFileBytes())) {
+        std::fprintf(stderr, "wobbix-mkdata: cannot build the menu\n");
         return 1;
     }
     const std::string archivePath = (dataRoot / wx::datagen::ArchiveFileName(1)).string();

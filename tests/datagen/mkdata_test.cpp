@@ -3,6 +3,7 @@
 #include "datagen/demo_faces.h"
 #include "datagen/demo_hud_textures.h"
 #include "datagen/demo_levels.h"
+#include "datagen/demo_menu_textures.h"
 #include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
 #include "datagen/font_writer.h"
@@ -289,6 +290,16 @@ std::optional<std::vector<std::string>> TexLibNames(const Bytes& file) {
     return names;
 }
 
+// The menu's pictures that the fixed slot tables do not name already: the library lists them last.
+size_t MenuPicturesOfTheirOwn() {
+    const std::vector<std::string> fixed = DemoTextureNames();
+    size_t count = 0;
+    for (const std::string& name : DemoMenuPictureNames()) {
+        count += std::find(fixed.begin(), fixed.end(), name) == fixed.end() ? 1 : 0;
+    }
+    return count;
+}
+
 bool IsPowerOfTwo(uint32_t value) {
     return value != 0 && (value & (value - 1)) == 0;
 }
@@ -321,13 +332,13 @@ TEST_F(Mkdata, TheTextureLibraryListsTheFixedSlotTexturesAndEachIsAPowerOfTwoPic
     const std::vector<std::string> sky = DemoSkyTextureNames();
     EXPECT_EQ(names->size(), 277u + sky.size() + DemoBoostTextureNames().size() + DemoEffectTextureNames().size() +
                                  DemoFaceFrameNames().size() + DemoHudTextureNames().size() +
-                                 DemoStandInTextureNames().size());
+                                 DemoStandInTextureNames().size() + MenuPicturesOfTheirOwn());
 
     for (const std::string& name : *names) {
         // The sky's sheets and discs are larger pictures, and so are the display's panels, lights and the chat
         // window.
         const bool skyTexture = std::find(sky.begin(), sky.end(), name) != sky.end();
-        const bool hudTexture = DrawHudTexture(name).has_value();
+        const bool hudTexture = DrawHudTexture(name).has_value() || DrawMenuTexture(name).has_value();
         const uint32_t largest = skyTexture ? 256 : hudTexture ? 1024 : 32;
         const auto file = contents->find("Textures\\" + name);
         ASSERT_NE(file, contents->end()) << name;
@@ -368,7 +379,8 @@ TEST_F(Mkdata, TheSkyTexturesFollowTheFixedSlotTexturesInTheLibraryAndAreInTheAr
     const std::vector<std::string> effects = DemoEffectTextureNames();
     const std::vector<std::string> faces = DemoFaceFrameNames();
     ASSERT_EQ(names->size(), fixed + sky.size() + boosts.size() + effects.size() + faces.size() +
-                                 DemoHudTextureNames().size() + DemoStandInTextureNames().size());
+                                 DemoHudTextureNames().size() + DemoStandInTextureNames().size() +
+                                 MenuPicturesOfTheirOwn());
     // The characters' face frames last, after the particles' pictures, each under the name the game asks for.
     for (size_t k = 0; k < faces.size(); ++k) {
         const size_t index = fixed + sky.size() + boosts.size() + effects.size() + k;

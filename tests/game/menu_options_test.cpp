@@ -231,6 +231,169 @@ protected:
     std::array<std::u16string, LanguageTextCount> SavedTexts;
 };
 
+TEST_F(MenuOptionsTest, TheVolumeSlidersSetTheSettingsAndTheSoundAndTheHubSavesThem) {
+    StartSound();
+    Settings->MasterVolume = 100;
+    Settings->MusicVolume = 80;
+    Enter(Sound);
+    ASSERT_EQ(MusicPlaying(), Track(0));
+    EXPECT_EQ(Button("master_bar").Value, 100.0f);
+    EXPECT_EQ(Button("music_bar").Value, 80.0f);
+    const int32_t loud = Sounds->Music->Buffer->GetVolume();
+
+    // A click on the track sets the value, and the press applies it.
+    Button("master_bar").Value = 30.4f;
+    EXPECT_TRUE(Press("master_bar"));
+    EXPECT_EQ(Settings->MasterVolume, 30);
+    EXPECT_LT(Sounds->Music->Buffer->GetVolume(), loud) << "the music is quieter at once";
+
+    // Music turned off stops; turned up again it plays, though the manager keeps a stopped track silent.
+    Button("music_bar").Value = 0.0f;
+    Press("music_bar");
+    Step();
+    EXPECT_EQ(Settings->MusicVolume, 0);
+    EXPECT_EQ(MusicPlaying(), "");
+    Button("music_bar").Value = 54.6f;
+    Press("music_bar");
+    EXPECT_EQ(Settings->MusicVolume, 55);
+    EXPECT_EQ(MusicPlaying(), Track(0));
+
+    // Right on the focused slider moves it by 5 and applies it at once.
+    Menu.CurrentPage->FocusButton("master_bar");
+    Menu.NavRight = true;
+    Step();
+    EXPECT_EQ(Settings->MasterVolume, 35);
+    EXPECT_EQ(Button("master_bar").Value, 35.0f);
+
+    Enter(Hub);
+    TSetup stored(UserFolder, Displays);
+    EXPECT_EQ(stored.MasterVolume, 35);
+    EXPECT_EQ(stored.MusicVolume, 55);
+}
+
+TEST_F(MenuOptionsTest, TheNarratorTogglesAndTheSoundtrackCyclesAndSwitchesTheMusic) {
+    StartSound();
+    MusicState.FirstChoicePending = false;
+    MusicState.PlaylistPosition = 0;
+    Settings->Narrator = true;
+    Settings->SoundTrack = 0;
+    Enter(Sound);
+    EXPECT_EQ(Caption("narrator"), T(1529));
+    EXPECT_EQ(Caption("soundtrack"), T(1525));
+
+    Press("narrator");
+    Step();
+    EXPECT_FALSE(Settings->Narrator);
+    EXPECT_EQ(Caption("narrator"), T(1530));
+
+    Press("soundtrack");
+    Step();
+    EXPECT_EQ(Settings->SoundTrack, 1);
+    EXPECT_EQ(Caption("soundtrack"), T(1526));
+    EXPECT_EQ(MusicPlaying(), Track(2)) << "the next track of the chosen style plays";
+    Press("soundtrack");
+    Press("soundtrack");
+    EXPECT_EQ(Settings->SoundTrack, 0);
+}
+
+TEST_F(MenuOptionsTest, TheGraphicsButtonsChangeTheirSettingsAndCaptions) {
+    TLevel level;
+    CurrentLevel = &level;
+    Settings->Details = 0;
+    Settings->AppPriority = 0;
+    Settings->Background = true;
+    Enter(Graphics);
+    EXPECT_EQ(Caption("details"), T(1538));
+    EXPECT_EQ(Caption("priority"), T(1456));
+    EXPECT_EQ(Caption("background"), T(1541));
+    EXPECT_EQ(Caption("screen"), u"1 T1543 1");
+
+    // Details wrap after the third, and the level takes each at once.
+    const float detail[] = {0.5f, 0.25f, 1.0f};
+    for (int32_t press = 0; press < 3; ++press) {
+        Press("details");
+        Step();
+        EXPECT_EQ(Settings->Details, (press + 1) % 3);
+        EXPECT_EQ(level.SetupDetail, detail[press]);
+        EXPECT_EQ(Caption("details"), T(1538 + (press + 1) % 3));
+    }
+
+    // High priority is kept as a setting whether or not the system grants it; normal comes back.
+    Press("priority");
+    Step();
+    EXPECT_EQ(Settings->AppPriority, 1);
+    EXPECT_EQ(Caption("priority"), T(1457));
+    Press("priority");
+    EXPECT_EQ(Settings->AppPriority, 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 0);
+
+    Press("background");
+    Step();
+    EXPECT_FALSE(Settings->Background);
+    EXPECT_EQ(Caption("background"), T(1542));
+
+    Settings->SetScreenCorrection(1);
+    Step();
+    EXPECT_EQ(Caption("scr_correction"), T(1544));
+    Press("scr_correction");
+    Step();
+    EXPECT_EQ(Caption("scr_correction"), u"16:8");
+    Settings->ScreenCorrection = Settings->PresetCount;
+    Step();
+    EXPECT_EQ(Settings->ScreenCorrection, 0) << "a preset beyond the presets returns to the first";
+    EXPECT_EQ(Caption("scr_correction"), T(1545));
+
+    EXPECT_TRUE(Press("screen"));
+    EXPECT_EQ(MainLoopCommand, CommandNextMonitor);
+
+    // Without a lobby of more players the two-player layouts take turns.
+    Settings->SplitScreens2 = 0;
+    Press("scr_split");
+    EXPECT_EQ(Settings->SplitScreens2, 1);
+    Press("scr_split");
+    EXPECT_EQ(Settings->SplitScreens2, 0);
+}
+
+TEST_F(MenuOptionsTest, TheModeButtonShowsOnlyWhileTheChosenModeDiffersFromTheCurrentOne) {
+    Settings->FullScreen = false;
+    Enter(Graphics);
+    EXPECT_FALSE(Shown("scr_mode_go"));
+    EXPECT_FALSE(Shown("scr_resolution"));
+    EXPECT_EQ(Caption("scr_mode"), T(1546));
+
+    // Full screen chosen in a window: the button and the resolutions show.
+    Press("scr_mode");
+    Step();
+    EXPECT_EQ(Caption("scr_mode"), T(1547));
+    EXPECT_TRUE(Shown("scr_mode_go"));
+    EXPECT_TRUE(Shown("scr_resolution") && Shown("scr_resolution_"));
+    Choose("scr_resolution", 1);
+    Press("scr_mode_go");
+    EXPECT_EQ(MainLoopCommand, CommandFullscreen);
+    EXPECT_EQ(Settings->SelectedMode, 1);
+
+    // In full screen at the chosen mode nothing differs, until another resolution is chosen.
+    MainLoopCommand = 0;
+    Settings->FullScreen = true;
+    Enter(Graphics);
+    EXPECT_FALSE(Shown("scr_mode_go"));
+    Choose("scr_resolution", 2);
+    Step();
+    EXPECT_TRUE(Shown("scr_mode_go"));
+    Press("scr_mode_go");
+    EXPECT_EQ(MainLoopCommand, CommandFullscreen);
+    EXPECT_EQ(Settings->SelectedMode, 2);
+
+    // A window chosen in full screen.
+    MainLoopCommand = 0;
+    Press("scr_mode");
+    Step();
+    EXPECT_TRUE(Shown("scr_mode_go"));
+    EXPECT_FALSE(Shown("scr_resolution"));
+    Press("scr_mode_go");
+    EXPECT_EQ(MainLoopCommand, CommandWindowed);
+}
+
 TEST_F(MenuOptionsTest, TheResolutionListOffersTheMonitorsModes) {
     struct Case {
         int32_t Modes;
@@ -271,15 +434,250 @@ TEST_F(MenuOptionsTest, AMonitorWithoutModesGivesAnEmptyResolutionList) {
             Displays.Displays.clear();
         }
         Settings->EnumDisplayModes();
-        TWizMenuList* page = Menu.FindPage(Graphics);
-        TWizButton& list = *page->FindButton("scr_resolution");
+        Settings->FullScreen = true;
+        Enter(Graphics);
+        TWizButton& list = Button("scr_resolution");
         list.TopItem = 3;
         list.ItemIndex = 2;
-        Menu.FillResolutionList(page, 1);
+        Step();
         EXPECT_EQ(list.ItemCount, 0);
         EXPECT_TRUE(list.ItemTexts.empty());
         EXPECT_EQ(list.TopItem, 0);
         EXPECT_EQ(list.ItemIndex, 0);
+        EXPECT_FALSE(Shown("scr_mode_go")) << "no other mode to go to";
+    }
+}
+
+TEST_F(MenuOptionsTest, TheLanguageListShowsTheLanguagesAndAChangeShowsThisPageInTheNewLanguage) {
+    // The German layer, and language files whose texts tell the languages apart.
+    BuildPages(Menu.Layers.emplace_back(), &Menu);
+    datagen::ArchiveWriter writer;
+    const std::vector<datagen::LanguageEntry> english{{1546, u"Window"}};
+    const std::vector<datagen::LanguageEntry> german{{1546, u"Fenster"}};
+    ASSERT_TRUE(writer.AddFile("Languages\\WobbixEN.txt", *datagen::KeyLineLanguageFile(english)));
+    ASSERT_TRUE(writer.AddFile("Languages\\WobbixDE.txt", *datagen::KeyLineLanguageFile(german)));
+    const std::string root = Folder.Path().string() + "/";
+    ASSERT_TRUE(writer.WriteTo(root + datagen::ArchiveFileName(1)));
+    Archives = std::make_unique<TMassFile>(root);
+    MassFile = Archives.get();
+    ConnectLanguageHooks();
+    LanguageTableReady = true;
+    SelectLanguageFromSettings = [] { WizMenu->SelectLanguageFromSettings(); };
+    Settings->Language = "english";
+    Settings->FullScreen = false;
+    Settings->BuildLanguageList();
+    const int32_t deutsch = Settings->LanguageIndex("deutsch");
+    ASSERT_GT(deutsch, 0);
+
+    Enter(Graphics);
+    TWizMenuList* englishPage = Menu.CurrentPage;
+    TWizButton& list = Button("language");
+    ASSERT_EQ(list.ItemCount, static_cast<int32_t>(Settings->LanguageList.size()));
+    EXPECT_EQ(list.ItemTexts[static_cast<size_t>(deutsch)],
+              Settings->LanguageList[static_cast<size_t>(deutsch)].DisplayName);
+    EXPECT_FALSE(list.CyclicList);
+    EXPECT_EQ(list.VisibleRows, list.ItemCount);
+    EXPECT_EQ(list.ItemIndex, 0);
+
+    // The same language again changes nothing.
+    Choose("language", 0);
+    EXPECT_EQ(Menu.CurrentPage, englishPage);
+
+    Choose("language", deutsch);
+    EXPECT_EQ(Settings->Language, "deutsch");
+    EXPECT_EQ(Menu.LayerIndex, 1);
+    EXPECT_NE(Menu.CurrentPage, englishPage);
+    EXPECT_EQ(Menu.CurrentPageType(), Graphics);
+    Step();
+    EXPECT_EQ(Caption("scr_mode"), u"Fenster");
+    EXPECT_EQ(Button("language").ItemIndex, deutsch);
+}
+
+TEST_F(MenuOptionsTest, TheDeviceListOffersWhatTheControllerTypeCanPlayWith) {
+    struct Case {
+        int32_t Type;
+        int32_t Stored;
+        int32_t ShownItem;
+        int32_t DeviceAfter;
+    };
+    // The steered type has no mouse and no "none": a stored mouse reads as the first keyboard.
+    Settings->HumanDevice[0] = 0;
+    for (const Case c : {Case{1, 2, 0, 0}, Case{1, 7, 0, 0}, Case{1, 4, 3, 4}, Case{1, 1, 1, 1}, Case{0, 7, 0, 7},
+                         Case{0, 2, 3, 2}, Case{0, 6, 7, 6}}) {
+        Settings->HumanControllerType[1] = c.Type;
+        Settings->HumanDevice[1] = c.Stored;
+        Enter(Controls);
+        Choose("human", 1);
+        Step();
+        EXPECT_EQ(Menu.CaptureHuman, 1);
+        const TWizButton& devices = Button("device");
+        if (c.Type == 1) {
+            EXPECT_EQ(devices.ItemTexts,
+                      (std::vector<std::u16string>{T(1656), T(1657), T(1659), T(1660), T(1661), T(1662)}));
+        } else {
+            ASSERT_EQ(devices.ItemCount, 8);
+            EXPECT_EQ(devices.ItemTexts[0], T(1767));
+            EXPECT_EQ(devices.ItemTexts[3], T(1658));
+        }
+        EXPECT_EQ(devices.ItemIndex, c.ShownItem) << c.Type << " " << c.Stored;
+        EXPECT_EQ(Settings->HumanDevice[1], c.DeviceAfter) << c.Type << " " << c.Stored;
+        EXPECT_EQ(Button("control_type").ItemIndex, c.Type);
+        EXPECT_EQ(Settings->HumanDevice[0], 0) << "the other humans keep their devices";
+    }
+
+    // Choosing: the steered type's third item is the first joystick; the free type's first is none.
+    Settings->HumanControllerType[1] = 1;
+    Step();
+    Choose("device", 2);
+    EXPECT_EQ(Settings->HumanDevice[1], 3);
+    Choose("control_type", 0);
+    EXPECT_EQ(Settings->HumanControllerType[1], 0);
+    Step();
+    EXPECT_EQ(Button("device").ItemIndex, 4);
+    Choose("device", 0);
+    EXPECT_EQ(Settings->HumanDevice[1], 7);
+}
+
+TEST_F(MenuOptionsTest, TheControlsPageShowsTheBindingsTheDeviceHas) {
+    Settings->HumanControllerType[0] = 0;
+    Settings->HumanDevice[0] = 0;
+    Settings->ControllerHints = true;
+    Enter(Controls);
+    EXPECT_EQ(Caption("left1"), TWizMenu::KeyCodeName(37, 0));
+    EXPECT_FALSE(Caption("left1").empty());
+    EXPECT_EQ(Caption("up1"), TWizMenu::KeyCodeName(38, 0));
+    EXPECT_TRUE(Shown("up1") && Shown("up1_cap") && Shown("jump1"));
+    EXPECT_FALSE(Shown("menu1") || Shown("menu1_cap") || Shown("mousectrl"));
+    EXPECT_FALSE(Shown("ctrl_default0"));
+    EXPECT_TRUE(Shown("show_ctrl_hints"));
+    EXPECT_TRUE(Button("show_ctrl_hints").Layers[1].Visible && Button("show_ctrl_hints").Layers[2].Visible);
+    Press("show_ctrl_hints");
+    Step();
+    EXPECT_FALSE(Button("show_ctrl_hints").Layers[2].Visible);
+
+    // A joystick has a menu button; the steered type has no up and down.
+    Settings->HumanDevice[0] = 3;
+    Settings->HumanControllerType[0] = 1;
+    Step();
+    EXPECT_TRUE(Shown("menu1") && Shown("menu1_cap"));
+    EXPECT_EQ(Caption("menu1"), TWizMenu::KeyCodeName(Settings->DeviceKeys[3][7], 0));
+    EXPECT_FALSE(Shown("up1") || Shown("down1_cap") || Shown("show_ctrl_hints"));
+
+    // The mouse has no steering keys.
+    Settings->HumanControllerType[0] = 0;
+    Settings->HumanDevice[0] = 2;
+    Step();
+    EXPECT_TRUE(Shown("mousectrl") && Shown("jump1"));
+    EXPECT_FALSE(Shown("left1") || Shown("up1"));
+
+    // No device: the default scheme's texts instead of the bindings.
+    Settings->HumanDevice[0] = 7;
+    Step();
+    EXPECT_TRUE(Shown("ctrl_default0") && Shown("ctrl_default40"));
+    EXPECT_FALSE(Shown("jump1") || Shown("jump1_cap") || Shown("mousectrl") || Shown("menu1"));
+}
+
+TEST_F(MenuOptionsTest, KeyCaptureTakesOnlyAKeyOfTheDevicesKind) {
+    Settings->HumanControllerType[0] = 0;
+    Settings->HumanDevice[0] = 1;
+    Enter(Controls);
+    EXPECT_FALSE(Press("jump1"));
+    ASSERT_EQ(Menu.CurrentPageType(), Capture);
+    EXPECT_EQ(Menu.CaptureKey, 3);
+    Step();
+    EXPECT_EQ(Caption("caption"), u"T1645 T1652 T1646");
+    EXPECT_EQ(Caption("title"), T(1657));
+
+    // A joystick button has no name for a keyboard: the page stays and the binding too.
+    const int32_t before = Settings->DeviceKeys[1][3];
+    PressKey(JoystickKeyCode(0, 5));
+    EXPECT_EQ(Menu.CurrentPageType(), Capture);
+    EXPECT_EQ(Settings->DeviceKeys[1][3], before);
+    PressKey(KeyK);
+    EXPECT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_EQ(Settings->DeviceKeys[1][3], KeyK);
+    EXPECT_EQ(Settings->DeviceKeys[0][3], 32) << "only the human's device changes";
+
+    // A joystick takes only its own buttons.
+    Settings->HumanDevice[0] = 4;
+    Step();
+    Press("menu1");
+    ASSERT_EQ(Menu.CurrentPageType(), Capture);
+    Step();
+    EXPECT_EQ(Caption("caption"), u"T1643 2 T1644 T503 T1646");
+    PressKey(KeyK);
+    PressKey(JoystickKeyCode(0, 9));
+    EXPECT_EQ(Menu.CurrentPageType(), Capture) << "the first joystick's button is not the second's";
+    PressKey(JoystickKeyCode(1, 9));
+    EXPECT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_EQ(Settings->DeviceKeys[4][7], JoystickKeyCode(1, 9));
+}
+
+TEST_F(MenuOptionsTest, EscapeLeavesKeyCaptureWithoutBinding) {
+    Settings->HumanDevice[0] = 0;
+    const auto bindings = Settings->DeviceKeys;
+    Enter(Controls);
+    Press("left1");
+    ASSERT_EQ(Menu.CurrentPageType(), Capture);
+    Menu.NavEscape = true;
+    PressKey(EscapeKey);
+    EXPECT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_EQ(Settings->DeviceKeys, bindings);
+}
+
+TEST_F(MenuOptionsTest, RestoringTheDefaultsResetsEveryHumansControls) {
+    Settings->HumanDevice = {4, 2, 7, 1};
+    Settings->HumanControllerType = {1, 1, 0, 1};
+    Settings->DeviceKeys[0][0] = KeyK;
+    Enter(Controls);
+    Choose("human", 2);
+    Step();
+    EXPECT_FALSE(Press("set_defaults"));
+    ASSERT_EQ(Menu.CurrentPageType(), RestoreDefaults);
+    Press("no");
+    EXPECT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_EQ(Settings->DeviceKeys[0][0], KeyK);
+
+    Press("set_defaults");
+    Press("yes");
+    EXPECT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_EQ(Menu.CaptureHuman, 0);
+    EXPECT_EQ(Button("human").ItemIndex, 0);
+    EXPECT_EQ(Settings->DeviceKeys[0][0], 37);
+    EXPECT_EQ(Settings->HumanControllerType, (std::array<int32_t, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(MenuOptionsTest, TheControlsPageLeadsOnToTheChallengeOnlyFromTheCareer) {
+    Menu.GoToPage(5);
+    Enter(Controls);
+    EXPECT_TRUE(Menu.ControlsFromCareer);
+    EXPECT_TRUE(Shown("next"));
+    EXPECT_EQ(Menu.CurrentPage->Focused, &Button("next"));
+    // Back from the key capture keeps it.
+    Press("jump1");
+    Menu.NavEscape = true;
+    Step();
+    ASSERT_EQ(Menu.CurrentPageType(), Controls);
+    EXPECT_TRUE(Menu.ControlsFromCareer);
+    EXPECT_FALSE(Press("next"));
+    EXPECT_EQ(MainLoopCommand, CommandStartChallenge);
+    EXPECT_FALSE(Press("back"));
+    EXPECT_EQ(Menu.CurrentPageType(), 5);
+
+    Menu.GoToPage(Hub);
+    Enter(Controls);
+    EXPECT_FALSE(Menu.ControlsFromCareer);
+    EXPECT_FALSE(Shown("next"));
+    EXPECT_EQ(Menu.CurrentPage->Focused, &Button("back"));
+    EXPECT_TRUE(Press("back"));
+}
+
+TEST_F(MenuOptionsTest, TheHubReturnsToWhereTheOptionsWereOpened) {
+    for (const auto& [from, page] : {std::pair{0, 1}, {1, 55}, {2, 9}, {3, 10}, {4, 4}, {7, 1}}) {
+        Menu.SettingsReturn = from;
+        Enter(Hub);
+        EXPECT_FALSE(Press("back"));
+        EXPECT_EQ(Menu.CurrentPageType(), page) << from;
     }
 }
 

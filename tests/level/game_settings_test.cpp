@@ -327,9 +327,24 @@ TEST_F(GameSettingsTest, RemovingAMainSeatDropsItsMachineWhileASecondSeatLeavesA
     EXPECT_EQ(settings.TeamCount, 3);
     EXPECT_EQ(settings.LocalSlot, &settings.Players[0]);
 
+    // A key that is gone, such as one of the machine just dropped, changes nothing at all: not the winner,
+    // not the scores, not the targets.
     calls.clear();
-    EXPECT_FALSE(settings.RemovePlayerByKey(999));
+    settings.Winner = 1;
+    settings.Teams[1].Score = 40;
+    settings.DefaultTargets = true;
+    settings.Targets = {1, 2, 3, 4};
+    GameSettingsHooks.LevelFacts = [](int32_t, TSettingsLevelFacts& facts) {
+        facts.DefaultTargets = {9, 9, 9, 9};
+        return true;
+    };
+    for (int32_t key : {999, secondKey, mainKey}) {
+        EXPECT_FALSE(settings.RemovePlayerByKey(key));
+    }
     EXPECT_EQ(settings.PlayerCount, 3);
+    EXPECT_EQ(settings.Winner, 1);
+    EXPECT_EQ(settings.Teams[1].Score, 40);
+    EXPECT_EQ(settings.Targets, (std::array<int32_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(settings.FindPlayerByKey(-1), nullptr);
     EXPECT_EQ(settings.FindPlayerByKey(mainKey), nullptr);
     EXPECT_TRUE(calls.empty());
