@@ -127,8 +127,9 @@ constexpr int32_t PageManualAddress = 69;
 constexpr int32_t AlignCentre = 0;
 constexpr int32_t AlignMiddleLeft = 4;
 constexpr int32_t AlignMiddleRight = 5;
-// The row of the page buttons at the bottom of the panel, the back button's row.
-constexpr float BottomRow = 235.0f;
+// The row of the page buttons at the bottom of the panel, the back button's row: two buttons equally far
+// from an element above them are told apart by their order, and "back" comes first.
+constexpr float BottomRow = 240.0f;
 constexpr float HeadingRow = -235.0f;
 constexpr float BottomButtonWidth = 200.0f;
 constexpr float BottomLeft = -250.0f;
@@ -145,14 +146,6 @@ constexpr uint32_t HeadingBottom = 0xFFE0A030u;
 constexpr uint32_t WarningTop = 0xFFFFC080u;
 constexpr uint32_t WarningBottom = 0xFFFF8040u;
 
-MenuButtonRecord Heading(const std::string& name, float y, const std::u16string& caption, float scale = 0.9f) {
-    MenuButtonRecord heading = DemoLabel(name, 0.0f, y, caption, scale);
-    heading.Layers[0].CaptionColor1 = HeadingTop;
-    heading.Layers[0].CaptionColor2 = HeadingBottom;
-    heading.Layers[0].CaptionColor3 = HeadingBottom;
-    return heading;
-}
-
 // A text that cannot be chosen, in a column of the given width: its caption stays inside it.
 MenuButtonRecord Text(const std::string& name, float x, float y, const std::u16string& caption, float scale,
                       float width, int32_t align = AlignCentre) {
@@ -164,6 +157,14 @@ MenuButtonRecord Text(const std::string& name, float x, float y, const std::u16s
     label.Top = -height / 2.0f;
     label.Bottom = height / 2.0f;
     return label;
+}
+
+MenuButtonRecord Heading(const std::string& name, float y, const std::u16string& caption, float scale = 0.9f) {
+    MenuButtonRecord heading = Text(name, 0.0f, y, caption, scale, 720.0f);
+    heading.Layers[0].CaptionColor1 = HeadingTop;
+    heading.Layers[0].CaptionColor2 = HeadingBottom;
+    heading.Layers[0].CaptionColor3 = HeadingBottom;
+    return heading;
 }
 
 MenuButtonRecord Warning(const std::string& name, float x, float y, const std::u16string& caption, float width) {
@@ -383,7 +384,7 @@ void Add(std::vector<MenuPageRecord>& pages, MenuPageRecord page) {
 // A page with a line of text and one button under it (a notice, a page that waits).
 MenuPageRecord NoticePage(int32_t pageType, int32_t text, MenuButtonRecord button) {
     MenuPageRecord page = DemoMenuPage(pageType);
-    MenuButtonRecord label = DemoLabel("text", 0.0f, -60.0f, Key(text), 0.7f);
+    MenuButtonRecord label = Text("text", 0.0f, -60.0f, Key(text), 0.7f, 720.0f);
     page.Buttons.push_back(label);
     button.DefaultFocus = true;
     button.EscapeButton = true;
@@ -428,7 +429,7 @@ MenuPageRecord LevelAndModePage() {
     // while not chosen and while chosen, each with the mode's name.
     constexpr float ModeX = 90.0f;
     // The first mode stands level with the level's preview, so that up from it leads back to the level.
-    buttons.push_back(DemoLabel("mode_heading", 205.0f, -175.0f, Key(TextGameMode), 0.7f));
+    buttons.push_back(Text("mode_heading", 205.0f, -175.0f, Key(TextGameMode), 0.7f, 340.0f));
     for (int32_t mode = 0; mode < 4; ++mode) {
         const float y = PreviewY + 58.0f * static_cast<float>(mode);
         MenuButtonRecord choice;
@@ -535,7 +536,7 @@ MenuPageRecord LobbyPage() {
     std::vector<MenuButtonRecord>& buttons = page.Buttons;
 
     // The players, on the left.
-    buttons.push_back(DemoLabel("players_heading", -180.0f, -245.0f, Key(TextPlayers), 0.7f));
+    buttons.push_back(Text("players_heading", -180.0f, -245.0f, Key(TextPlayers), 0.7f, 340.0f));
     for (int32_t slot = 0; slot < 9; ++slot) {
         AddPlayerRow(buttons, slot);
     }
@@ -631,7 +632,7 @@ MenuPageRecord StartProblemPage() {
     MenuPageRecord page = DemoMenuPage(PageStartProblem, false);
     page.Buttons.push_back(DialogPanel(560.0f, 260.0f));
     page.Buttons.push_back(Heading("title", -80.0f, u"", 0.8f));
-    MenuButtonRecord caption = DemoLabel("caption", 0.0f, -20.0f, u"", SmallText);
+    MenuButtonRecord caption = Text("caption", 0.0f, -20.0f, u"", SmallText, 500.0f);
     CentredRect(caption, 500.0f, 60.0f);
     caption.Layers[0].WordWrap = true;
     page.Buttons.push_back(caption);
@@ -643,7 +644,7 @@ MenuPageRecord StartProblemPage() {
 MenuPageRecord LevelNotSharedPage() {
     MenuPageRecord page = DemoMenuPage(PageLevelNotShared);
     page.Buttons.push_back(Heading("heading", -130.0f, Key(TextNotEveryoneHasLevel), 0.7f));
-    page.Buttons.push_back(DemoLabel("note", 0.0f, -80.0f, Key(TextCommonLevelNote), SmallText));
+    page.Buttons.push_back(Text("note", 0.0f, -80.0f, Key(TextCommonLevelNote), SmallText, 720.0f));
     MenuButtonRecord cancel = DemoTextButton("cancel", 0.0f, 0.0f, Key(TextOtherLevel), 0, MenuSlideRight, 380.0f);
     page.Buttons.push_back(Escape(Focus(cancel)));
     page.Buttons.push_back(DemoTextButton("set_common", 0.0f, 60.0f, Key(TextCommonLevel), 0, MenuSlideRight, 380.0f));
@@ -667,7 +668,7 @@ namespace {
 MenuPageRecord PlayerNamePage() {
     MenuPageRecord page = DemoMenuPage(PagePlayerName);
     page.Buttons.push_back(Heading("heading", -160.0f, Key(TextYourName)));
-    page.Buttons.push_back(DemoLabel("note", 0.0f, -110.0f, Key(TextYourNameNote), SmallText));
+    page.Buttons.push_back(Text("note", 0.0f, -110.0f, Key(TextYourNameNote), SmallText, 720.0f));
     MenuButtonRecord field = DemoTextField("type_name", 0.0f, -40.0f, 320.0f);
     page.Buttons.push_back(Focus(field));
     page.Buttons.push_back(BackButton(PageMain));
@@ -716,7 +717,7 @@ MenuPageRecord ConnectingPage() {
 
 MenuPageRecord RefusedPage() {
     MenuPageRecord page = DemoMenuPage(PageRefused);
-    MenuButtonRecord caption = DemoLabel("caption", 0.0f, -80.0f, u"", SmallText);
+    MenuButtonRecord caption = Text("caption", 0.0f, -80.0f, u"", SmallText, 560.0f);
     CentredRect(caption, 560.0f, 60.0f);
     caption.Layers[0].WordWrap = true;
     page.Buttons.push_back(caption);
@@ -740,7 +741,7 @@ constexpr float InfoX = 262.0f;
 constexpr float ArrowX = 338.0f;
 
 MenuButtonRecord ColumnHeader(const std::string& name, float x, int32_t text) {
-    MenuButtonRecord header = DemoLabel(name, x, TableHeader, Key(text), 0.5f);
+    MenuButtonRecord header = Text(name, x, TableHeader, Key(text), 0.5f, 120.0f);
     header.Layers[0].CaptionColor1 = HeadingTop;
     header.Layers[0].CaptionColor2 = HeadingBottom;
     header.Layers[0].CaptionColor3 = HeadingBottom;
@@ -800,10 +801,10 @@ MenuPageRecord ServerDetailsPage() {
 MenuPageRecord ManualAddressPage() {
     MenuPageRecord page = DemoMenuPage(PageManualAddress);
     page.Buttons.push_back(Heading("heading", HeadingRow, Key(TextManualAddress)));
-    page.Buttons.push_back(DemoLabel("address_caption", 0.0f, -140.0f, Key(TextAddress), 0.6f));
+    page.Buttons.push_back(Text("address_caption", 0.0f, -140.0f, Key(TextAddress), 0.6f, 420.0f));
     MenuButtonRecord address = DemoTextField("address", 0.0f, -100.0f, 420.0f);
     page.Buttons.push_back(Focus(address));
-    page.Buttons.push_back(DemoLabel("port_caption", 0.0f, -45.0f, Key(TextPort), 0.6f));
+    page.Buttons.push_back(Text("port_caption", 0.0f, -45.0f, Key(TextPort), 0.6f, 420.0f));
     page.Buttons.push_back(DemoTextField("port", 0.0f, -5.0f, 180.0f));
     page.Buttons.push_back(BackButton(PageServers));
     page.Buttons.push_back(NextButton());
@@ -846,7 +847,7 @@ MenuPageRecord GameDetailsPage() {
     AddDetail(page.Buttons, "status", TextStatus, -65.0f);
     AddDetail(page.Buttons, "hplayersc", TextHumans, -35.0f);
     AddDetail(page.Buttons, "cplayersc", TextComputers, -5.0f);
-    MenuButtonRecord players = DemoLabel("players", 0.0f, 50.0f, u"", 0.5f);
+    MenuButtonRecord players = Text("players", 0.0f, 50.0f, u"", 0.5f, 500.0f);
     CentredRect(players, 500.0f, 60.0f);
     players.Layers[0].WordWrap = true;
     page.Buttons.push_back(players);
@@ -866,7 +867,7 @@ MenuPageRecord CreateGamePage() {
     for (size_t k = 0; k < fields.size(); ++k) {
         const float y = -140.0f + 95.0f * static_cast<float>(k);
         const std::string name = fields[k].first;
-        page.Buttons.push_back(DemoLabel(name + "_caption", 0.0f, y, Key(fields[k].second), 0.6f));
+        page.Buttons.push_back(Text(name + "_caption", 0.0f, y, Key(fields[k].second), 0.6f, 420.0f));
         MenuButtonRecord field = DemoTextField(name, 0.0f, y + 40.0f, 420.0f);
         if (k == 0) {
             Focus(field);
@@ -881,7 +882,7 @@ MenuPageRecord CreateGamePage() {
 MenuPageRecord PasswordPage() {
     MenuPageRecord page = DemoMenuPage(PagePassword);
     page.Buttons.push_back(Heading("heading", -160.0f, Key(TextPassword)));
-    page.Buttons.push_back(DemoLabel("note", 0.0f, -110.0f, Key(TextPasswordNote), SmallText));
+    page.Buttons.push_back(Text("note", 0.0f, -110.0f, Key(TextPasswordNote), SmallText, 720.0f));
     MenuButtonRecord field = DemoTextField("type_pass", 0.0f, -40.0f, 320.0f);
     page.Buttons.push_back(Focus(field));
     page.Buttons.push_back(BackButton(PageServerGames));
@@ -891,7 +892,7 @@ MenuPageRecord PasswordPage() {
 
 MenuPageRecord LeaveServerGamePage() {
     MenuPageRecord page = DemoMenuPage(PageLeaveServerGame);
-    page.Buttons.push_back(DemoLabel("text", 0.0f, -60.0f, Key(TextLeaveServerGame), 0.7f));
+    page.Buttons.push_back(Text("text", 0.0f, -60.0f, Key(TextLeaveServerGame), 0.7f, 720.0f));
     MenuButtonRecord no = DemoTextButton("no", -130.0f, 40.0f, Key(TextNo), 0, MenuSlideRight, BottomButtonWidth);
     page.Buttons.push_back(Escape(Focus(no)));
     page.Buttons.push_back(DemoTextButton("yes", 130.0f, 40.0f, Key(TextYes), 0, MenuSlideRight, BottomButtonWidth));
