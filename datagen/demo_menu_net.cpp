@@ -488,9 +488,16 @@ constexpr float WinsX = -52.0f;
 constexpr float RemoveX = -20.0f;
 constexpr float RowIcon = 28.0f;
 
-// The face picker's nine colours around a player's colour, 53 apart.
+// The face picker's nine colours around a player's colour, 53 apart. The picker lies over the players' rows,
+// whose elements would catch the nearest-element search, so its colours lead to each other by their ids,
+// as a grid of three by three (an id of 0 leads nowhere).
 constexpr float PickerStep = 53.0f;
 constexpr std::array<int32_t, 9> PickerColours = {2, 1, 4, 8, 0, 3, 6, 5, 7};
+constexpr int32_t FirstPickerId = 100;
+
+int32_t PickerId(int32_t column, int32_t row) {
+    return column < 0 || column > 2 || row < 0 || row > 2 ? 0 : FirstPickerId + 3 * row + column;
+}
 
 void AddPlayerRow(std::vector<MenuButtonRecord>& buttons, int32_t slot) {
     const float y = RowTop + RowPitch * static_cast<float>(slot);
@@ -527,6 +534,14 @@ void AddFacePicker(std::vector<MenuButtonRecord>& buttons) {
         MenuLayerRecord picture = PictureLayer(face, {32, 32}, 44.0f, 44.0f);
         KeepShown(picture);
         pick.Layers = {picture, PictureLayer(MenuFaceFrameFocusTexture, MenuFaceFrameSize, 50.0f, 50.0f)};
+        const int32_t column = n % 3;
+        const int32_t row = n / 3;
+        pick.Id = PickerId(column, row);
+        pick.HasNeighbours = true;
+        pick.NeighbourLeft = PickerId(column - 1, row);
+        pick.NeighbourRight = PickerId(column + 1, row);
+        pick.NeighbourUp = PickerId(column, row - 1);
+        pick.NeighbourDown = PickerId(column, row + 1);
         buttons.push_back(pick);
     }
 }

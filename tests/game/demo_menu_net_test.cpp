@@ -1,13 +1,17 @@
 // The demo menu's multiplayer pages as the game reads them: the level and game mode, the lobby and its
 // dialogs, the local-network and the internet pages. The pages are written with the menu file writer and read
-// with the game's menu reader; the arrow keys are the game's own focus search.
+// with the game's menu reader over a real game manager and level; the arrow keys are the game's own focus
+// search, and the lobby is laid out by its own step for the host and for a client.
 
 #include "core/mass_file_stream.h"
 #include "datagen/demo_font_patterns.h"
 #include "datagen/demo_menu.h"
 #include "datagen/demo_texts.h"
 #include "datagen/menu_writer.h"
+#include "game/game_man.h"
 #include "game/menu.h"
+#include "game/menu_page_fixture.h"
+#include "level/game_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +115,10 @@ bool Inside(const TMyRect& rect, float halfWidth, float halfHeight) {
     return rect.Left >= -halfWidth && rect.Right <= halfWidth && rect.Top >= -halfHeight && rect.Bottom <= halfHeight;
 }
 
-class DemoMenuNetTest : public testing::Test {
+class DemoMenuNetTest : public test::MenuPageFixture {
 protected:
     void SetUp() override {
+        MenuPageFixture::SetUp();
         std::vector<datagen::MenuPageRecord> pages;
         datagen::AddDemoLobbyPages(pages);
         datagen::AddDemoNetworkPages(pages);
@@ -121,11 +126,11 @@ protected:
         file.LayerLetters = "e";
         file.Layers = {pages};
         TMassFileStream stream("Objects\\WX_Menu.mnu", datagen::MenuFileBytes(file));
-        ASSERT_TRUE(Menu.LoadFromStream(stream));
+        ASSERT_TRUE(Menu->LoadFromStream(stream));
     }
 
     TWizMenuList& Page(int32_t pageType) {
-        TWizMenuList* page = Menu.FindPage(pageType);
+        TWizMenuList* page = Menu->FindPage(pageType);
         EXPECT_NE(page, nullptr) << "page " << pageType;
         return page != nullptr ? *page : Empty;
     }
@@ -154,11 +159,12 @@ protected:
         return reached;
     }
 
-    // From every button that can take the focus the arrow keys lead to every other one.
-    void ExpectConnected(TWizMenuList& page, const std::string& state) {
+    // From every button that can take the focus the arrow keys lead to every other one (of those whose names
+    // begin so).
+    void ExpectConnected(TWizMenuList& page, const std::string& state, const std::string& names = {}) {
         std::vector<TWizButton*> selectable;
         for (const std::unique_ptr<TWizButton>& button : page.Buttons) {
-            if (button->Visible && button->Selectable) {
+            if (button->Visible && button->Selectable && button->Name.starts_with(names)) {
                 selectable.push_back(button.get());
             }
         }
@@ -171,7 +177,13 @@ protected:
         }
     }
 
-    TWizMenu Menu;
+    // The lobby on screen after a step of its own code.
+    TWizMenuList& ShowLobby() {
+        Open(10);
+        Step();
+        return *Menu->CurrentPage;
+    }
+
     TWizMenuList Empty{nullptr};
 };
 
@@ -295,7 +307,7 @@ TEST_F(DemoMenuNetTest, ButtonsLeadToThePagesTheFlowGoesOn) {
 }
 
 TEST_F(DemoMenuNetTest, EveryPageFocusesAChoosableButtonAndEscapeLeavesIt) {
-    for (TWizMenuList* page : Menu.Pages) {
+    for (TWizMenuList* page : Menu->Pages) {
         page->FocusDefault();
         ASSERT_NE(page->Focused, nullptr) << "page " << page->PageType;
         EXPECT_TRUE(page->Focused->DefaultFocus) << "page " << page->PageType << " has no default focus";
@@ -314,45 +326,11 @@ TEST_F(DemoMenuNetTest, EveryPageFocusesAChoosableButtonAndEscapeLeavesIt) {
 
 TEST_F(DemoMenuNetTest, TheArrowKeysLeadFromEveryButtonToEveryOther) {
     // The lobby shows only as its code lays it out for a role, below; every other page as it is written.
-    for (TWizMenuList* page : Menu.Pages) {
+    for (TWizMenuList* page : Menu->Pages) {
         if (page->PageType != 10) {
             ExpectConnected(*page, "as written");
         }
     }
-
-    // The lobby as its host sees it with two players, the second a computer player: the client's buttons and
-    // the empty rows are hidden, and the human's kind icon cannot be chosen.
-    TWizMenuList& lobby = Page(10);
-    std::vector<std::string> emptyRows;
-    for (int32_t slot = 2; slot < 9; ++slot) {
-        for (const char* name :
-             {"ico_player", "ai_player", "player", "del_player", "player_ready", "pl_line", "player_wins"}) {
-            emptyRows.push_back(Numbered(name, slot));
-        }
-    }
-    Hide(lobby, emptyRows);
-    Hide(lobby, Join({{"add_player_client", "auto_start", "del_player0", "pickwz_window"}, Series("pickwz", 9)}));
-    lobby.FindButton("ai_player0")->Selectable = false;
-    // Speeds above the chosen one show no lit pip.
-    Hide(lobby, {"speed_2", "speed_3", "speed_4"});
-    ExpectConnected(lobby, "host");
-
-    // A client of it: the settings cannot be chosen, and only its own players can be renamed.
-    Hide(lobby, {"add_player", "change_ai_skill", "limit_up", "limit_down", "limit_default"});
-    lobby.ShowButton("auto_start", true);
-    for (const char* name : {"limit", "speed", "speed_0", "speed_1", "speedbg_0", "speedbg_1", "speedbg_2", "speedbg_3",
-                             "speedbg_4", "ai_player1", "player1", "ico_player1"}) {
-        lobby.FindButton(name)->Selectable = false;
-    }
-    lobby.ShowButton("add_player_client", true);
-    ExpectConnected(lobby, "client");
-
-    // The face picker open over the first player's colour.
-    lobby.ShowButton("pickwz_window", true);
-    for (const std::string& name : Series("pickwz", 9)) {
-        lobby.ShowButton(name, true);
-    }
-    ExpectConnected(lobby, "face picker");
 
     // The network lists with nothing in them.
     TWizMenuList& lan = Page(7);
@@ -367,6 +345,53 @@ TEST_F(DemoMenuNetTest, TheArrowKeysLeadFromEveryButtonToEveryOther) {
     }
 }
 
+TEST_F(DemoMenuNetTest, TheLobbyAsItsHostAndAClientSeeItLeadsFromEveryButtonToEveryOther) {
+    // A split-screen host with a computer player: the client's buttons and the empty rows go.
+    GameMan->NetworkGame = true;
+    GameMan->HostRole = true;
+    LobbySettings->Reset();
+    GameMan->AddComputerPlayer(2);
+    ASSERT_EQ(LobbySettings->PlayerCount, 2);
+    for (const bool defaultTargets : {true, false}) {
+        LobbySettings->DefaultTargets = defaultTargets;
+        TWizMenuList& lobby = ShowLobby();
+        ASSERT_FALSE(Button("add_player_client").Visible);
+        ASSERT_TRUE(Button("change_ai_skill").Visible);
+        ASSERT_FALSE(Button("player2").Visible);
+        ASSERT_EQ(Button("limit_up").Visible, !defaultTargets);
+        ExpectConnected(lobby, defaultTargets ? "host, the level's targets" : "host");
+    }
+
+    // Its face picker, open over the computer player's colour: the keys go from colour to colour, whatever
+    // lies under the picker.
+    Press("ico_player1");
+    ASSERT_EQ(Menu->CurrentPage->Focused, &Button("pickwz4"));
+    Step();
+    ASSERT_TRUE(Button("pickwz_window").Visible);
+    ExpectConnected(*Menu->CurrentPage, "face picker", "pickwz");
+    TWizMenuList& picker = *Menu->CurrentPage;
+    picker.FocusButton("pickwz4");
+    ASSERT_TRUE(picker.MoveFocus(2));
+    EXPECT_EQ(picker.Focused, &Button("pickwz3"));
+    ASSERT_TRUE(picker.MoveFocus(0));
+    EXPECT_EQ(picker.Focused, &Button("pickwz0"));
+    EXPECT_FALSE(picker.MoveFocus(0));
+    Press("pickwz0");
+    Step();
+    ASSERT_FALSE(Button("pickwz0").Visible);
+
+    // A client of a local-network game: the settings and the other players cannot be chosen.
+    GameMan->HostRole = false;
+    LobbySettings->Reset();
+    LobbySettings->AddPlayer(u"Host", false, 7, false);
+    TWizMenuList& lobby = ShowLobby();
+    ASSERT_TRUE(Button("add_player_client").Visible);
+    ASSERT_TRUE(Button("auto_start").Visible);
+    ASSERT_FALSE(Button("limit_default").Visible);
+    ASSERT_FALSE(Button("speed").Selectable);
+    ExpectConnected(lobby, "client");
+}
+
 TEST_F(DemoMenuNetTest, ThePagesFitOnAScreenOf800By600WithoutOverlappingChoices) {
     // Pairs that never show at once, and the two parts of a speed pip, share their place.
     std::set<std::pair<std::string, std::string>> sharing = {
@@ -376,7 +401,7 @@ TEST_F(DemoMenuNetTest, ThePagesFitOnAScreenOf800By600WithoutOverlappingChoices)
     for (int32_t n = 0; n < 5; ++n) {
         sharing.insert({Numbered("speedbg_", n), Numbered("speed_", n)});
     }
-    for (TWizMenuList* page : Menu.Pages) {
+    for (TWizMenuList* page : Menu->Pages) {
         std::vector<const TWizButton*> choices;
         for (const std::unique_ptr<TWizButton>& button : page->Buttons) {
             // The game puts the face picker around the player whose colour it changes. A text's place is its
@@ -442,7 +467,7 @@ void ExpectFits(const TWizButton& button, const TWizButtonLayer& layer, const st
 
 TEST_F(DemoMenuNetTest, EveryCaptionHasAnEnglishTextThatFitsItsPlace) {
     const std::map<int32_t, std::u16string> english = EnglishTable();
-    for (TWizMenuList* page : Menu.Pages) {
+    for (TWizMenuList* page : Menu->Pages) {
         for (const std::unique_ptr<TWizButton>& button : page->Buttons) {
             for (const TWizButtonLayer& layer : button->Layers) {
                 // Marks such as the "x" of a remove button are no language keys.
