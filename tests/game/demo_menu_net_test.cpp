@@ -529,10 +529,17 @@ TEST_F(DemoMenuNetTest, EveryCaptionHasAnEnglishTextThatFitsItsPlace) {
 }
 
 TEST(DemoMenuNetTexts, GiveNoEntryASecondTextAndHoldEveryEntryThePagesShow) {
+    // The language file holds these texts too: an entry counts as another's when its text differs.
+    std::map<int32_t, std::u16string> networkTexts;
+    for (const datagen::LanguageEntry& entry : datagen::DemoMenuNetworkTexts()) {
+        networkTexts[entry.Number] = entry.Text;
+    }
     std::map<int32_t, std::u16string> others;
     for (const datagen::LanguageEntry& entry : datagen::EnglishTexts()) {
         const std::string placeholder = "T" + std::to_string(entry.Number);
-        if (entry.Text != std::u16string(placeholder.begin(), placeholder.end())) {
+        const auto network = networkTexts.find(entry.Number);
+        const bool fromNetwork = network != networkTexts.end() && network->second == entry.Text;
+        if (!fromNetwork && entry.Text != std::u16string(placeholder.begin(), placeholder.end())) {
             others[entry.Number] = entry.Text;
         }
     }
