@@ -1158,8 +1158,13 @@ std::vector<MenuPageRecord> DemoMenuPages() {
     AddDemoCareerPages(pages);
     AddDemoOptionsPages(pages);
     AddDemoPlayPages(pages);
+    AddDemoLobbyPages(pages);
+    AddDemoNetworkPages(pages);
     return pages;
 }
+
+// Apart enough for the ids one layer names.
+constexpr int32_t LayerIdSpacing = 100000;
 
 MenuFile DemoMenuFile() {
     MenuFile menu;
@@ -1167,7 +1172,24 @@ MenuFile DemoMenuFile() {
     // language shows the English pages until it has its own.
     menu.LayerLetters = "edcsrpafi";
     const std::vector<MenuPageRecord> english = DemoMenuPages();
-    menu.Layers.assign(menu.LayerLetters.size(), english);
+    // Ids are unique over the whole menu: each further layer moves the ids it names, and the links with
+    // them, past those of the layers before it.
+    for (size_t layer = 0; layer < menu.LayerLetters.size(); ++layer) {
+        std::vector<MenuPageRecord> pages = english;
+        const int32_t offset = static_cast<int32_t>(layer) * LayerIdSpacing;
+        const auto moved = [offset](int32_t id) { return id > 0 ? id + offset : id; };
+        for (MenuPageRecord& page : pages) {
+            for (MenuButtonRecord& button : page.Buttons) {
+                button.Id = moved(button.Id);
+                button.NeighbourLeft = moved(button.NeighbourLeft);
+                button.NeighbourRight = moved(button.NeighbourRight);
+                button.NeighbourUp = moved(button.NeighbourUp);
+                button.NeighbourDown = moved(button.NeighbourDown);
+                button.TabNext = moved(button.TabNext);
+            }
+        }
+        menu.Layers.push_back(std::move(pages));
+    }
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "datagen/demo_font_patterns.h"
 #include "datagen/demo_hud_textures.h"
 #include "datagen/demo_menu_textures.h"
+#include "datagen/demo_setup_textures.h"
 #include "datagen/font_writer.h"
 #include "datagen/picture_writers.h"
 #include "datagen/texlib_writer.h"
@@ -528,6 +529,9 @@ int32_t DemoTextureSide(const std::string& name) {
     if (DrawEffectTexture(name)) {
         return EffectTextureSide;
     }
+    if (DrawSetupTexture(name)) {
+        return SetupPictureSide;
+    }
     return (NameHash(PatternName(name)) & 1u) != 0 ? 32 : 16;
 }
 
@@ -551,6 +555,9 @@ std::vector<uint8_t> DemoTexturePicture(const std::string& name) {
     }
     if (std::optional<PictureData> menu = DrawMenuTexture(name)) {
         return WritePngPicture(*menu);
+    }
+    if (std::optional<PictureData> setup = DrawSetupTexture(name)) {
+        return WritePngPicture(*setup);
     }
     const uint32_t hash = NameHash(PatternName(name));
     const int32_t side = DemoTextureSide(name);

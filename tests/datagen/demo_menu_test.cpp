@@ -202,13 +202,22 @@ bool Overlap(const Box& a, const Box& b) {
 
 TEST(DemoMenu, SelectableButtonsOfAPageDoNotOverlapUnlessTheGameNeverShowsBothAtOnce) {
     // The pause menu shows "chat" in multiplayer and "restart" in single player, at the same place.
-    const std::set<std::tuple<int32_t, std::string, std::string>> exclusive = {{55, "chat", "restart"}};
+    // The lobby shows "add_player" and "limit_default" to the game's leader, "add_player_client" and
+    // "auto_start" to the others; each speed mark lies over its own background.
+    std::set<std::tuple<int32_t, std::string, std::string>> exclusive = {
+        {55, "chat", "restart"}, {10, "add_player", "add_player_client"}, {10, "limit_default", "auto_start"}};
+    for (int32_t n = 0; n < 5; ++n) {
+        exclusive.insert({10, "speedbg_" + std::to_string(n), "speed_" + std::to_string(n)});
+    }
     for (const MenuPageRecord& page : DemoMenuPages()) {
         for (size_t i = 0; i < page.Buttons.size(); ++i) {
             for (size_t j = i + 1; j < page.Buttons.size(); ++j) {
                 const MenuButtonRecord& a = page.Buttons[i];
                 const MenuButtonRecord& b = page.Buttons[j];
-                if (!a.Selectable || !b.Selectable || exclusive.contains({page.PageType, a.Name, b.Name})) {
+                // The lobby's face picker opens over the player rows.
+                const bool picker =
+                    page.PageType == 10 && (a.Name.starts_with("pickwz") || b.Name.starts_with("pickwz"));
+                if (!a.Selectable || !b.Selectable || picker || exclusive.contains({page.PageType, a.Name, b.Name})) {
                     continue;
                 }
                 EXPECT_FALSE(Overlap(BoxOf(a), BoxOf(b)))

@@ -70,7 +70,8 @@ TEST_F(DemoMenuFileTest, TheArrowKeysReachEverySelectableButtonOfEveryPageFromIt
     for (const auto& owned : Menu.Layers[0]) {
         TWizMenuList& page = *owned;
         page.FocusDefault();
-        if (page.Focused == nullptr || !page.Focused->Selectable) {
+        // The lobby lays itself out by its players (its own tests walk it as the host and a client see it).
+        if (page.Focused == nullptr || !page.Focused->Selectable || page.PageType == 10) {
             continue;
         }
         std::vector<int32_t> open{page.FocusedIndex};
