@@ -504,11 +504,6 @@ void TWizMenu::UpdateFocusParticles() {
 
 void TWizMenu::UpdatePage() {
     Trace(TraceMenu + 218);
-    // Typed characters go into the level's text only while a page that takes text shows: each such page
-    // switches it on again every step.
-    if (CurrentLevel != nullptr) {
-        CurrentLevel->NameEntry = false;
-    }
     if (CurrentPage == nullptr) {
         return;
     }
