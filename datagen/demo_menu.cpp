@@ -920,6 +920,31 @@ void AddCombinedControls(MenuPageRecord& page) {
 
 } // namespace
 
+namespace {
+
+// The sound page's sliders take Left and Right for their value: their own links keep the focus on them
+// (the search by place would take a slider straight below for "left"), and lead up and down the rows.
+constexpr int32_t MasterBarId = 2101;
+constexpr int32_t MusicBarId = 2102;
+constexpr int32_t NarratorId = 2103;
+
+MenuButtonRecord WithId(MenuButtonRecord button, int32_t id) {
+    button.Id = id;
+    return button;
+}
+
+MenuButtonRecord SliderRow(MenuButtonRecord slider, int32_t id, int32_t up, int32_t down) {
+    slider.Id = id;
+    slider.HasNeighbours = true;
+    slider.NeighbourLeft = id;
+    slider.NeighbourRight = id;
+    slider.NeighbourUp = up;
+    slider.NeighbourDown = down;
+    return slider;
+}
+
+} // namespace
+
 void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
     {
         MenuPageRecord page = DemoMenuPage(20);
@@ -937,11 +962,12 @@ void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
         page.Buttons = {
             Title("title", -220.0f, Key(TextSound)),
             RowLabel("master_label", -130.0f, TextMasterVolume),
-            WithDefaultFocus(DemoSlider("master_bar", RowControlX, -130.0f, 250.0f)),
+            WithDefaultFocus(
+                SliderRow(DemoSlider("master_bar", RowControlX, -130.0f, 250.0f), MasterBarId, 0, MusicBarId)),
             RowLabel("music_label", -70.0f, TextMusicVolume),
-            DemoSlider("music_bar", RowControlX, -70.0f, 250.0f),
+            SliderRow(DemoSlider("music_bar", RowControlX, -70.0f, 250.0f), MusicBarId, MasterBarId, NarratorId),
             RowLabel("narrator_label", -10.0f, TextNarrator),
-            RowButton("narrator", -10.0f, Key(1529)),
+            WithId(RowButton("narrator", -10.0f, Key(1529)), NarratorId),
             RowLabel("soundtrack_label", 50.0f, TextSoundtrack),
             RowButton("soundtrack", 50.0f, Key(1525)),
             DemoBackButton(20),

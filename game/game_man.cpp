@@ -272,6 +272,22 @@ bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {
     return true;
 }
 
+void TGameMan::LoadMatchLevel(int32_t levelIndex) {
+    Trace(TraceGameMan + 90);
+    // A level that shows its own replay when it is loaded (the menu's background) takes the replay's
+    // players into the settings as it loads; a match plays it live with the players of the match.
+    TGameSettings match;
+    TGameSettings lobby;
+    match.Assign(*MatchSettings);
+    lobby.Assign(*LobbySettings);
+    LoadLevel(NetGameLevels()[static_cast<size_t>(levelIndex)].MapFile, 0);
+    if (CurrentLevel != nullptr && CurrentLevel->ReplayMode) {
+        MatchSettings->Assign(match);
+        LobbySettings->Assign(lobby);
+        CurrentLevel->Restart(false, false);
+    }
+}
+
 void TGameMan::SetActiveLevel(TLevel* level) {
     Trace(TraceGameMan + 11);
     ActiveLevel = level;
@@ -354,7 +370,7 @@ void TGameMan::StartMatch(bool load) {
 
     int32_t levelIndex = MatchSettings->Level;
     if (load && levelIndex >= 0 && levelIndex < NetGameLevelCount) {
-        LoadLevel(NetGameLevels()[static_cast<size_t>(levelIndex)].MapFile, 0);
+        LoadMatchLevel(levelIndex);
         if (!MatchSettings->HasRemoteHumans() && CurrentLevel != nullptr) {
             CurrentLevel->DrawLoadingScreen(-1);
         }

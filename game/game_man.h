@@ -66,6 +66,9 @@ public:
     // tried as a data file, then below the data root's "Levels\" folder; when neither exists nothing
     // changes and the answer is false.
     bool LoadLevel(const std::string& fileName, int32_t mode);
+    // Loads the built-in level of the index for a match, which is played live even on a level that shows
+    // its own replay when it is loaded.
+    void LoadMatchLevel(int32_t levelIndex);
     // Makes the level (one of the slots' levels, or nullptr) current; the sound manager then plays its sounds.
     void SetActiveLevel(TLevel* level);
     // Makes the other slot's level current and restarts it.

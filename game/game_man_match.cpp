@@ -410,7 +410,7 @@ void TGameMan::StartChallenge(bool load, bool practice) {
     }
     ShowMatchInformation = true;
     if (load && settings.Level >= 0 && settings.Level < NetGameLevelCount) {
-        LoadLevel(NetGameLevels()[static_cast<size_t>(settings.Level)].MapFile, 0);
+        LoadMatchLevel(settings.Level);
         if (SoundMan != nullptr) {
             SoundMan->NextMusicTrack();
         }

@@ -648,10 +648,12 @@ void TWizMenu::PollNavigation() {
         if (!stick.Present) {
             continue;
         }
-        NavUp = NavUp || stick.UpPressed();
-        NavDown = NavDown || stick.DownPressed();
-        NavLeft = NavLeft || stick.LeftPressed();
-        NavRight = NavRight || stick.RightPressed();
+        // The press is read from the key tables, which move on with the steps: a poll of a tick that runs
+        // no step (the menu runs slower than real time) would otherwise take the press away unseen.
+        NavUp = NavUp || KeyPressedNow(JoystickKeyCode(slot, JoystickUp));
+        NavDown = NavDown || KeyPressedNow(JoystickKeyCode(slot, JoystickDown));
+        NavLeft = NavLeft || KeyPressedNow(JoystickKeyCode(slot, JoystickLeft));
+        NavRight = NavRight || KeyPressedNow(JoystickKeyCode(slot, JoystickRight));
         upHeld = upHeld || stick.UpHeld();
         downHeld = downHeld || stick.DownHeld();
         leftHeld = leftHeld || stick.LeftHeld();
