@@ -1,5 +1,7 @@
 #include "core/main_form.h"
 
+#include "platform/process_priority.h"
+
 #include "core/declars.h"
 #include "core/det_math.h"
 #include "core/game_parts.h"
@@ -13,6 +15,7 @@
 #include "platform/fpu.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
+#include "platform/process_priority.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -582,8 +585,10 @@ void TForm1::StartupTick() {
 
     StartupPending = false;
     StartGame();
-    // Raising the process priority needs privileges a player does not have here; a setting of high
-    // priority keeps only its 1 ms pause at the end of each tick.
+    // The stored priority; where the user may not raise it the game runs on at normal priority.
+    if (Setup != nullptr) {
+        SetProcessPriority(Setup->AppPriority == HighPriority);
+    }
     Parts.ResetMatchSettings();
     Parts.LevelRestart(false, false);
     Parts.LevelSetAllBots();

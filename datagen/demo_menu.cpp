@@ -11,6 +11,7 @@
 #include "datagen/demo_faces.h"
 #include "datagen/demo_levels.h"
 #include "datagen/demo_menu_textures.h"
+#include "datagen/demo_texts.h"
 #include "datagen/demo_textures.h"
 
 #include <algorithm>
@@ -83,7 +84,12 @@ enum MenuText : int32_t {
     TextNextLayout,
     TextMouseSteers,
     TextMouse,
-    TextNoDevice,
+    TextCombinedControls,
+    TextKeyboard,
+    TextCtrlKey,
+    TextJoystickButton2,
+    TextJoystickButton3,
+    TextJoystickButton4,
     TextShowControlHints,
     TextDefaultControls,
     TextDefaultsQuestion,
@@ -148,7 +154,12 @@ const std::vector<LanguageEntry>& OwnTexts() {
         {TextNextLayout, u"Next layout"},
         {TextMouseSteers, u"Steer with the mouse"},
         {TextMouse, u"Mouse"},
-        {TextNoDevice, u"This player has no controls: choose a device to play."},
+        {TextCombinedControls, u"Keyboard, mouse and joystick 1 at once"},
+        {TextKeyboard, u"Keyboard"},
+        {TextCtrlKey, u"Ctrl"},
+        {TextJoystickButton2, u"Button 2"},
+        {TextJoystickButton3, u"Button 3"},
+        {TextJoystickButton4, u"Button 4"},
         {TextShowControlHints, u"Show the control hints"},
         {TextDefaultControls, u"Default controls"},
         {TextDefaultsQuestion, u"Restore the default controls of all players?"},
@@ -193,7 +204,7 @@ const std::vector<LanguageEntry>& GameTexts() {
         {1613, u"Go on"},
         {1768, u"Pause"},
         {1769, u"Leave the match"},
-        {1770, u"End the match for everyone"},
+        {1770, u"End the match for all"},
         {1619, u"Give up the challenge"},
         {1525, u"Track list 1"},
         {1526, u"Track list 2"},
@@ -235,7 +246,7 @@ const std::vector<LanguageEntry>& GameTexts() {
         {1660, u"Joystick 2"},
         {1661, u"Joystick 3"},
         {1662, u"Joystick 4"},
-        {1767, u"None"},
+        {1767, u"All devices"},
         // Key names.
         {66, u"Button"},
         {67, u"Left"},
@@ -329,13 +340,12 @@ void AlwaysShown(MenuLayerRecord& layer) {
 // About the width the demo font draws a caption at the scale: its glyphs are 26 units wide at most. A text
 // key is measured by its English text.
 float CaptionWidth(const std::u16string& caption, float scale) {
+    static const std::vector<LanguageEntry> english = EnglishTexts();
     std::u16string text = caption;
     if (caption.size() > 1 && caption[0] == u'~') {
-        const int32_t number = std::stoi(std::string(caption.begin() + 1, caption.end()));
-        for (const LanguageEntry& entry : DemoMenuTexts()) {
-            if (entry.Number == number) {
-                text = entry.Text;
-            }
+        const size_t number = std::stoul(std::string(caption.begin() + 1, caption.end()));
+        if (number < english.size()) {
+            text = english[number].Text;
         }
     }
     return std::max(static_cast<float>(text.size()) * 26.0f * scale, 20.0f);
@@ -722,9 +732,9 @@ void AddDemoCareerPages(std::vector<MenuPageRecord>& pages) {
             WithDefaultFocus(DemoTextField("type_name", 0.0f, -120.0f, 360.0f)),
             DemoLabel("face_label", 0.0f, -40.0f, Key(TextYourColour), 0.65f),
         };
-        page.Buttons.push_back(FaceButton(0, -260.0f, 40.0f));
+        page.Buttons.push_back(FaceButton(0, 0.0f, 20.0f));
         for (int32_t colour = 1; colour < 9; ++colour) {
-            page.Buttons.push_back(FaceButton(colour, -180.0f + 64.0f * static_cast<float>(colour - 1), 40.0f));
+            page.Buttons.push_back(FaceButton(colour, -224.0f + 64.0f * static_cast<float>(colour - 1), 100.0f));
         }
         page.Buttons.push_back(DemoTextButton("create_profile", 180.0f, 228.0f, Key(TextCreateProfile), 4));
         page.Buttons.push_back(DemoBackButton(2));
@@ -797,8 +807,9 @@ void AddDemoCareerPages(std::vector<MenuPageRecord>& pages) {
         page.Buttons = {
             Title("title", -228.0f, Key(1663), 0.9f),
             DemoPicture("pohar", -250.0f, -40.0f, MenuCupGoldTexture, 1.2f),
-            DemoTextButton("watch_replay", -130.0f, 228.0f, Key(TextWatchReplay)),
-            AsEscape(WithDefaultFocus(DemoTextButton("next", 130.0f, 228.0f, Key(TextNext)))),
+            DemoTextButton("watch_replay", -130.0f, 228.0f, Key(TextWatchReplay), 0, MenuSlideRight, 230.0f),
+            AsEscape(
+                WithDefaultFocus(DemoTextButton("next", 130.0f, 228.0f, Key(TextNext), 0, MenuSlideRight, 230.0f))),
         };
         pages.push_back(std::move(page));
     }
@@ -856,6 +867,58 @@ void AddDemoCareerPages(std::vector<MenuPageRecord>& pages) {
         pages.push_back(std::move(page));
     }
 }
+
+namespace {
+
+// The fixed controls of a player on all devices at once, in place of the bindings, which that player does
+// not have: the keyboard's, the mouse's and the first joystick's key for each action, a table of labels
+// "ctrl_default0" .. "ctrl_default40".
+void AddCombinedControls(MenuPageRecord& page) {
+    int32_t next = 0;
+    auto add = [&](MenuButtonRecord element) {
+        element.Name = Numbered("ctrl_default", next++);
+        page.Buttons.push_back(std::move(element));
+    };
+    constexpr float Top = -165.0f;
+    constexpr float RowHeight = 24.0f;
+    constexpr std::array<float, 3> Columns = {-40.0f, 120.0f, 260.0f};
+    constexpr std::array<int32_t, 3> Headers = {TextKeyboard, TextMouse, 1659};
+    add(Title("", Top - 10.0f, Key(TextCombinedControls), 0.7f));
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        add(DemoLabel("", Columns[c], Top + 22.0f, Key(Headers[c]), 0.55f));
+    }
+    struct Row {
+        int32_t Action;
+        int32_t Keyboard;
+        int32_t Mouse;
+        int32_t Joystick;
+    };
+    // Mouse buttons brake and jump; the mouse's pointer does the aiming, so it has no direction keys.
+    const std::array<Row, 7> rows = {{
+        {1648, 71, 0, 67},
+        {1650, 72, 0, 68},
+        {1654, 73, 0, 69},
+        {1655, 74, 0, 70},
+        {1651, TextCtrlKey, 111, TextJoystickButton4},
+        {1652, 79, 110, TextJoystickButton3},
+        {1653, 78, 0, TextJoystickButton2},
+    }};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float y = Top + 46.0f + RowHeight * static_cast<float>(r);
+        add(DemoLabel("", -240.0f, y, Key(rows[r].Action), 0.55f));
+        add(DemoLabel("", Columns[0], y, Key(rows[r].Keyboard), 0.5f));
+        add(DemoLabel("", Columns[2], y, Key(rows[r].Joystick), 0.5f));
+        if (rows[r].Mouse != 0) {
+            add(DemoLabel("", Columns[1], y, Key(rows[r].Mouse), 0.5f));
+        }
+        add(DemoPicture("", 10.0f, y + RowHeight / 2.0f, "TourMenu\\theLine.png", 1.2f));
+    }
+    while (next <= 40) {
+        add(Placeholder("", 0.0f, Top));
+    }
+}
+
+} // namespace
 
 void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
     {
@@ -942,13 +1005,9 @@ void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
         // The mouse steers where the four directions are bound for the other devices.
         page.Buttons.push_back(DemoLabel("mousectrl_cap", -260.0f, -65.0f, Key(TextMouse), 0.6f));
         page.Buttons.push_back(DemoLabel("mousectrl", -110.0f, -65.0f, Key(TextMouseSteers), 0.55f));
-        // A player without a device has nothing to bind: one line says so where the bindings would be.
-        page.Buttons.push_back(WrappedLabel("ctrl_default0", 0.0f, -120.0f, Key(TextNoDevice), 560.0f, 0.65f));
-        for (int32_t n = 1; n <= 40; ++n) {
-            page.Buttons.push_back(Placeholder(Numbered("ctrl_default", n), 0.0f, -60.0f));
-        }
-        page.Buttons.push_back(DemoCheckBox("show_ctrl_hints", -190.0f, 80.0f, Key(TextShowControlHints)));
-        page.Buttons.push_back(DemoTextButton("set_defaults", 190.0f, 80.0f, Key(TextDefaultControls)));
+        AddCombinedControls(page);
+        page.Buttons.push_back(DemoCheckBox("show_ctrl_hints", -190.0f, 110.0f, Key(TextShowControlHints)));
+        page.Buttons.push_back(DemoTextButton("set_defaults", 190.0f, 110.0f, Key(TextDefaultControls)));
         page.Buttons.push_back(WithDefaultFocus(DemoBackButton(20)));
         page.Buttons.push_back(DemoTextButton("next", 230.0f, 228.0f, Key(TextNext), 0, MenuSlideRight, 200.0f));
         page.Buttons.push_back(DemoList("control_type", 245.0f, -210.0f, 2, false, 210.0f));
@@ -980,10 +1039,12 @@ void AddDemoOptionsPages(std::vector<MenuPageRecord>& pages) {
 
 namespace {
 
+constexpr float PauseButtonWidth = 340.0f;
+
 // The pause menu's icon buttons: the icon at the left end, the caption beside it, in two looks.
 MenuButtonRecord PauseIconButton(const std::string& name, float y, const std::u16string& caption,
                                  const std::string& texture, const std::string& focusedTexture) {
-    constexpr float Width = 280.0f;
+    constexpr float Width = PauseButtonWidth;
     MenuButtonRecord button = Element(name, 0.0f, y, true);
     CentredRect(button, Width, ButtonHeight);
     const float scale = ButtonHeight / static_cast<float>(MenuIconSize.Height);
@@ -1019,19 +1080,19 @@ MenuButtonRecord ReplaySpeed(const std::string& name, float x, const std::u16str
 void AddDemoPlayPages(std::vector<MenuPageRecord>& pages) {
     {
         // The pause menu; the game sets the buttons' heights by what is shown.
-        MenuPageRecord page = Dialog(55, 380.0f, 470.0f);
+        MenuPageRecord page = Dialog(55, 420.0f, 470.0f);
         MenuButtonRecord leave =
-            TwoCaptions(DemoTextButton("leave", 0.0f, 112.0f, Key(1619), 56, MenuSlideRight, 280.0f));
+            TwoCaptions(DemoTextButton("leave", 0.0f, 112.0f, Key(1619), 56, MenuSlideRight, PauseButtonWidth));
         page.Buttons = {
             Title("title", -170.0f, Key(TextPaused)),
             AsEscape(WithDefaultFocus(PauseIconButton("continue", -80.0f, Key(TextBackToGame), MenuContinueTexture,
                                                       MenuContinueFocusTexture))),
             PauseIconButton("pause", -32.0f, Key(1768), MenuPauseTexture, MenuPauseFocusTexture),
-            DemoTextButton("chat", 0.0f, 16.0f, Key(TextChat), 0, MenuSlideRight, 280.0f),
-            DemoTextButton("restart", 0.0f, 16.0f, Key(TextRestartMatch), 0, MenuSlideRight, 280.0f),
-            DemoTextButton("settings", 0.0f, 64.0f, Key(TextOptions), 20, MenuSlideRight, 280.0f),
+            DemoTextButton("chat", 0.0f, 16.0f, Key(TextChat), 0, MenuSlideRight, PauseButtonWidth),
+            DemoTextButton("restart", 0.0f, 16.0f, Key(TextRestartMatch), 0, MenuSlideRight, PauseButtonWidth),
+            DemoTextButton("settings", 0.0f, 64.0f, Key(TextOptions), 20, MenuSlideRight, PauseButtonWidth),
             leave,
-            DemoTextButton("abort", 0.0f, 160.0f, Key(TextEveryoneToLobby), 59, MenuSlideRight, 280.0f),
+            DemoTextButton("abort", 0.0f, 160.0f, Key(TextEveryoneToLobby), 59, MenuSlideRight, PauseButtonWidth),
         };
         page.Buttons[2].Hint = Key(1410);
         pages.push_back(std::move(page));
@@ -1097,8 +1158,13 @@ std::vector<MenuPageRecord> DemoMenuPages() {
     AddDemoCareerPages(pages);
     AddDemoOptionsPages(pages);
     AddDemoPlayPages(pages);
+    AddDemoLobbyPages(pages);
+    AddDemoNetworkPages(pages);
     return pages;
 }
+
+// Apart enough for the ids one layer names.
+constexpr int32_t LayerIdSpacing = 100000;
 
 MenuFile DemoMenuFile() {
     MenuFile menu;
@@ -1106,7 +1172,24 @@ MenuFile DemoMenuFile() {
     // language shows the English pages until it has its own.
     menu.LayerLetters = "edcsrpafi";
     const std::vector<MenuPageRecord> english = DemoMenuPages();
-    menu.Layers.assign(menu.LayerLetters.size(), english);
+    // Ids are unique over the whole menu: each further layer moves the ids it names, and the links with
+    // them, past those of the layers before it.
+    for (size_t layer = 0; layer < menu.LayerLetters.size(); ++layer) {
+        std::vector<MenuPageRecord> pages = english;
+        const int32_t offset = static_cast<int32_t>(layer) * LayerIdSpacing;
+        const auto moved = [offset](int32_t id) { return id > 0 ? id + offset : id; };
+        for (MenuPageRecord& page : pages) {
+            for (MenuButtonRecord& button : page.Buttons) {
+                button.Id = moved(button.Id);
+                button.NeighbourLeft = moved(button.NeighbourLeft);
+                button.NeighbourRight = moved(button.NeighbourRight);
+                button.NeighbourUp = moved(button.NeighbourUp);
+                button.NeighbourDown = moved(button.NeighbourDown);
+                button.TabNext = moved(button.TabNext);
+            }
+        }
+        menu.Layers.push_back(std::move(pages));
+    }
     return menu;
 }
 

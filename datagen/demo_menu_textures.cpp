@@ -141,14 +141,16 @@ constexpr uint32_t GoldDeep = 0xFFE08A10u;
 constexpr uint32_t Ink = 0xFF141C30u;
 
 PictureData Panel(int32_t width, int32_t height, float radius, float rim, uint32_t top, uint32_t bottom,
-                  uint32_t rimColour) {
+                  uint32_t rimColour, bool sheen = true) {
     Canvas canvas(width, height);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const Shape box = RoundedBox(1.0f, 1.0f, w - 1.0f, h - 1.0f, radius);
     canvas.Paint(box, Vertical(top, bottom, h));
-    // A faint sheen over the upper half.
-    canvas.Paint(RoundedBox(rim + 2.0f, rim + 2.0f, w - rim - 2.0f, h * 0.45f, radius * 0.7f), 0x18FFFFFFu);
+    // A faint sheen over the upper half of a button; a page is too large for it.
+    if (sheen) {
+        canvas.Paint(RoundedBox(rim + 2.0f, rim + 2.0f, w - rim - 2.0f, h * 0.45f, radius * 0.7f), 0x18FFFFFFu);
+    }
     canvas.Paint(Outline(RoundedBox(1.0f + rim / 2.0f, 1.0f + rim / 2.0f, w - 1.0f - rim / 2.0f, h - 1.0f - rim / 2.0f,
                                     radius - rim / 2.0f),
                          rim),
@@ -288,11 +290,11 @@ struct MenuPicture {
 
 const std::vector<MenuPicture>& MenuPictures() {
     static const std::vector<MenuPicture> Pictures{
-        {MenuPageTexture, [] { return Panel(512, 512, 28.0f, 4.0f, 0xD8223468u, 0xE00C1430u, Rim); }},
+        {MenuPageTexture, [] { return Panel(512, 512, 28.0f, 4.0f, 0xD8223468u, 0xE00C1430u, Rim, false); }},
         {MenuButtonTexture, [] { return Panel(256, 64, 18.0f, 3.0f, GlassTop, GlassBottom, Rim); }},
         {MenuButtonFocusTexture, [] { return FocusRim(256, 64, 18.0f); }},
         {MenuFieldTexture, [] { return Panel(256, 64, 10.0f, 3.0f, 0xF0101830u, 0xF0182650u, Rim); }},
-        {MenuListRowTexture, [] { return Panel(256, 32, 8.0f, 2.0f, 0xF0304C8Cu, 0xF0182A58u, Rim); }},
+        {MenuListRowTexture, [] { return Panel(256, 32, 8.0f, 2.0f, 0xFF304C8Cu, 0xFF182A58u, Rim); }},
         {MenuCheckBoxTexture, CheckBox},
         {MenuTickTexture, [] { return Tick(0xFFFFFFFFu); }},
         {MenuTickFocusTexture, [] { return Tick(Gold); }},

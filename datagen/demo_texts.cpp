@@ -147,9 +147,11 @@ std::vector<LanguageEntry> EnglishTexts() {
 
     // The menu's captions and the texts its pages show by number. The menu reuses some entries above (the
     // team names, "Yes", "No", "OK"), which keep their texts.
-    for (const LanguageEntry& entry : DemoMenuTexts()) {
-        if (texts.at(static_cast<size_t>(entry.Number)).empty()) {
-            set(entry.Number, entry.Text);
+    for (const std::vector<LanguageEntry>& group : {DemoMenuTexts(), DemoMenuNetworkTexts()}) {
+        for (const LanguageEntry& entry : group) {
+            if (texts.at(static_cast<size_t>(entry.Number)).empty()) {
+                set(entry.Number, entry.Text);
+            }
         }
     }
 

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -32,8 +33,6 @@ namespace {
 constexpr int32_t FirstComputerNameEntry = 1060;
 constexpr int32_t HighestSkill = 4;
 constexpr const char* DisconnectVoice = "Dubb\\net_DisConnect.ogg";
-// A typed port of more digits than this cannot be a port.
-constexpr size_t MaxPortDigits = 5;
 
 void PlayVoice(const char* file) {
     Trace(TraceGameMan + 45);
@@ -82,14 +81,20 @@ int32_t CachedPing(const std::string& address) {
     return -1;
 }
 
-// The value of a port typed by the player: digits only and small enough, else the default.
+// The value of a port typed by the player: digits only and within an Int32, else the default.
 int32_t PortOfText(const std::string& text) {
     Trace(TraceGameMan + 49);
-    if (text.empty() || text.size() > MaxPortDigits ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return DefaultServerPort;
     }
-    return std::stoi(text);
+    int64_t value = 0;
+    for (char c : text) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int32_t>::max()) {
+            return DefaultServerPort;
+        }
+    }
+    return static_cast<int32_t>(value);
 }
 
 } // namespace

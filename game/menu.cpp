@@ -27,7 +27,7 @@ namespace wx {
 
 namespace {
 
-constexpr int32_t TraceMenuModel = TraceMenu + 600;
+constexpr int32_t TraceMenuModel = TraceMenu + 500;
 
 // The marker bytes that announce the optional parts of a button record.
 constexpr uint8_t RectMarker = 222;
@@ -240,9 +240,11 @@ bool TWizButton::HitTest(float x, float y) const {
     TMyRect area = Rect;
     // An open list covers its rows too; one without items shows none.
     if (IsList && ListOpen && ItemCount > 0) {
+        // Counted wide: the rows and the anchor row come from the file.
         const auto row = static_cast<float>(RowHeight());
-        const float above = static_cast<float>(AnchorRow) + (CyclicList ? 1.0f : 0.0f);
-        const float below = static_cast<float>(VisibleRows - AnchorRow - 1) + (CyclicList ? 1.0f : 0.0f);
+        const float ends = CyclicList ? 1.0f : 0.0f;
+        const float above = static_cast<float>(AnchorRow) + ends;
+        const float below = static_cast<float>(int64_t{VisibleRows} - AnchorRow - 1) + ends;
         area.Top -= above * row;
         area.Bottom += below * row;
     }

@@ -39,6 +39,7 @@ class TWizMenuList;
 constexpr int32_t MenuPageMain = 1;
 constexpr int32_t MenuPageResults = 18;
 constexpr int32_t MenuPageMatchHint = 34;
+constexpr int32_t MenuPageModePicture = 36;
 constexpr int32_t MenuPagePause = 55;
 constexpr int32_t MenuPageReplay = 65;
 

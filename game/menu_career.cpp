@@ -33,7 +33,7 @@ namespace wx {
 
 namespace {
 
-constexpr int32_t TraceCareer = TraceMenu + 600;
+constexpr int32_t TraceCareer = TraceMenu + 500;
 
 // Page types of this group and the pages it leads to.
 constexpr int32_t PageProfiles = 2;
@@ -408,6 +408,9 @@ std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& 
 
     case PageStage: {
         TWobProfile* profile = Profile();
+        if (GameMan == nullptr) {
+            return true;
+        }
         if (name == "prev_stage" || name == "next_stage" || name == "stage_name") {
             if (profile != nullptr) {
                 profile->SelectChallenge(profile->CurrentChallenge + (name == "prev_stage" ? -1 : 1));
@@ -417,12 +420,14 @@ std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& 
         if (name == "speed") {
             const int32_t current = LobbySettings != nullptr ? LobbySettings->SpeedIndex : 0;
             SetStageSpeed((current + 1) % StageSpeedCount);
+            GameMan->SendLobbyStateToAll();
             return true;
         }
         const int32_t speed = std::max(NameIndex(name, "speed_", 0, StageSpeedCount - 1),
                                        NameIndex(name, "speedbg_", 0, StageSpeedCount - 1));
         if (speed >= 0) {
             SetStageSpeed(speed);
+            GameMan->SendLobbyStateToAll();
             return true;
         }
         if (name == "play" || name == "playx" || name == "practise") {
@@ -675,8 +680,8 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
         if (profile == nullptr || GameMan == nullptr) {
             return true;
         }
-        // The challenge waits behind its hint.
-        if (!GameMan->Paused) {
+        // The challenge waits behind its hint while the hint shows.
+        if (Visible && !GameMan->Paused) {
             GameMan->TogglePause(-1);
         }
         const int32_t mode = ChallengeMode(*profile);

@@ -123,9 +123,10 @@ void DrawLayerSprite(TLevel& level, TMyTexture* texture, const TMyRect& box, TMy
                         look.ColourOp(), false, false);
 }
 
-int32_t Wrapped(int32_t value, int32_t count) {
+// The item of a row: value wrapped into 0 .. count - 1 (count above 0), counted wide.
+int32_t Wrapped(int64_t value, int32_t count) {
     Trace(TraceMenuDraw + 4);
-    return ((value % count) + count) % count;
+    return static_cast<int32_t>(((value % count) + count) % count);
 }
 
 } // namespace
@@ -166,7 +167,7 @@ void TWizButton::Draw() {
     const bool listOpen = IsList && ListOpen;
     const int32_t rows = std::min(VisibleRows, MaxShownRows);
     const auto rowHeight = static_cast<float>(RowHeight());
-    const auto rowOffset = [&](int32_t row) { return rowHeight * static_cast<float>(row - AnchorRow); };
+    const auto rowOffset = [&](int32_t row) { return rowHeight * static_cast<float>(int64_t{row} - AnchorRow); };
     const auto itemTexture = [&](int32_t item, TMyTexture* fallback) {
         if (item >= 0 && static_cast<size_t>(item) < ItemTextures.size() && ItemTextures[static_cast<size_t>(item)]) {
             return ItemTextures[static_cast<size_t>(item)];
@@ -190,7 +191,7 @@ void TWizButton::Draw() {
         if (listOpen) {
             // A list without items has no rows to draw.
             for (int32_t r = 0; r < rows && ItemCount > 0; ++r) {
-                TMyTexture* texture = itemTexture(Wrapped(TopItem + r, ItemCount), layer.Texture);
+                TMyTexture* texture = itemTexture(Wrapped(int64_t{TopItem} + r, ItemCount), layer.Texture);
                 DrawLayerSprite(level, texture, LayerBox(i, texture, rowOffset(r)), layer.Scale, layer.Color, look);
             }
             if (CyclicList && ItemCount > 0 && layer.Texture != nullptr && TexLib != nullptr) {
@@ -236,7 +237,7 @@ void TWizButton::Draw() {
         const uint32_t bottom = highlighted ? HighlightBottom : layer.CaptionColor3;
         if (listOpen) {
             for (int32_t r = 0; r < rows && ItemCount > 0; ++r) {
-                const int32_t item = Wrapped(TopItem + r, ItemCount);
+                const int32_t item = Wrapped(int64_t{TopItem} + r, ItemCount);
                 const bool selected = item == ItemIndex;
                 DrawCaption(i, itemText(item), look.Colour(selected ? HighlightTop : White),
                             look.Colour(selected ? HighlightBottom : White), look.ColourOp(), rowOffset(r));

@@ -289,7 +289,7 @@ bool IsMainPlayer(const TMultiPlayer& player) {
 }
 
 void HidePickerButtons(TWizMenuList& page) {
-    Trace(TraceLobby + 35);
+    Trace(TraceLobby + 26);
     for (int32_t n = 0; n < MaxTeams; ++n) {
         Show(page, Numbered("pickwz", n), false);
     }
@@ -297,7 +297,7 @@ void HidePickerButtons(TWizMenuList& page) {
 }
 
 bool PressPlay(TWizMenu& menu) {
-    Trace(TraceLobby + 29);
+    Trace(TraceLobby + 27);
     TGameSettings& lobby = *LobbySettings;
     TMultiPlayer* own = lobby.LocalSlot;
     if (!IsAuthority()) {
@@ -333,7 +333,7 @@ bool PressPlay(TWizMenu& menu) {
 }
 
 void UpdatePlayerRows(TWizMenuList& page, bool leads) {
-    Trace(TraceLobby + 33);
+    Trace(TraceLobby + 28);
     TGameSettings& lobby = *LobbySettings;
     for (int32_t i = 0; i < MaxPlayers; ++i) {
         const std::string icon = Numbered("ico_player", i);
@@ -384,7 +384,7 @@ void UpdatePlayerRows(TWizMenuList& page, bool leads) {
 }
 
 bool LevelChoiceAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceLobby + 27);
+    Trace(TraceLobby + 29);
     TGameSettings& lobby = *LobbySettings;
     if (name == "settings") {
         Unready();
@@ -426,7 +426,7 @@ bool LevelChoiceAction(TWizMenu& menu, const std::string& name) {
 }
 
 bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceLobby + 28);
+    Trace(TraceLobby + 30);
     TGameSettings& lobby = *LobbySettings;
     const bool authority = IsAuthority();
     const bool serverMode = InServerMode();
@@ -754,7 +754,7 @@ void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
 } // namespace
 
 std::optional<bool> TWizMenu::LobbyAction(int32_t pageType, const std::string& name) {
-    Trace(TraceLobby + 26);
+    Trace(TraceLobby + 33);
     if (GameMan == nullptr || LobbySettings == nullptr) {
         return std::nullopt;
     }
@@ -822,7 +822,7 @@ std::optional<bool> TWizMenu::LobbyAction(int32_t pageType, const std::string& n
 }
 
 bool TWizMenu::LobbyUpdate(int32_t pageType) {
-    Trace(TraceLobby + 30);
+    Trace(TraceLobby + 34);
     if (CurrentPage == nullptr || GameMan == nullptr || LobbySettings == nullptr) {
         return false;
     }
@@ -865,7 +865,7 @@ bool TWizMenu::LobbyUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::LobbyEnter(int32_t newType, int32_t previousType) {
-    Trace(TraceLobby + 34);
+    Trace(TraceLobby + 35);
     static_cast<void>(previousType);
     switch (newType) {
     case PageLobby:

@@ -445,6 +445,19 @@ void TWizMenu::AdvanceTransition() {
 
 void TWizMenu::RefreshLobbyReady() {
     Trace(TraceMenu + 215);
+    if (!AutoReady || GameMan == nullptr || GameMan->InMatch || CurrentPageType() != PageLobby ||
+        CurrentLevel == nullptr || CurrentLevel->Tick % LobbyRefreshPeriod != LobbyRefreshPhase) {
+        return;
+    }
+    // The authority and a dedicated-server game's owner start the match themselves; every other player
+    // tells again, now and then, that it is ready, so that a lost message does not hold the start up.
+    if (GameMan->IsAuthority() || (GameMan->ServerMode && GameMan->IsLocalPlayerFirst())) {
+        return;
+    }
+    const TMultiPlayer* own = LobbySettings != nullptr ? LobbySettings->LocalSlot : nullptr;
+    if (own != nullptr) {
+        GameMan->SendPlayerSetup(own->Key, own->TeamId, own->AISkill, std::u16string(), true);
+    }
 }
 
 void TWizMenu::RepeatHeldClick() {
@@ -493,6 +506,11 @@ void TWizMenu::UpdatePage() {
     Trace(TraceMenu + 218);
     if (CurrentPage == nullptr) {
         return;
+    }
+    // Only a page that takes a name keeps the level's typing on: each such page switches it on again in its
+    // own update, so that keys pressed in a match after a name page has gone are no text.
+    if (CurrentLevel != nullptr) {
+        CurrentLevel->NameEntry = false;
     }
     const int32_t type = CurrentPage->PageType;
     if (CareerUpdate(type) || LobbyUpdate(type) || NetworkUpdate(type) || OptionsUpdate(type)) {

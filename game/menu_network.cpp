@@ -130,18 +130,18 @@ bool EnterOn(const TWizMenuList& page, const char* name) {
 
 // A scroll offset kept in 0 .. count - rows.
 int32_t ClampScroll(int32_t scroll, int32_t count) {
-    Trace(TraceNetworkPages + 10);
+    Trace(TraceNetworkPages + 9);
     return std::max(0, std::min(scroll, count - ListRows));
 }
 
 int32_t Count(size_t size) {
-    Trace(TraceNetworkPages + 11);
+    Trace(TraceNetworkPages + 10);
     return static_cast<int32_t>(size);
 }
 
 // A ping as the server pages show it.
 std::u16string PingText(int32_t ping) {
-    Trace(TraceNetworkPages + 12);
+    Trace(TraceNetworkPages + 11);
     if (ping == -1) {
         return Text(1727);
     }
@@ -153,7 +153,7 @@ std::u16string PingText(int32_t ping) {
 
 // The level's typing buffer takes text for the page; the chat line, when open, has it instead.
 void TakeText(int32_t limit) {
-    Trace(TraceNetworkPages + 13);
+    Trace(TraceNetworkPages + 12);
     if (CurrentLevel != nullptr) {
         CurrentLevel->NameEntry = true;
         CurrentLevel->NameMaxLength = limit;
@@ -161,17 +161,17 @@ void TakeText(int32_t limit) {
 }
 
 std::u16string TypedBuffer() {
-    Trace(TraceNetworkPages + 14);
+    Trace(TraceNetworkPages + 13);
     return CurrentLevel != nullptr ? CurrentLevel->TypedText : std::u16string();
 }
 
 bool ChatOpen() {
-    Trace(TraceNetworkPages + 15);
+    Trace(TraceNetworkPages + 14);
     return CurrentLevel != nullptr && CurrentLevel->ChatOpen;
 }
 
 void SetBuffer(const std::u16string& text, int32_t limit) {
-    Trace(TraceNetworkPages + 16);
+    Trace(TraceNetworkPages + 15);
     if (CurrentLevel != nullptr) {
         CurrentLevel->TypedText = text;
         CurrentLevel->NameMaxLength = limit;
@@ -179,7 +179,7 @@ void SetBuffer(const std::u16string& text, int32_t limit) {
 }
 
 void SaveSettings() {
-    Trace(TraceNetworkPages + 17);
+    Trace(TraceNetworkPages + 16);
     if (Setup != nullptr) {
         Setup->SaveSettings();
     }
@@ -187,7 +187,7 @@ void SaveSettings() {
 
 // The flags of the dedicated server's pages: in server mode, not in a game and not joining one.
 void EnterServerPages() {
-    Trace(TraceNetworkPages + 18);
+    Trace(TraceNetworkPages + 17);
     GameMan->NetworkGame = true;
     GameMan->ServerMode = true;
     GameMan->Joined = false;
@@ -196,7 +196,7 @@ void EnterServerPages() {
 
 // Page 15's "next": the name is kept, and the kind of network play chosen on the main menu begins.
 bool NetworkNameNext(TWizMenu& menu) {
-    Trace(TraceNetworkPages + 19);
+    Trace(TraceNetworkPages + 18);
     LobbySettings->Practice = false;
     if (menu.TypedName.empty()) {
         return false;
@@ -242,7 +242,7 @@ bool NetworkNameNext(TWizMenu& menu) {
 }
 
 bool LanGamesAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceNetworkPages + 20);
+    Trace(TraceNetworkPages + 19);
     TGameMan& manager = *GameMan;
     const int32_t games = Count(manager.LanGames.size());
     if (name == "create_game") {
@@ -284,7 +284,7 @@ bool LanGamesAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceNetworkPages + 21);
+    Trace(TraceNetworkPages + 20);
     TGameMan& manager = *GameMan;
     menu.AutoReady = false;
     if (Network == nullptr) {
@@ -322,7 +322,7 @@ void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
 }
 
 bool ServerGamesAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceNetworkPages + 22);
+    Trace(TraceNetworkPages + 21);
     TGameMan& manager = *GameMan;
     const int32_t games = Count(manager.ServerGames.size());
     if (name == "refresh") {
@@ -361,7 +361,7 @@ bool ServerGamesAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateServerGames(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceNetworkPages + 23);
+    Trace(TraceNetworkPages + 22);
     TGameMan& manager = *GameMan;
     if (menu.ParticleTimer <= 0.0f) {
         menu.ParticleTimer = GameListRefresh;
@@ -398,7 +398,7 @@ void UpdateServerGames(TWizMenu& menu, TWizMenuList& page) {
 // The game goes out of the way before the browser shows the product's page; the setting holds the address
 // without its scheme.
 void OpenProductPage(TWizMenu& menu) {
-    Trace(TraceNetworkPages + 32);
+    Trace(TraceNetworkPages + 23);
     if (menu.MinimizeWindow) {
         menu.MinimizeWindow();
     }

@@ -34,7 +34,7 @@ CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWith
     -DWOBBIX_TESTS=OFF -DWOBBIX_BENCH=OFF
 rm -rf build-fuzz/seeds
 build-fuzz/tests/fuzz/make_seeds build-fuzz/seeds
-for fuzzer in stream archive level message game_save; do
+for fuzzer in stream archive level message game_save menu; do
     # The corpus grows from run to run; the seeds are written anew by the current writers.
     mkdir -p "build-fuzz/corpus/$fuzzer"
     "build-fuzz/tests/fuzz/${fuzzer}_fuzz" -max_total_time=30 -rss_limit_mb=2048 -timeout=10 \

@@ -1,15 +1,17 @@
 // Writes the seed inputs of the fuzz targets with the data writers: make_seeds DIR puts a few valid typed
 // streams (each behind the script of reads that its fields call for) into DIR/stream, a few archives
-// into DIR/archive, a few level files into DIR/level, one of every game message into DIR/message and a
-// few game saves into DIR/game_save.
+// into DIR/archive, a few level files into DIR/level, one of every game message into DIR/message, a few
+// game saves into DIR/game_save and a few menu files into DIR/menu.
 //
 // Exit status: 0 when every seed was written; 1 when a writer made nothing or a seed cannot be written; 2
 // on a usage error. --help prints the usage and exits 0.
 
 #include "datagen/archive_writer.h"
+#include "datagen/demo_menu.h"
 #include "datagen/game_message_writer.h"
 #include "datagen/game_save_writer.h"
 #include "datagen/level_writer.h"
+#include "datagen/menu_writer.h"
 #include "datagen/object_group_writer.h"
 #include "datagen/typed_writer.h"
 #include "fuzz/stream_ops.h"
@@ -36,8 +38,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* Usage =
     "usage: make_seeds DIR\n"
-    "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive, DIR/level, DIR/message and\n"
-    "  DIR/game_save\n";
+    "  writes the seed inputs of the fuzzers into DIR/stream, DIR/archive, DIR/level, DIR/message,\n"
+    "  DIR/game_save and DIR/menu\n";
 
 bool WriteSeed(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -289,6 +291,59 @@ std::vector<Bytes> GameSaveSeeds() {
     return seeds;
 }
 
+// Menu files: the demo menu, two layers of a page whose buttons carry every optional part (rectangle,
+// neighbours, tab link, list, slider with its knob's path) and one without, and a page read as nine layers.
+std::vector<Bytes> MenuSeeds() {
+    namespace dg = wx::datagen;
+    dg::MenuLayerRecord track;
+    track.Texture = "Menu\\Bar.png";
+    track.Caption = u"~12";
+    track.ProgressFill = true;
+    dg::MenuLayerRecord knob;
+    knob.SliderKnob = true;
+    knob.HasKnobPath = true;
+    knob.KnobEnd = {100.0f, 0.0f};
+    dg::MenuButtonRecord slider;
+    slider.Name = "music_bar";
+    slider.Id = 4;
+    slider.Selectable = true;
+    slider.Left = -50.0f;
+    slider.Right = 50.0f;
+    slider.HasNeighbours = true;
+    slider.NeighbourDown = 5;
+    slider.HasTabNext = true;
+    slider.TabNext = 5;
+    slider.Hint = u"~3";
+    slider.Layers = {track, knob};
+    dg::MenuButtonRecord list;
+    list.Name = "language";
+    list.Selectable = true;
+    list.DefaultFocus = true;
+    list.IsList = true;
+    list.CyclicList = true;
+    list.AnchorRow = 1;
+    list.Layers = {track};
+    dg::MenuButtonRecord label;
+    label.Name = "title";
+    label.HasRect = false;
+    label.Layers = {dg::MenuLayerRecord{}};
+    dg::MenuPageRecord page;
+    page.PageType = 1;
+    page.Background = "Menu\\Back.png";
+    page.Width = 800.0f;
+    page.Height = 600.0f;
+    page.Buttons = {slider, list, label};
+    dg::MenuPageRecord results;
+    results.PageType = 18;
+    results.Buttons = {label};
+    dg::MenuFile layered;
+    layered.LayerLetters = "ed";
+    layered.Layers = {{page, results}};
+    dg::MenuFile nine;
+    nine.Layers = {{results}};
+    return {dg::DemoMenuFileBytes(), dg::MenuFileBytes(layered), dg::MenuFileBytes(nine)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -300,9 +355,9 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     bool ok = true;
-    for (const auto& [folder, seeds] :
-         {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()}, std::pair{"level", LevelSeeds()},
-          std::pair{"message", MessageSeeds()}, std::pair{"game_save", GameSaveSeeds()}}) {
+    for (const auto& [folder, seeds] : {std::pair{"stream", StreamSeeds()}, std::pair{"archive", ArchiveSeeds()},
+                                        std::pair{"level", LevelSeeds()}, std::pair{"message", MessageSeeds()},
+                                        std::pair{"game_save", GameSaveSeeds()}, std::pair{"menu", MenuSeeds()}}) {
         std::error_code error;
         fs::create_directories(root / folder, error);
         for (size_t i = 0; i < seeds.size(); ++i) {

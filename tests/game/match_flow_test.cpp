@@ -77,9 +77,16 @@ TEST_F(MatchFlow, ACareerChallengePlayedInTheGameIsKeptInTheGameSaveThatTheNextS
     ASSERT_TRUE(RunUntil([] { return GameMan->InMatch && CurrentLevel->Key == "MED1_BACBAC"; }));
     EXPECT_EQ(MatchSettings->Mode, ModeDiamonds);
     EXPECT_EQ(MatchSettings->PlayerCount, 2);
-    // The match-type hint holds the match until it is dismissed.
+    // The match-type hint holds the match until the person reads on: Enter on the hint's "play", then on
+    // the mode's picture, lets it go.
     EXPECT_TRUE(GameMan->Paused);
-    GameMan->TogglePause(-1);
+    for (const int32_t page : {MenuPageMatchHint, MenuPageModePicture}) {
+        ASSERT_TRUE(RunUntil([page] { return WizMenu->CurrentPageType() == page && WizMenu->InputLock == 0; }))
+            << "page " << page;
+        Program->MainForm().FormKeyDown(VkReturn, 0);
+        Program->MainForm().FormKeyUp(VkReturn, 0);
+    }
+    ASSERT_TRUE(RunUntil([] { return !GameMan->Paused && !WizMenu->Visible; }, 100));
     ASSERT_TRUE(RunUntil([] { return GameMan->MatchFinished; }, 20000)) << "the computer player never won";
     EXPECT_EQ(profile.Challenges[0].Attempts, 1);
     EXPECT_EQ(profile.Challenges[0].BestRank, 1) << "the person pressed nothing and came second";

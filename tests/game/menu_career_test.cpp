@@ -566,6 +566,13 @@ TEST_F(MenuCareerTest, AChallengeWaitsPausedBehindItsHintsUntilThePlayerGoesOn) 
     Manager->Paused = false;
     Step(2);
     EXPECT_TRUE(Manager->Paused) << "the hint page pauses the match, once";
+    Menu->Hide();
+    Manager->Paused = false;
+    Step();
+    EXPECT_FALSE(Manager->Paused) << "a hint that does not show holds nothing";
+    Menu->Visible = true;
+    Step();
+    EXPECT_TRUE(Manager->Paused);
     EXPECT_EQ(Caption("stage"), u"Stage 1");
     EXPECT_EQ(Caption("title"), u"Diamonds");
     EXPECT_FALSE(Button("show_hint").Layers[1].Visible);

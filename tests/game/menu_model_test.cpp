@@ -576,6 +576,16 @@ TEST(MenuPage, FocusFallsBackToTheFirstButtonAndLinksOfNoneNameNoButton) {
     EXPECT_EQ(page.Focused, page.Buttons[2].get());
     page.SelectButton(99);
     EXPECT_EQ(page.FocusedIndex, 2);
+    // Moving the focus closes an open list with its selection taken back.
+    TWizButton& list = *page.Buttons[0];
+    list.IsList = true;
+    list.SetItems({u"one", u"two", u"three"});
+    list.ToggleList();
+    list.ItemIndex = 2;
+    page.SelectButton(1);
+    EXPECT_FALSE(list.ListOpen);
+    EXPECT_EQ(list.ItemIndex, 0);
+    page.SelectButton(2);
     page.Buttons[1]->DefaultFocus = true;
     page.FocusDefault();
     EXPECT_EQ(page.FocusedIndex, 1);

@@ -14,6 +14,7 @@
 #include "game/menu.h"
 #include "level/game_settings.h"
 #include "level/level.h"
+#include "media/tex_lib.h"
 #include "platform/app.h"
 #include "platform/displays.h"
 #include "platform/joysticks.h"
@@ -135,6 +136,19 @@ protected:
         }
         SetKeyState(key, true);
     }
+    // The pointer as the main form hands it on: the game mouse first, then the menu. Positions are menu
+    // units from the centre of the 1024 x 768 display.
+    void MouseTo(int32_t x, int32_t y, uint32_t shift = 0) {
+        GameMouse.MouseMove(x + 512, y + 384, shift);
+        Menu.MouseMove(shift, x + 512, y + 384);
+    }
+    // The pointer moves there, then the left button goes down and up.
+    void Click(int32_t x, int32_t y) {
+        MouseTo(x, y);
+        GameMouse.MouseMove(x + 512, y + 384, ShiftButtonLeft);
+        Menu.MouseDown(ShiftButtonLeft, x + 512, y + 384);
+        GameMouse.LeftButton = false;
+    }
     std::string Focused() const {
         return Menu.CurrentPage != nullptr && Menu.CurrentPage->Focused != nullptr ? Menu.CurrentPage->Focused->Name
                                                                                    : std::string("(none)");
@@ -197,6 +211,49 @@ TEST_F(MenuNavTest, WithoutLinksTheNearestButtonInTheDirectionTakesTheFocusAndUp
     EXPECT_TRUE(row.MoveFocus(0));
     EXPECT_EQ(Focused(), "beside");
     EXPECT_EQ(GameMouse.ClickTimer, TGameMouse::ClickPulseSteps) << "a focus move flashes";
+}
+
+TEST_F(MenuNavTest, NeighbourLinksLeadPastInvisibleButtonsForAtMost101HopsAndAreFocusedEvenWhenInvisible) {
+    struct Case {
+        int32_t Invisible;
+        std::string Reached;
+    };
+    const Case cases[] = {{0, "end"}, {1, "end"}, {101, "end"}, {102, "hidden102"}};
+    int32_t type = PlainPage;
+    for (const Case& c : cases) {
+        TWizMenuList& page = AddPage(type++);
+        TWizButton* previous = &AddButton(page, "start", 0.0f, 0.0f);
+        for (int32_t i = 1; i <= c.Invisible + 1; ++i) {
+            TWizButton& next = AddButton(page, i <= c.Invisible ? "hidden" + std::to_string(i) : "end", 0.0f, 0.0f);
+            next.Visible = i > c.Invisible;
+            previous->NeighbourDown = next.Id;
+            next.NeighbourUp = previous->Id;
+            previous = &next;
+        }
+        Open(page);
+        EXPECT_TRUE(page.MoveFocus(1)) << c.Invisible;
+        EXPECT_EQ(Focused(), c.Reached) << c.Invisible << " invisible buttons";
+    }
+
+    TWizMenuList& page = AddPage(type++);
+    TWizButton& a = AddButton(page, "a", 0.0f, 0.0f);
+    TWizButton& hidden = AddButton(page, "hidden", 0.0f, 50.0f);
+    TWizButton& b = AddButton(page, "b", 0.0f, 100.0f);
+    hidden.Visible = false;
+    a.NeighbourDown = hidden.Id;
+    hidden.NeighbourDown = a.Id;
+    a.NeighbourRight = 999;
+    a.TabNext = b.Id;
+    Open(page);
+    EXPECT_FALSE(page.MoveFocus(1)) << "a loop back to the focused button";
+    EXPECT_FALSE(page.MoveFocus(3)) << "an id that names no button";
+    EXPECT_FALSE(page.MoveFocus(0)) << "no link upwards";
+    EXPECT_EQ(Focused(), "a");
+    EXPECT_TRUE(page.MoveFocus(4));
+    EXPECT_EQ(Focused(), "b");
+    b.NeighbourUp = a.Id;
+    EXPECT_TRUE(page.MoveFocus(5)) << "Shift+Tab goes to the button whose tab link names this one";
+    EXPECT_EQ(Focused(), "a");
 }
 
 TEST_F(MenuNavTest, AHeldDirectionKeyMovesOnThePressAgainAfter31StepsAndThenEvery11) {
@@ -516,7 +573,10 @@ TEST_F(MenuNavTest, APageSlidesInOver15StepsFromTheSideOfItsKindAndRestartsTheFr
         EXPECT_EQ(Menu.FromPageIndex, 0);
         EXPECT_EQ(Menu.ToPageIndex, 1);
         EXPECT_EQ(Menu.CurrentPageType(), OtherPage);
-        for (int32_t i = 0; i < 14; ++i) {
+        Menu.InputLock = 0;
+        Menu.ButtonAction(OtherPage, "any");
+        EXPECT_EQ(Menu.TransitionStep, 1) << "a press hurries a running slide on";
+        for (int32_t i = 0; i < 13; ++i) {
             Step();
         }
         EXPECT_TRUE(Menu.InTransition);
@@ -545,6 +605,53 @@ TEST_F(MenuNavTest, NoticesLockTheirButtonsLongerThanOtherPages) {
         Menu.SelectPage(0);
         Menu.SetInputLock();
         EXPECT_EQ(Menu.InputLock, c.Lock) << c.Type;
+    }
+}
+
+TEST_F(MenuNavTest, EnteringAShownPageClosesItsListsRestartsItsTimerAndLocksItsButtons) {
+    AddPage(PlainPage);
+    TWizMenuList& next = AddPage(OtherPage);
+    TWizButton& list = AddButton(next, "list", 0.0f, 0.0f);
+    list.IsList = true;
+    list.SetItems({u"a", u"b", u"c"});
+    list.ToggleList();
+    list.StepItem(false);
+    Open(*Menu.Pages[0]);
+    Menu.ParticleTimer = 3.0f;
+    Menu.GoToPage(OtherPage);
+    EXPECT_FALSE(list.ListOpen);
+    EXPECT_EQ(list.ItemIndex, 0);
+    EXPECT_EQ(Menu.ParticleTimer, 150.0f);
+    EXPECT_EQ(Menu.InputLock, 20);
+
+    Menu.Hide();
+    Menu.ParticleTimer = 3.0f;
+    Menu.GoToPage(PlainPage);
+    EXPECT_EQ(Menu.ParticleTimer, 3.0f) << "a hidden menu enters no page";
+}
+
+TEST_F(MenuNavTest, AShowDelayLastsTheSameRealTimeWhateverTheLevelsSpeed) {
+    TWizMenuList& page = AddPage(PlainPage);
+    AddPage(OtherPage);
+    TWizButton& go = AddButton(page, "go", 0.0f, 0.0f);
+    go.TargetPage = OtherPage;
+    struct Case {
+        float Speed;
+        int32_t Steps;
+    };
+    const Case cases[] = {{1.0f, 200}, {0.5f, 100}, {0.25f, 50}, {0.005f, 200}};
+    for (const Case& c : cases) {
+        Open(page);
+        Level->GameSpeed = c.Speed;
+        Menu.ShowDelay = 200.0f;
+        for (int32_t i = 1; i < c.Steps; ++i) {
+            KeyDown(VkReturn);
+            Step();
+        }
+        EXPECT_GT(Menu.ShowDelay, 0.0f) << c.Speed;
+        EXPECT_EQ(Menu.CurrentPageType(), PlainPage) << "nothing is pressed before the page shows";
+        Step();
+        EXPECT_EQ(Menu.ShowDelay, 0.0f) << c.Speed;
     }
 }
 
@@ -585,6 +692,125 @@ TEST_F(MenuNavTest, TheMouseMapsThroughTheDisplaySizeAndADisplayOfNoSizeMapsNoth
     Menu.MouseDown(ShiftButtonLeft, 400, 300);
     EXPECT_EQ(Menu.MousePos.X, -512.0f);
     EXPECT_EQ(Menu.CurrentPageType(), PlainPage);
+}
+
+TEST_F(MenuNavTest, TheMouseHoversFocusesAndClicksTheTopmostButtonUnderIt) {
+    TWizMenuList& page = AddPage(PlainPage);
+    AddPage(OtherPage);
+    TWizMenuList& third = AddPage(ThirdPage);
+    AddButton(third, "back", 0.0f, 0.0f, 400.0f, 100.0f).TargetPage = OtherPage;
+    TWizButton& under = AddButton(page, "under", 0.0f, 0.0f, 200.0f, 100.0f);
+    under.TargetPage = OtherPage;
+    TWizButton& over = AddButton(page, "over", 50.0f, 0.0f);
+    over.TargetPage = ThirdPage;
+    Open(page);
+    MouseTo(40, 0);
+    EXPECT_EQ(Focused(), "over") << "the later button lies on top";
+    EXPECT_EQ(GameMouse.ClickTimer, TGameMouse::ClickPulseSteps);
+    MouseTo(-80, 0);
+    EXPECT_EQ(Focused(), "under");
+    Click(40, 0);
+    EXPECT_EQ(Menu.CurrentPageType(), ThirdPage);
+
+    // Nothing reaches a page while it slides in.
+    Menu.InputLock = 0;
+    Click(-80, 0);
+    EXPECT_EQ(Menu.CurrentPageType(), ThirdPage);
+    EXPECT_EQ(Focused(), "back");
+}
+
+TEST_F(MenuNavTest, ASliderTakesItsValueFromAClickADragAndTheSideKeysAndAppliesIt) {
+    TWizMenuList& page = AddPage(21);
+    TWizButton& bar = AddButton(page, "master_bar", 0.0f, 0.0f, 200.0f, 20.0f);
+    TMyTexture fill("bar.png", nullptr, 0);
+    fill.UsedWidth = 200;
+    fill.UsedHeight = 20;
+    TWizButtonLayer layer;
+    layer.Texture = &fill;
+    layer.ProgressFill = true;
+    layer.Align = AlignMiddleLeft;
+    layer.Position = {-100.0f, 0.0f};
+    bar.Layers.push_back(layer);
+    Open(page);
+
+    Click(-50, 0);
+    EXPECT_EQ(bar.Value, 25.0f);
+    MouseTo(50, 0, ShiftButtonLeft);
+    EXPECT_EQ(bar.Value, 75.0f);
+    EXPECT_EQ(wx::Setup->MasterVolume, 75);
+    MouseTo(400, 0, ShiftButtonLeft);
+    EXPECT_EQ(bar.Value, 100.0f);
+
+    KeyDown(VkLeft);
+    Step();
+    EXPECT_EQ(bar.Value, 95.0f);
+    EXPECT_EQ(wx::Setup->MasterVolume, 95);
+    SetKeyState(VkLeft, false);
+    KeyDown(VkRight);
+    Step();
+    KeyDown(VkRight);
+    Step();
+    EXPECT_EQ(bar.Value, 100.0f) << "kept within 0 .. 100";
+}
+
+TEST_F(MenuNavTest, TheMouseChoosesAListsRowAndScrollsACyclicListByItsArrows) {
+    TWizMenuList& page = AddPage(PlainPage);
+    TWizButton& list = AddButton(page, "list", 0.0f, 0.0f);
+    list.IsList = true;
+    list.VisibleRows = 3;
+    list.SetItems({u"a", u"b", u"c", u"d", u"e"});
+    Open(page);
+    Click(0, 0);
+    EXPECT_TRUE(list.ListOpen);
+    MouseTo(0, 61);
+    EXPECT_EQ(list.ItemIndex, 2) << "the third row, 30 units a row";
+    Click(0, 61);
+    EXPECT_FALSE(list.ListOpen);
+    EXPECT_EQ(list.ItemIndex, 2);
+
+    list.CyclicList = true;
+    list.AnchorRow = 1;
+    Click(0, 0);
+    ASSERT_TRUE(list.ListOpen);
+    EXPECT_EQ(list.TopItem, 2);
+    EXPECT_EQ(list.ItemIndex, 3) << "the button's row is the second of the window";
+    // The row below the last is the down arrow.
+    Click(0, 60);
+    EXPECT_TRUE(list.ListOpen);
+    EXPECT_EQ(list.ItemIndex, 4);
+    EXPECT_EQ(list.TopItem, 2);
+    Click(0, 60);
+    EXPECT_EQ(list.ItemIndex, 0);
+    EXPECT_EQ(list.TopItem, 3) << "the window wraps past the last item";
+    Click(0, -60);
+    EXPECT_EQ(list.ItemIndex, 4);
+    EXPECT_TRUE(list.ListOpen);
+}
+
+TEST_F(MenuNavTest, AHeldClickRepeatsEveryFifthStepFromTheTwentiethWhileThePointerStays) {
+    TWizMenuList& page = AddPage(PlainPage);
+    TWizButton& list = AddButton(page, "list", 0.0f, 0.0f);
+    list.IsList = true;
+    list.SetItems({u"a", u"b"});
+    Open(page);
+    MouseTo(0, 0);
+    GameMouse.LeftButton = true;
+    GameMouse.PressX = GameMouse.X;
+    GameMouse.PressY = GameMouse.Y;
+    struct Case {
+        int32_t Held;
+        int32_t MovedBy;
+        bool Presses;
+    };
+    const Case cases[] = {{15, 0, false}, {19, 0, false}, {20, 0, true}, {21, 0, false},
+                          {25, 0, true},  {30, 5, true},  {35, 6, false}};
+    for (const Case& c : cases) {
+        GameMouse.LeftHeld = c.Held;
+        GameMouse.X = GameMouse.PressX + c.MovedBy;
+        const bool open = list.ListOpen;
+        Step();
+        EXPECT_EQ(list.ListOpen != open, c.Presses) << "held " << c.Held << ", moved " << c.MovedBy;
+    }
 }
 
 // ---- Key names ----
@@ -635,6 +861,12 @@ TEST_F(MenuNavTest, FocusingAnEditFieldContinuesItsTextAndTypingOnANamePageFocus
     EXPECT_EQ(Level->TypedText, u"25778");
     Menu.BindTextEntry(48, "port");
     EXPECT_EQ(Level->TypedText, u"25778");
+    TWizMenuList& details = AddPage(48);
+    AddButton(details, "game_name", 0.0f, 0.0f);
+    AddButton(details, "game_pass", 0.0f, 50.0f);
+    Menu.EditGamePass = u"secret";
+    details.FocusButton("game_pass");
+    EXPECT_EQ(Level->TypedText, u"secret");
 
     TWizMenuList& page = AddPage(3);
     AddButton(page, "create_profile", 0.0f, 100.0f);

@@ -7,10 +7,12 @@
 #include "core/declars.h"
 #include "core/main_form.h"
 #include "core/mass_file.h"
+#include "core/mass_file_stream.h"
 #include "core/options_form.h"
 #include "core/setup.h"
 #include "core/texts.h"
 #include "datagen/archive_writer.h"
+#include "datagen/demo_menu.h"
 #include "datagen/language_writer.h"
 #include "datagen/ogg_writer.h"
 #include "datagen/sample_lib_writer.h"
@@ -679,6 +681,59 @@ TEST_F(MenuOptionsTest, TheHubReturnsToWhereTheOptionsWereOpened) {
         EXPECT_FALSE(Press("back"));
         EXPECT_EQ(Menu.CurrentPageType(), page) << from;
     }
+}
+
+TEST_F(MenuOptionsTest, TheDemoMenusOptionsPagesBindAKeyAndSwitchToFullScreen) {
+    TWizMenu demo;
+    TMassFileStream file("Objects\\WX_Menu.mnu", datagen::DemoMenuFileBytes());
+    ASSERT_TRUE(demo.LoadFromStream(file));
+    WizMenu = &demo;
+    demo.Visible = true;
+    // A press as the navigation makes it: the action, then the button's own link when the action asks.
+    const auto press = [&demo](const std::string& name) {
+        demo.InputLock = 0;
+        demo.InTransition = false;
+        TWizButton* button = demo.Button(name);
+        ASSERT_NE(button, nullptr) << name;
+        if (demo.ButtonAction(demo.CurrentPageType(), name)) {
+            button->FollowLink();
+        }
+    };
+    const auto step = [&demo] {
+        demo.InputLock = 0;
+        demo.InTransition = false;
+        demo.Update();
+    };
+    Settings->HumanDevice[0] = 0;
+    Settings->HumanControllerType[0] = 0;
+    demo.GoToPage(Hub);
+    press("controls");
+    step();
+    ASSERT_EQ(demo.CurrentPageType(), Controls);
+    EXPECT_EQ(demo.Button("left1")->Layers[0].Caption, TWizMenu::KeyCodeName(37, 0));
+    press("jump1");
+    step();
+    ASSERT_EQ(demo.CurrentPageType(), Capture);
+    EXPECT_EQ(demo.Button("caption")->Layers[0].Caption, u"T1645 T1652 T1646");
+    ClearKeyStates();
+    SetKeyState(KeyK, true);
+    step();
+    ClearKeyStates();
+    EXPECT_EQ(demo.CurrentPageType(), Controls);
+    EXPECT_EQ(Settings->DeviceKeys[0][3], KeyK);
+    step();
+    EXPECT_EQ(demo.Button("jump1")->Layers[0].Caption, u"K");
+
+    Settings->FullScreen = false;
+    demo.GoToPage(Graphics);
+    step();
+    ASSERT_EQ(demo.Button("scr_resolution")->ItemCount, 3);
+    EXPECT_FALSE(demo.Button("scr_mode_go")->Visible);
+    press("scr_mode");
+    step();
+    EXPECT_TRUE(demo.Button("scr_mode_go")->Visible);
+    press("scr_mode_go");
+    EXPECT_EQ(MainLoopCommand, CommandFullscreen);
 }
 
 } // namespace

@@ -37,13 +37,16 @@ protected:
         LanguageTexts[1770] = u"Back to lobby";
     }
 
-    // Single player, a network host or client, or a player of a dedicated-server game.
-    enum class TRole { Single, Host, Client, ServerPlayer };
+    // Single player, a network host or client, or a player or the owner of a dedicated-server game.
+    enum class TRole { Single, Host, Client, ServerPlayer, ServerOwner };
     void Play(TRole role) {
         Manager->NetworkGame = role != TRole::Single;
         Manager->HostRole = role == TRole::Host;
-        Manager->ServerMode = role == TRole::ServerPlayer;
+        Manager->ServerMode = role == TRole::ServerPlayer || role == TRole::ServerOwner;
         Manager->InMatch = true;
+        // The first player of a dedicated-server game still there owns it.
+        MatchSettings->LocalIndex = 0;
+        MatchSettings->Players[0].Present = role == TRole::ServerOwner;
     }
 };
 
@@ -54,13 +57,16 @@ TEST_F(MenuPlayTest, ThePauseMenuPlacesItsButtonsAndNamesLeavingByTheGameAndItsP
         bool Paused;
         std::vector<float> Places; // continue, pause, chat, restart, settings, leave
         const char16_t* Leave;
+        bool Abort;
     };
     const std::vector<Case> cases = {
-        {"single player", TRole::Single, false, {-80, -30, 20, 20, 70, 120}, u"Leave match"},
-        {"single player paused", TRole::Single, true, {-80, -80, -14, -14, 53, 120}, u"Leave match"},
-        {"host", TRole::Host, false, {-80, -30, 20, 20, 70, 120}, u"Back to lobby"},
-        {"client paused", TRole::Client, true, {-80, -80, -14, -14, 53, 120}, u"Leave game"},
-        {"dedicated server", TRole::ServerPlayer, false, {-80, -30, 20, 20, 70, 120}, u"Leave game"},
+        {"single player", TRole::Single, false, {-80, -30, 20, 20, 70, 120}, u"Leave match", false},
+        {"single player paused", TRole::Single, true, {-80, -80, -14, -14, 53, 120}, u"Leave match", false},
+        {"host", TRole::Host, false, {-80, -30, 20, 20, 70, 120}, u"Back to lobby", false},
+        {"client paused", TRole::Client, true, {-80, -80, -14, -14, 53, 120}, u"Leave game", false},
+        {"dedicated server", TRole::ServerPlayer, false, {-80, -30, 20, 20, 70, 120}, u"Leave game", false},
+        {"owner", TRole::ServerOwner, false, {-80, -32, 16, 16, 64, 112}, u"Leave game", true},
+        {"owner paused", TRole::ServerOwner, true, {-80, -80, -20, -20, 40, 100}, u"Leave game", true},
     };
     const std::vector<std::string> names = {"continue", "pause", "chat", "restart", "settings", "leave"};
     for (const Case& c : cases) {
@@ -72,7 +78,10 @@ TEST_F(MenuPlayTest, ThePauseMenuPlacesItsButtonsAndNamesLeavingByTheGameAndItsP
         for (size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ(Button(names[i]).Position.Y, c.Places[i]) << names[i];
         }
-        EXPECT_FALSE(Button("abort").Visible) << "only the owner of a dedicated-server game ends it for everyone";
+        EXPECT_EQ(Button("abort").Visible, c.Abort) << "only the owner of a dedicated-server game ends it for everyone";
+        if (c.Abort) {
+            EXPECT_EQ(Button("abort").Position.Y, 160.0f);
+        }
         EXPECT_EQ(Button("continue").Visible, !c.Paused);
         EXPECT_EQ(Button("restart").Visible, c.Role == TRole::Single);
         EXPECT_EQ(Button("chat").Visible, c.Role != TRole::Single);
@@ -204,6 +213,7 @@ TEST_F(MenuLeaveTest, LeavingANetworkMatchTakesTheHostToTheLobbyAndTheOthersOutO
         {"host", TRole::Host, u"Back to lobby", true, 57},
         {"client", TRole::Client, u"Leave game", false, 57},
         {"dedicated-server player", TRole::ServerPlayer, u"Leave game", false, 43},
+        {"dedicated-server owner", TRole::ServerOwner, u"Back to lobby", false, 57},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -218,7 +228,7 @@ TEST_F(MenuLeaveTest, LeavingANetworkMatchTakesTheHostToTheLobbyAndTheOthersOutO
         Open(56);
         EXPECT_FALSE(Press("yes"));
         ExpectSwitchTo(c.YesPage, 4);
-        if (c.Role == TRole::Host) {
+        if (c.Role == TRole::Host || c.Role == TRole::ServerOwner) {
             EXPECT_FALSE(Manager->InMatch);
             EXPECT_FALSE(Press("ok"));
             ExpectSwitchTo(10, 4);
