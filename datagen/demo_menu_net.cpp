@@ -82,6 +82,7 @@ constexpr int32_t TextNo = 1367;
 constexpr int32_t TextOk = 1888;
 constexpr int32_t TextFirstModeName = 1101;
 constexpr int32_t TextNotEveryoneHasLevel = 1443;
+constexpr int32_t TextRefused = 1772;
 
 std::u16string Key(int32_t entry) {
     const std::string digits = "~" + std::to_string(entry);
@@ -458,6 +459,9 @@ MenuPageRecord LevelAndModePage() {
         MenuLayerRecord chosen = look(MenuFaceFrameFocusTexture, HeadingTop, HeadingBottom);
         choice.Layers = {icon, notChosen, chosen};
         buttons.push_back(choice);
+        // The looks are frames over the icon; the icon once more over them keeps it bright.
+        buttons.push_back(Picture(std::string("mode_icon_") + ModeNames[static_cast<size_t>(mode)], ModeX, y,
+                                  icon.Texture, {32, 32}, 40.0f, 40.0f));
         // Career locks over the icons, a dark pip; the multiplayer pages never show them.
         MenuButtonRecord lock = Picture(std::string("lock_") + ModeNames[static_cast<size_t>(mode)], ModeX, y,
                                         MenuPipFilledTexture, MenuPipSize, 24.0f, 24.0f);
@@ -533,7 +537,8 @@ void AddFacePicker(std::vector<MenuButtonRecord>& buttons) {
         CentredRect(pick, 48.0f, 48.0f);
         MenuLayerRecord picture = PictureLayer(face, {32, 32}, 44.0f, 44.0f);
         KeepShown(picture);
-        pick.Layers = {picture, PictureLayer(MenuFaceFrameFocusTexture, MenuFaceFrameSize, 50.0f, 50.0f)};
+        // The gold frame of the focused colour lies under its face.
+        pick.Layers = {PictureLayer(MenuFaceFrameFocusTexture, MenuFaceFrameSize, 52.0f, 52.0f), picture};
         const int32_t column = n % 3;
         const int32_t row = n / 3;
         pick.Id = PickerId(column, row);
@@ -557,13 +562,22 @@ MenuPageRecord LobbyPage() {
     }
     // Under them: the kind of player to add (a list that opens upwards over the rows) and under it the button
     // that adds one; a player who does not lead adds only a player of its own machine, at the same place.
-    // One under the other, so that up from either leads on to the rows however few players there are.
+    // One under the other, so that up from either leads on to the rows however few players there are, and
+    // the button clear of the list's last row when it opens.
     constexpr float ListsX = -175.0f;
-    MenuButtonRecord skill = DemoList("change_ai_skill", ListsX, 118.0f, 6, false, 260.0f);
+    // The game shows each kind by its icon in place of the row's picture: the icon stands at the left end of
+    // the row and the kind's name beside it.
+    constexpr float SkillsY = 118.0f;
+    constexpr float SkillsWidth = 260.0f;
+    MenuButtonRecord skill = DemoList("change_ai_skill", ListsX, SkillsY, 6, false, SkillsWidth);
     skill.AnchorRow = 4;
-    buttons.push_back(skill);
-    buttons.push_back(CompactButton("add_player", ListsX, 163.0f, Key(TextAddPlayer), 220.0f, 36.0f));
-    buttons.push_back(CompactButton("add_player_client", ListsX, 163.0f, Key(TextAddOwnPlayer), 220.0f, 36.0f));
+    MenuLayerRecord& row = skill.Layers[0];
+    row.Scale = {RowIcon / SetupIconSide, RowIcon / SetupIconSide};
+    row.Position = {-SkillsWidth / 2.0f + 20.0f, 0.0f};
+    row.CaptionPos = {-SkillsWidth / 2.0f + 42.0f, -2.0f};
+    row.CaptionAlign = AlignMiddleLeft;
+    buttons.push_back(CompactButton("add_player", ListsX, 180.0f, Key(TextAddPlayer), 220.0f, 36.0f));
+    buttons.push_back(CompactButton("add_player_client", ListsX, 180.0f, Key(TextAddOwnPlayer), 220.0f, 36.0f));
 
     // The level and the rules, on the right.
     constexpr float RightX = 195.0f;
@@ -575,7 +589,10 @@ MenuPageRecord LobbyPage() {
     buttons.push_back(preview);
     buttons.push_back(IconSpot("level_match_ico", RightX - PreviewWidth + 20.0f, PreviewY - PreviewHeight + 20.0f,
                                SetupIconSide, false));
-    buttons.push_back(Text("level_name_label", RightX, -98.0f, u"", 0.6f, 360.0f));
+    // The game draws the name's bar from the label's position on, as wide as the name and a margin.
+    buttons.push_back(
+        Text("level_name_label", RightX - PreviewWidth, -98.0f, u"", 0.6f, 2.0f * PreviewWidth, AlignMiddleLeft));
+    buttons.back().Layers[0].CaptionPos = {10.0f, -1.0f};
     buttons.push_back(Warning("level_versions", RightX, -72.0f, u"", 360.0f));
     buttons.push_back(Text("moder", RightX, -50.0f, u"", 0.5f, 360.0f));
 
@@ -624,7 +641,8 @@ MenuPageRecord LobbyPage() {
     }
     buttons.push_back(Focus(play));
 
-    // The face picker last, so that it is drawn over the rows and hit before them.
+    // The open list and the face picker last, so that they are drawn over the rest and hit before it.
+    buttons.push_back(skill);
     AddFacePicker(buttons);
     return page;
 }
@@ -732,6 +750,7 @@ MenuPageRecord ConnectingPage() {
 
 MenuPageRecord RefusedPage() {
     MenuPageRecord page = DemoMenuPage(PageRefused);
+    page.Buttons.push_back(Heading("heading", -150.0f, Key(TextRefused), 0.8f));
     MenuButtonRecord caption = Text("caption", 0.0f, -80.0f, u"", SmallText, 560.0f);
     CentredRect(caption, 560.0f, 60.0f);
     caption.Layers[0].WordWrap = true;
@@ -1003,13 +1022,13 @@ std::vector<LanguageEntry> DemoMenuNetworkTexts() {
         {1591, u"You choose the level and game."},
         {1592, u"The host chooses the level."},
         {1596, u"Target"},
-        // The kinds of player to add: a human, then the computer players by skill.
+        // The kinds of player to add, each beside its icon: a human, then the computer players by skill.
         {1604, u"Human"},
-        {1605, u"Computer: beginner"},
-        {1606, u"Computer: easy"},
-        {1607, u"Computer: medium"},
-        {1608, u"Computer: hard"},
-        {1609, u"Computer: expert"},
+        {1605, u"Beginner"},
+        {1606, u"Easy"},
+        {1607, u"Medium"},
+        {1608, u"Hard"},
+        {1609, u"Expert"},
         {1610, u"Leave the lobby?"},
         // Why a join was refused.
         {1624, u"A match is running. You join when it ends."},

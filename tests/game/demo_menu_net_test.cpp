@@ -529,27 +529,24 @@ TEST_F(DemoMenuNetTest, EveryCaptionHasAnEnglishTextThatFitsItsPlace) {
 }
 
 TEST(DemoMenuNetTexts, GiveNoEntryASecondTextAndHoldEveryEntryThePagesShow) {
-    // The language file holds these texts too: an entry counts as another's when its text differs.
-    std::map<int32_t, std::u16string> networkTexts;
-    for (const datagen::LanguageEntry& entry : datagen::DemoMenuNetworkTexts()) {
-        networkTexts[entry.Number] = entry.Text;
-    }
-    std::map<int32_t, std::u16string> others;
+    // Every text any part of the demo data gives an entry, the language file's and the menu's.
+    std::multimap<int32_t, std::u16string> others;
     for (const datagen::LanguageEntry& entry : datagen::EnglishTexts()) {
         const std::string placeholder = "T" + std::to_string(entry.Number);
-        const auto network = networkTexts.find(entry.Number);
-        const bool fromNetwork = network != networkTexts.end() && network->second == entry.Text;
-        if (!fromNetwork && entry.Text != std::u16string(placeholder.begin(), placeholder.end())) {
-            others[entry.Number] = entry.Text;
+        if (entry.Text != std::u16string(placeholder.begin(), placeholder.end())) {
+            others.insert({entry.Number, entry.Text});
         }
     }
     for (const datagen::LanguageEntry& entry : datagen::DemoMenuTexts()) {
-        others[entry.Number] = entry.Text;
+        others.insert({entry.Number, entry.Text});
     }
     std::set<int32_t> own;
     for (const datagen::LanguageEntry& entry : datagen::DemoMenuNetworkTexts()) {
         EXPECT_TRUE(own.insert(entry.Number).second) << "entry " << entry.Number << " twice";
-        EXPECT_FALSE(others.contains(entry.Number)) << "entry " << entry.Number << " has a text elsewhere";
+        const auto [from, to] = others.equal_range(entry.Number);
+        for (auto other = from; other != to; ++other) {
+            EXPECT_EQ(other->second, entry.Text) << "entry " << entry.Number << " has another text elsewhere";
+        }
         EXPECT_FALSE(entry.Text.empty()) << entry.Number;
         EXPECT_GE(entry.Number, 0);
         EXPECT_LE(entry.Number, 2000);
