@@ -273,7 +273,7 @@ bool TGameMan::LoadLevel(const std::string& fileName, int32_t mode) {
 }
 
 void TGameMan::LoadMatchLevel(int32_t levelIndex) {
-    Trace(TraceGameMan + 90);
+    Trace(TraceGameMan + 11);
     // A level that shows its own replay when it is loaded (the menu's background) takes the replay's
     // players into the settings as it loads; a match plays it live with the players of the match.
     TGameSettings match;
@@ -289,7 +289,7 @@ void TGameMan::LoadMatchLevel(int32_t levelIndex) {
 }
 
 void TGameMan::SetActiveLevel(TLevel* level) {
-    Trace(TraceGameMan + 11);
+    Trace(TraceGameMan + 12);
     ActiveLevel = level;
     CurrentLevel = level;
     CurrentLevelMedia = level;
@@ -300,7 +300,7 @@ void TGameMan::SetActiveLevel(TLevel* level) {
 }
 
 void TGameMan::SwapToOtherLevel() {
-    Trace(TraceGameMan + 12);
+    Trace(TraceGameMan + 13);
     SetActiveLevel(ActiveLevel == SlotA.get() ? SlotB.get() : SlotA.get());
     if (CurrentLevel != nullptr) {
         CurrentLevel->Restart(false, false);
@@ -308,7 +308,7 @@ void TGameMan::SwapToOtherLevel() {
 }
 
 void TGameMan::SetInGame(bool inGame) {
-    Trace(TraceGameMan + 13);
+    Trace(TraceGameMan + 14);
     if (inGame == InMatch) {
         return;
     }
@@ -322,7 +322,7 @@ void TGameMan::SetInGame(bool inGame) {
 }
 
 bool TGameMan::IsAuthority() const {
-    Trace(TraceGameMan + 14);
+    Trace(TraceGameMan + 15);
     if (!NetworkGame) {
         return true;
     }
@@ -333,17 +333,17 @@ bool TGameMan::IsAuthority() const {
 }
 
 bool TGameMan::IsNetworkSlave() const {
-    Trace(TraceGameMan + 15);
+    Trace(TraceGameMan + 16);
     return InMatch && !IsAuthority();
 }
 
 bool TGameMan::IsNetworkHostInMatch() const {
-    Trace(TraceGameMan + 16);
+    Trace(TraceGameMan + 17);
     return InMatch && IsAuthority();
 }
 
 void TGameMan::StartMatch(bool load) {
-    Trace(TraceGameMan + 17);
+    Trace(TraceGameMan + 18);
     SetInGame(true);
     MatchFinished = false;
     MatchSettings->ClearScores(false);
@@ -397,7 +397,7 @@ void TGameMan::StartMatch(bool load) {
 }
 
 void TGameMan::InitNetwork() {
-    Trace(TraceGameMan + 18);
+    Trace(TraceGameMan + 19);
     if (Network != nullptr) {
         return;
     }
@@ -406,7 +406,7 @@ void TGameMan::InitNetwork() {
 }
 
 void TGameMan::FreeNetwork() {
-    Trace(TraceGameMan + 19);
+    Trace(TraceGameMan + 20);
     if (OwnNetwork == nullptr) {
         return;
     }
@@ -417,7 +417,7 @@ void TGameMan::FreeNetwork() {
 }
 
 bool TGameMan::AllRemotePlayersLoaded() {
-    Trace(TraceGameMan + 20);
+    Trace(TraceGameMan + 21);
     for (int32_t i = 0; i < MatchSettings->PlayerCount; ++i) {
         const TMultiPlayer& player = MatchSettings->Players[static_cast<size_t>(i)];
         if (!player.IsBot && !player.IsLocal && !player.LevelLoaded) {
@@ -431,13 +431,13 @@ bool TGameMan::AllRemotePlayersLoaded() {
 }
 
 int32_t TGameMan::FramesAhead() const {
-    Trace(TraceGameMan + 21);
+    Trace(TraceGameMan + 22);
     int32_t tick = CurrentLevel != nullptr ? CurrentLevel->Tick : 0;
     return LastCompleteFrame - tick;
 }
 
 int32_t TGameMan::ServerListCount() const {
-    Trace(TraceGameMan + 22);
+    Trace(TraceGameMan + 23);
     return static_cast<int32_t>(ServerListCopy.size());
 }
 

@@ -91,18 +91,18 @@ constexpr std::array<const char*, 4> ResultCups{"TourMenu\\pohar_gold-large.png"
                                                 "TourMenu\\pohar_bronze-large.png", "TourMenu\\pohar_none-large.png"};
 
 std::u16string Text(int32_t entry) {
-    Trace(TraceCareer + 0);
+    Trace(TraceCareer + 53);
     return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
 }
 
 std::u16string Number(int32_t value) {
-    Trace(TraceCareer + 1);
+    Trace(TraceCareer + 54);
     return Utf8ToUtf16(std::to_string(value));
 }
 
 // The n of a name "prefix" + n for n in first .. last, else -1.
 int32_t NameIndex(const std::string& name, std::string_view prefix, int32_t first, int32_t last) {
-    Trace(TraceCareer + 2);
+    Trace(TraceCareer + 55);
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
         return -1;
     }
@@ -117,7 +117,7 @@ int32_t NameIndex(const std::string& name, std::string_view prefix, int32_t firs
 }
 
 TMyTexture* SetupTexture(int32_t slot) {
-    Trace(TraceCareer + 3);
+    Trace(TraceCareer + 56);
     if (TexLib == nullptr || slot < 0 || slot >= TTexLib::SetupSlots) {
         return nullptr;
     }
@@ -125,7 +125,7 @@ TMyTexture* SetupTexture(int32_t slot) {
 }
 
 TMyTexture* UITexture(int32_t slot) {
-    Trace(TraceCareer + 4);
+    Trace(TraceCareer + 57);
     if (TexLib == nullptr || slot < 0 || slot >= TTexLib::UISlots) {
         return nullptr;
     }
@@ -133,7 +133,7 @@ TMyTexture* UITexture(int32_t slot) {
 }
 
 TMyTexture* LevelPreview(int32_t level) {
-    Trace(TraceCareer + 5);
+    Trace(TraceCareer + 58);
     if (TexLib == nullptr || level < 0 || static_cast<size_t>(level) >= TexLib->LevelPreviewTextures.size()) {
         return nullptr;
     }
@@ -142,7 +142,7 @@ TMyTexture* LevelPreview(int32_t level) {
 
 // Puts a registry texture on a layer, with the name it goes by.
 void ShowTexture(TWizButton* button, TMyTexture* texture, int32_t layer = 0) {
-    Trace(TraceCareer + 6);
+    Trace(TraceCareer + 59);
     if (button == nullptr) {
         return;
     }
@@ -154,7 +154,7 @@ void ShowTexture(TWizButton* button, TMyTexture* texture, int32_t layer = 0) {
 
 // Puts the texture of that path on a layer; without a registry the layer keeps only the path.
 void ShowNamedTexture(TWizButton* button, const std::string& path, int32_t layer = 0) {
-    Trace(TraceCareer + 7);
+    Trace(TraceCareer + 60);
     if (button == nullptr) {
         return;
     }
@@ -165,62 +165,62 @@ void ShowNamedTexture(TWizButton* button, const std::string& path, int32_t layer
 }
 
 void ShowCaption(TWizButton* button, const std::u16string& text, int32_t layer = 0) {
-    Trace(TraceCareer + 8);
+    Trace(TraceCareer + 61);
     if (button != nullptr) {
         button->SetCaption(text, layer);
     }
 }
 
 void ShowIf(TWizButton* button, bool visible) {
-    Trace(TraceCareer + 9);
+    Trace(TraceCareer + 62);
     if (button != nullptr) {
         button->Visible = visible;
     }
 }
 
 int32_t ClampMode(int32_t mode) {
-    Trace(TraceCareer + 10);
+    Trace(TraceCareer + 63);
     return std::clamp(mode, 0, ModeCount - 1);
 }
 
 int32_t ProfileCount() {
-    Trace(TraceCareer + 11);
+    Trace(TraceCareer + 64);
     return GameMan != nullptr ? static_cast<int32_t>(GameMan->Profiles.size()) : 0;
 }
 
 // The largest scroll of the profile list that still fills its five rows; 0 for five profiles or fewer.
 int32_t MaxProfileScroll() {
-    Trace(TraceCareer + 12);
+    Trace(TraceCareer + 65);
     return std::max(ProfileCount() - ProfileRows, 0);
 }
 
 // The profile shown in row r (newest on top), or -1 when the row shows none.
 int32_t ProfileOfRow(int32_t row, int32_t scroll) {
-    Trace(TraceCareer + 13);
+    Trace(TraceCareer + 66);
     const int32_t count = ProfileCount();
     const int32_t index = count - row - scroll - 1;
     return index >= 0 && index < count ? index : -1;
 }
 
 TWobProfile* Profile() {
-    Trace(TraceCareer + 14);
+    Trace(TraceCareer + 67);
     return GameMan != nullptr ? GameMan->SelectedProfile : nullptr;
 }
 
 // The match type of the selected profile's current challenge.
 int32_t ChallengeMode(const TWobProfile& profile) {
-    Trace(TraceCareer + 15);
+    Trace(TraceCareer + 68);
     return ClampMode(profile.CurrentRecord().Mode);
 }
 
 std::u16string StageCaption(int32_t text, const TWobProfile& profile) {
-    Trace(TraceCareer + 16);
+    Trace(TraceCareer + 69);
     return Text(text) + u" " + Number(profile.CurrentChallenge + 1);
 }
 
 // The game speed of the match and the lobby, which the stage page keeps alike.
 void SetStageSpeed(int32_t speed) {
-    Trace(TraceCareer + 17);
+    Trace(TraceCareer + 70);
     if (MatchSettings != nullptr) {
         MatchSettings->SpeedIndex = speed;
     }
@@ -232,7 +232,7 @@ void SetStageSpeed(int32_t speed) {
 // Minimises the game and opens the product's web page. The setting holds the address as the logo shows it,
 // without a scheme; the browser is given it as a web address.
 void OpenProductPage(TWizMenu& menu) {
-    Trace(TraceCareer + 18);
+    Trace(TraceCareer + 71);
     if (menu.MinimizeWindow) {
         menu.MinimizeWindow();
     }
@@ -247,7 +247,7 @@ void OpenProductPage(TWizMenu& menu) {
 }
 
 void PlayMenuVoice(const char* file) {
-    Trace(TraceCareer + 19);
+    Trace(TraceCareer + 72);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayVoice(file);
     }
@@ -256,7 +256,7 @@ void PlayMenuVoice(const char* file) {
 // The rank the results cup shows: with local humans in more than one team the best of their teams' final
 // ranks, else the final rank of the team of this machine's main player; -1 when there is none.
 int32_t ResultRank(const TGameSettings& settings) {
-    Trace(TraceCareer + 20);
+    Trace(TraceCareer + 73);
     const int32_t teams = std::clamp(settings.TeamCount, 0, MaxTeams);
     int32_t localTeams = 0;
     int32_t best = -1;
@@ -286,7 +286,7 @@ int32_t ResultRank(const TGameSettings& settings) {
 
 // "<winner> wins": a team of one is named by its player, a larger one by its team name.
 std::u16string WinnerTitle(const TGameSettings& settings) {
-    Trace(TraceCareer + 21);
+    Trace(TraceCareer + 74);
     const TMultiTeam& team = settings.Teams[static_cast<size_t>(settings.TeamAtFinalRank(0))];
     std::u16string name;
     if (team.MemberCount < 2) {
@@ -302,7 +302,7 @@ std::u16string WinnerTitle(const TGameSettings& settings) {
 
 // The final challenge opens only to a player who has completed every other one and won the one before it.
 bool FinalChallengeEarned(const TWobProfile& profile) {
-    Trace(TraceCareer + 22);
+    Trace(TraceCareer + 75);
     if (MatchSettings == nullptr || MatchSettings->TeamCount < 1 || profile.ChallengeCount < 2 ||
         profile.CurrentChallenge != profile.ChallengeCount - 2 || !profile.AllChallengesCompleted()) {
         return false;
@@ -314,7 +314,7 @@ bool FinalChallengeEarned(const TWobProfile& profile) {
 } // namespace
 
 std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& name) {
-    Trace(TraceCareer + 23);
+    Trace(TraceCareer + 76);
     switch (pageType) {
     case MenuPageMain:
         if (name == "singleplayer") {
@@ -536,7 +536,7 @@ std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& 
 }
 
 bool TWizMenu::CareerUpdate(int32_t pageType) {
-    Trace(TraceCareer + 24);
+    Trace(TraceCareer + 77);
     switch (pageType) {
     case MenuPageMain:
         AutoReady = false;
@@ -721,7 +721,7 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::CareerEnter(int32_t newType, int32_t previousType) {
-    Trace(TraceCareer + 25);
+    Trace(TraceCareer + 78);
     static_cast<void>(previousType);
     switch (newType) {
     case PageNewProfile:
