@@ -11,6 +11,7 @@
 #include "media/sounds.h"
 #include "platform/ini_file.h"
 #include "program_fixture.h"
+#include "support/gl_frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -340,6 +341,36 @@ TEST_F(MenuPlayThrough, AJoystickTurnsTheVolumeDownInTheOptionsAndTheGameKeepsIt
     IniFile saved;
     ASSERT_TRUE(saved.Load(wx::Setup->SettingsPath()));
     EXPECT_EQ(saved.ReadInt32("Audio", "Master_Volume", -1), before - 20);
+}
+
+// The main menu over its background level and the pause menu over a paused challenge, as a player sees
+// them, against stored pictures.
+TEST_F(MenuPlayThrough, TheMainMenuAndThePauseMenuLookAsStored) {
+    StartToMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    KeepPixels = true;
+    const int32_t mainTick = CurrentLevel->Tick + 40;
+    ASSERT_TRUE(RunUntil([&] { return LastFrame.Tick >= mainTick; }, 200));
+    test::ExpectFrameMatchesStored(LastFrame.Rgba, LastFrame.Width, LastFrame.Height, "tests/game/golden/menu_main.png",
+                                   2);
+    KeepPixels = false;
+
+    GameMan->AddProfile(u"Ann", 5);
+    MainLoopCommand = CommandStartChallenge;
+    for (const int32_t page : {MenuPageMatchHint, MenuPageModePicture}) {
+        ASSERT_TRUE(Ready(page)) << page;
+        Tap(SDLK_RETURN);
+    }
+    ASSERT_TRUE(RunUntil([] { return !GameMan->Paused && CurrentLevel->CountdownLeft <= 0; }, 3000));
+    ASSERT_TRUE(RunUntil([] { return CurrentLevel->Tick >= 400; }, 3000));
+    // Escape in a challenge pauses it behind the pause menu.
+    Tap(SDLK_ESCAPE);
+    ASSERT_TRUE(Ready(MenuPagePause));
+    EXPECT_TRUE(GameMan->Paused);
+    KeepPixels = true;
+    Passes(30);
+    test::ExpectFrameMatchesStored(LastFrame.Rgba, LastFrame.Width, LastFrame.Height,
+                                   "tests/game/golden/menu_pause.png", 2);
 }
 
 } // namespace
