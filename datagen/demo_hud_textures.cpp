@@ -1,5 +1,7 @@
 #include "datagen/demo_hud_textures.h"
 
+#include "datagen/picture_canvas.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,116 +14,13 @@ namespace wx::datagen {
 
 namespace {
 
+using Inside = PaintInside;
+using Canvas = PictureCanvas;
+
 // The players' colours by colour index, as the demo levels' slot tables give them.
 constexpr std::array<uint32_t, 9> TeamColours = {
     0xFFE04040u, 0xFF4080E0u, 0xFF50C050u, 0xFFE0C030u, 0xFFB050D0u, 0xFFF08030u, 0xFF40C8C8u, 0xFFF070B0u, 0xFFD0D0D0u,
 };
-
-// Subsamples per pixel side: the shapes' edges are smoothed by the share of subsamples inside.
-constexpr int32_t Subsamples = 4;
-
-using Inside = std::function<bool(float x, float y)>;
-
-class Canvas {
-public:
-    Canvas(int32_t width, int32_t height)
-        : Picture{width, height, 4,
-                  std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)} {}
-
-    // Lays the colour over what is there wherever the shape covers a pixel, in proportion to the cover.
-    void Paint(const Inside& inside, uint32_t colour) {
-        Paint(inside, [colour](float, float) { return colour; });
-    }
-
-    void Paint(const Inside& inside, const std::function<uint32_t(float x, float y)>& colourAt) {
-        for (int32_t y = 0; y < Picture.Height; ++y) {
-            for (int32_t x = 0; x < Picture.Width; ++x) {
-                int32_t hits = 0;
-                for (int32_t sy = 0; sy < Subsamples; ++sy) {
-                    for (int32_t sx = 0; sx < Subsamples; ++sx) {
-                        const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / Subsamples;
-                        const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / Subsamples;
-                        hits += inside(px, py) ? 1 : 0;
-                    }
-                }
-                if (hits > 0) {
-                    const float cover = static_cast<float>(hits) / (Subsamples * Subsamples);
-                    Blend(x, y, colourAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), cover);
-                }
-            }
-        }
-    }
-
-    PictureData Picture;
-
-private:
-    void Blend(int32_t x, int32_t y, uint32_t colour, float cover) {
-        uint8_t* pixel =
-            &Picture.Pixels[(static_cast<size_t>(y) * static_cast<size_t>(Picture.Width) + static_cast<size_t>(x)) * 4];
-        const float a = static_cast<float>(colour >> 24) / 255.0f * cover;
-        const float under = static_cast<float>(pixel[3]) / 255.0f;
-        const float out = a + under * (1.0f - a);
-        const std::array<float, 3> source{static_cast<float>((colour >> 16) & 0xFFu),
-                                          static_cast<float>((colour >> 8) & 0xFFu),
-                                          static_cast<float>(colour & 0xFFu)};
-        for (size_t c = 0; c < 3; ++c) {
-            const float mixed =
-                out > 0.0f ? (source[c] * a + static_cast<float>(pixel[c]) * under * (1.0f - a)) / out : 0.0f;
-            pixel[c] = static_cast<uint8_t>(std::clamp(std::lround(mixed), 0L, 255L));
-        }
-        pixel[3] = static_cast<uint8_t>(std::clamp(std::lround(out * 255.0f), 0L, 255L));
-    }
-};
-
-// A box from (left, top) to (right, bottom) with corners rounded by radius.
-Inside RoundedBox(float left, float top, float right, float bottom, float radius) {
-    return [=](float x, float y) {
-        if (x < left || x > right || y < top || y > bottom) {
-            return false;
-        }
-        const float cx = std::clamp(x, left + radius, right - radius);
-        const float cy = std::clamp(y, top + radius, bottom - radius);
-        const float dx = x - cx;
-        const float dy = y - cy;
-        return dx * dx + dy * dy <= radius * radius;
-    };
-}
-
-Inside Disc(float cx, float cy, float radius) {
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
-}
-
-Inside Box(float left, float top, float right, float bottom) {
-    return [=](float x, float y) { return x >= left && x <= right && y >= top && y <= bottom; };
-}
-
-Inside Either(Inside a, Inside b) {
-    return [a = std::move(a), b = std::move(b)](float x, float y) { return a(x, y) || b(x, y); };
-}
-
-Inside Without(Inside a, Inside b) {
-    return [a = std::move(a), b = std::move(b)](float x, float y) { return a(x, y) && !b(x, y); };
-}
-
-// A convex polygon, corners in either turning order.
-Inside Polygon(std::vector<std::array<float, 2>> corners) {
-    return [corners = std::move(corners)](float x, float y) {
-        int32_t sign = 0;
-        for (size_t k = 0; k < corners.size(); ++k) {
-            const std::array<float, 2>& a = corners[k];
-            const std::array<float, 2>& b = corners[(k + 1) % corners.size()];
-            const float cross = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-            const int32_t side = cross > 0.0f ? 1 : cross < 0.0f ? -1 : 0;
-            if (side != 0) {
-                if (sign != 0 && side != sign) {
-                    return false;
-                }
-                sign = side;
-            }
-        }
-        return true;
-    };
-}
 
 // A five-pointed star about the centre, its first point up.
 Inside Star(float cx, float cy, float outer, float inner) {
@@ -147,10 +46,10 @@ Inside Star(float cx, float cy, float outer, float inner) {
 // border of another.
 void PaintPanel(Canvas& canvas, float left, float top, float right, float bottom, float radius, float border,
                 uint32_t fill, uint32_t edge) {
-    canvas.Paint(RoundedBox(left, top, right, bottom, radius), edge);
+    canvas.Paint(InsideBox(left, top, right, bottom, radius), edge);
     const float height = bottom - top;
     canvas.Paint(
-        RoundedBox(left + border, top + border, right - border, bottom - border, std::max(radius - border, 0.0f)),
+        InsideBox(left + border, top + border, right - border, bottom - border, std::max(radius - border, 0.0f)),
         [fill, top, height](float, float y) {
             const float lift = 1.0f + 0.25f * (1.0f - (y - top) / height);
             uint32_t out = fill & 0xFF000000u;
@@ -175,8 +74,9 @@ PictureData Rule(int32_t width, int32_t height, uint32_t colour) {
     const bool vertical = height > width;
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    canvas.Paint(vertical ? Box(0.0f, 0.0f, 1.0f, h) : Box(0.0f, 0.0f, w, 1.0f), colour);
-    canvas.Paint(vertical ? Box(1.0f, 0.0f, 2.0f, h) : Box(0.0f, 1.0f, w, 2.0f), (colour & 0x00FFFFFFu) | 0x78000000u);
+    canvas.Paint(vertical ? InsideBox(0.0f, 0.0f, 1.0f, h) : InsideBox(0.0f, 0.0f, w, 1.0f), colour);
+    canvas.Paint(vertical ? InsideBox(1.0f, 0.0f, 2.0f, h) : InsideBox(0.0f, 1.0f, w, 2.0f),
+                 (colour & 0x00FFFFFFu) | 0x78000000u);
     return canvas.Picture;
 }
 
@@ -186,10 +86,10 @@ PictureData StrikePart(int32_t part) {
     const int32_t width = part == 1 ? 4 : 2;
     Canvas canvas(width, 4);
     if (part == 1) {
-        canvas.Paint(Box(0.0f, 0.5f, 4.0f, 3.5f), 0xFFFFFFFFu);
+        canvas.Paint(InsideBox(0.0f, 0.5f, 4.0f, 3.5f), 0xFFFFFFFFu);
     } else {
         const float cx = part == 0 ? 2.0f : 0.0f;
-        canvas.Paint(Disc(cx, 2.0f, 1.6f), 0xFFFFFFFFu);
+        canvas.Paint(InsideDisc(cx, 2.0f, 1.6f), 0xFFFFFFFFu);
     }
     return canvas.Picture;
 }
@@ -197,37 +97,38 @@ PictureData StrikePart(int32_t part) {
 PictureData TeamIcon(int32_t team) {
     Canvas canvas(32, 32);
     // The disc leaves a margin, so that at the score table's scale it fits its row.
-    canvas.Paint(Disc(16.0f, 16.0f, 10.5f), 0xFFFFFFFFu);
-    canvas.Paint(Disc(16.0f, 16.0f, 9.0f), TeamColours[static_cast<size_t>(team)]);
-    canvas.Paint(Disc(13.0f, 12.5f, 3.0f), 0x70FFFFFFu);
+    canvas.Paint(InsideDisc(16.0f, 16.0f, 10.5f), 0xFFFFFFFFu);
+    canvas.Paint(InsideDisc(16.0f, 16.0f, 9.0f), TeamColours[static_cast<size_t>(team)]);
+    canvas.Paint(InsideDisc(13.0f, 12.5f, 3.0f), 0x70FFFFFFu);
     return canvas.Picture;
 }
 
 PictureData BoostIcon(std::string_view which) {
     Canvas canvas(32, 32);
-    canvas.Paint(Disc(16.0f, 16.0f, 15.0f), 0xC0202838u);
+    canvas.Paint(InsideDisc(16.0f, 16.0f, 15.0f), 0xC0202838u);
     if (which == "shield") {
-        const Inside point = Polygon({{{5.0f, 14.0f}, {27.0f, 14.0f}, {16.0f, 28.0f}}});
-        canvas.Paint(Either(RoundedBox(5.0f, 4.0f, 27.0f, 18.0f, 4.0f), point), 0xFF60B0F0u);
-        canvas.Paint(Polygon({{{16.0f, 7.0f}, {24.0f, 7.0f}, {24.0f, 15.0f}, {16.0f, 25.0f}}}), 0xFF2E6EB0u);
+        const Inside point = InsideConvexPolygon({{{5.0f, 14.0f}, {27.0f, 14.0f}, {16.0f, 28.0f}}});
+        canvas.Paint(InsideEither(InsideBox(5.0f, 4.0f, 27.0f, 18.0f, 4.0f), point), 0xFF60B0F0u);
+        canvas.Paint(InsideConvexPolygon({{{16.0f, 7.0f}, {24.0f, 7.0f}, {24.0f, 15.0f}, {16.0f, 25.0f}}}),
+                     0xFF2E6EB0u);
     } else if (which == "magnetizer") {
-        const Inside ring = Without(Disc(16.0f, 15.0f, 10.0f), Disc(16.0f, 15.0f, 5.0f));
-        canvas.Paint(Without(ring, Box(0.0f, 0.0f, 32.0f, 15.0f)), 0xFFE04040u);
-        canvas.Paint(Box(6.0f, 7.0f, 11.0f, 15.0f), 0xFFE04040u);
-        canvas.Paint(Box(21.0f, 7.0f, 26.0f, 15.0f), 0xFFE04040u);
-        canvas.Paint(Box(6.0f, 5.0f, 11.0f, 9.0f), 0xFFE0E0E8u);
-        canvas.Paint(Box(21.0f, 5.0f, 26.0f, 9.0f), 0xFFE0E0E8u);
+        const Inside ring = InsideWithout(InsideDisc(16.0f, 15.0f, 10.0f), InsideDisc(16.0f, 15.0f, 5.0f));
+        canvas.Paint(InsideWithout(ring, InsideBox(0.0f, 0.0f, 32.0f, 15.0f)), 0xFFE04040u);
+        canvas.Paint(InsideBox(6.0f, 7.0f, 11.0f, 15.0f), 0xFFE04040u);
+        canvas.Paint(InsideBox(21.0f, 7.0f, 26.0f, 15.0f), 0xFFE04040u);
+        canvas.Paint(InsideBox(6.0f, 5.0f, 11.0f, 9.0f), 0xFFE0E0E8u);
+        canvas.Paint(InsideBox(21.0f, 5.0f, 26.0f, 9.0f), 0xFFE0E0E8u);
     } else if (which == "flag") {
-        canvas.Paint(Box(9.0f, 5.0f, 11.0f, 27.0f), 0xFFE8E8E8u);
-        canvas.Paint(Polygon({{{11.0f, 6.0f}, {25.0f, 11.0f}, {11.0f, 17.0f}}}), 0xFFF05050u);
+        canvas.Paint(InsideBox(9.0f, 5.0f, 11.0f, 27.0f), 0xFFE8E8E8u);
+        canvas.Paint(InsideConvexPolygon({{{11.0f, 6.0f}, {25.0f, 11.0f}, {11.0f, 17.0f}}}), 0xFFF05050u);
     } else if (which == "star") {
         canvas.Paint(Star(16.0f, 16.5f, 13.0f, 5.5f), 0xFFFFD040u);
     } else {
         // The super jumper: an arrow up over a spring.
-        canvas.Paint(Polygon({{{16.0f, 4.0f}, {25.0f, 14.0f}, {7.0f, 14.0f}}}), 0xFF60D060u);
-        canvas.Paint(Box(13.0f, 13.0f, 19.0f, 20.0f), 0xFF60D060u);
-        canvas.Paint(Box(9.0f, 22.0f, 23.0f, 24.0f), 0xFFE0E0E0u);
-        canvas.Paint(Box(9.0f, 26.0f, 23.0f, 28.0f), 0xFFE0E0E0u);
+        canvas.Paint(InsideConvexPolygon({{{16.0f, 4.0f}, {25.0f, 14.0f}, {7.0f, 14.0f}}}), 0xFF60D060u);
+        canvas.Paint(InsideBox(13.0f, 13.0f, 19.0f, 20.0f), 0xFF60D060u);
+        canvas.Paint(InsideBox(9.0f, 22.0f, 23.0f, 24.0f), 0xFFE0E0E0u);
+        canvas.Paint(InsideBox(9.0f, 26.0f, 23.0f, 28.0f), 0xFFE0E0E0u);
     }
     return canvas.Picture;
 }
@@ -235,17 +136,18 @@ PictureData BoostIcon(std::string_view which) {
 // The traffic light: a dark housing with three lamps, the one of the picture lit.
 PictureData TrafficLight(int32_t lit) {
     Canvas canvas(128, 256);
-    canvas.Paint(RoundedBox(16.5f, 16.5f, 111.5f, 239.5f, 24.0f), 0xFF6A6A76u);
-    canvas.Paint(RoundedBox(19.5f, 19.5f, 108.5f, 236.5f, 21.0f), 0xFF2A2A30u);
+    canvas.Paint(InsideBox(16.5f, 16.5f, 111.5f, 239.5f, 24.0f), 0xFF6A6A76u);
+    canvas.Paint(InsideBox(19.5f, 19.5f, 108.5f, 236.5f, 21.0f), 0xFF2A2A30u);
     constexpr std::array<uint32_t, 3> bright = {0xFFFF3B30u, 0xFFFFD21Eu, 0xFF3CE05Au};
     constexpr std::array<uint32_t, 3> dark = {0xFF4A1816u, 0xFF4A3E12u, 0xFF143E1Cu};
     for (int32_t lamp = 0; lamp < 3; ++lamp) {
         const float cy = 56.0f + 72.0f * static_cast<float>(lamp);
         const bool on = lamp == lit;
-        canvas.Paint(Disc(64.0f, cy, 31.0f), 0xFF18181Cu);
-        canvas.Paint(Disc(64.0f, cy, 28.0f), on ? bright[static_cast<size_t>(lamp)] : dark[static_cast<size_t>(lamp)]);
+        canvas.Paint(InsideDisc(64.0f, cy, 31.0f), 0xFF18181Cu);
+        canvas.Paint(InsideDisc(64.0f, cy, 28.0f),
+                     on ? bright[static_cast<size_t>(lamp)] : dark[static_cast<size_t>(lamp)]);
         if (on) {
-            canvas.Paint(Disc(55.0f, cy - 10.0f, 9.0f), 0x90FFFFFFu);
+            canvas.Paint(InsideDisc(55.0f, cy - 10.0f, 9.0f), 0x90FFFFFFu);
         }
     }
     return canvas.Picture;
@@ -254,8 +156,8 @@ PictureData TrafficLight(int32_t lit) {
 // A key cap with an arrow: 0 left, 1 right, 2 up, 3 down.
 PictureData KeyCap(int32_t direction) {
     Canvas canvas(32, 32);
-    canvas.Paint(RoundedBox(0.5f, 0.5f, 31.5f, 31.5f, 6.0f), 0xFF9098A8u);
-    canvas.Paint(RoundedBox(2.5f, 2.0f, 29.5f, 27.5f, 5.0f), 0xFFEAECF0u);
+    canvas.Paint(InsideBox(0.5f, 0.5f, 31.5f, 31.5f, 6.0f), 0xFF9098A8u);
+    canvas.Paint(InsideBox(2.5f, 2.0f, 29.5f, 27.5f, 5.0f), 0xFFEAECF0u);
     std::vector<std::array<float, 2>> arrow;
     switch (direction) {
     case 0:
@@ -271,7 +173,7 @@ PictureData KeyCap(int32_t direction) {
         arrow = {{{16.0f, 23.0f}, {24.0f, 9.0f}, {8.0f, 9.0f}}};
         break;
     }
-    canvas.Paint(Polygon(std::move(arrow)), 0xFF283040u);
+    canvas.Paint(InsideConvexPolygon(std::move(arrow)), 0xFF283040u);
     return canvas.Picture;
 }
 
@@ -280,18 +182,18 @@ PictureData KeyCap(int32_t direction) {
 PictureData UpArrow(uint32_t fill) {
     Canvas canvas(64, 64);
     // A head and a shaft, each convex, outlined by painting a larger dark copy first.
-    canvas.Paint(Polygon({{{32.0f, 1.0f}, {63.0f, 35.0f}, {1.0f, 35.0f}}}), 0xFF202838u);
-    canvas.Paint(Polygon({{{19.0f, 30.0f}, {45.0f, 30.0f}, {45.0f, 63.0f}, {19.0f, 63.0f}}}), 0xFF202838u);
-    canvas.Paint(Polygon({{{32.0f, 7.0f}, {56.0f, 32.0f}, {8.0f, 32.0f}}}), fill);
-    canvas.Paint(Polygon({{{22.0f, 28.0f}, {42.0f, 28.0f}, {42.0f, 60.0f}, {22.0f, 60.0f}}}), fill);
+    canvas.Paint(InsideConvexPolygon({{{32.0f, 1.0f}, {63.0f, 35.0f}, {1.0f, 35.0f}}}), 0xFF202838u);
+    canvas.Paint(InsideConvexPolygon({{{19.0f, 30.0f}, {45.0f, 30.0f}, {45.0f, 63.0f}, {19.0f, 63.0f}}}), 0xFF202838u);
+    canvas.Paint(InsideConvexPolygon({{{32.0f, 7.0f}, {56.0f, 32.0f}, {8.0f, 32.0f}}}), fill);
+    canvas.Paint(InsideConvexPolygon({{{22.0f, 28.0f}, {42.0f, 28.0f}, {42.0f, 60.0f}, {22.0f, 60.0f}}}), fill);
     return canvas.Picture;
 }
 
 // The dots of the mouse aim's trail.
 PictureData AimDot() {
     Canvas canvas(16, 16);
-    canvas.Paint(Disc(8.0f, 8.0f, 7.0f), 0xFF202838u);
-    canvas.Paint(Disc(8.0f, 8.0f, 5.0f), 0xFFFFFFFFu);
+    canvas.Paint(InsideDisc(8.0f, 8.0f, 7.0f), 0xFF202838u);
+    canvas.Paint(InsideDisc(8.0f, 8.0f, 5.0f), 0xFFFFFFFFu);
     return canvas.Picture;
 }
 
@@ -313,7 +215,7 @@ PictureData Casing() {
 // The gauge: a white bar with round ends, a little darker below.
 PictureData GaugeBar() {
     Canvas canvas(64, 16);
-    canvas.Paint(RoundedBox(0.5f, 0.5f, 63.5f, 15.5f, 7.5f), [](float, float y) {
+    canvas.Paint(InsideBox(0.5f, 0.5f, 63.5f, 15.5f, 7.5f), [](float, float y) {
         const auto shade = static_cast<uint32_t>(255.0f - 45.0f * y / 16.0f);
         return 0xFF000000u | shade << 16 | shade << 8 | shade;
     });
@@ -337,7 +239,7 @@ const std::array<HudPicture, 19>& HudPictures() {
         {"TourMenu\\gamescreen-levelname.png",
          [] {
              Canvas canvas(64, 32);
-             canvas.Paint(RoundedBox(0.5f, 4.5f, 63.5f, 27.5f, 11.5f), [](float, float y) {
+             canvas.Paint(InsideBox(0.5f, 4.5f, 63.5f, 27.5f, 11.5f), [](float, float y) {
                  const auto green = static_cast<uint32_t>(170.0f - 60.0f * y / 32.0f);
                  return 0xE6000000u | 0xFF0000u | green << 8 | 0x28u;
              });

@@ -1,5 +1,7 @@
 #include "datagen/demo_menu_textures.h"
 
+#include "datagen/picture_canvas.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,49 +17,17 @@ namespace {
 using Shape = std::function<float(float x, float y)>;
 using Shade = std::function<uint32_t(float x, float y)>;
 
-class Canvas {
+// Paints shapes given by their distance; the canvas's own inside-test painting stays hidden.
+class Canvas : public PictureCanvas {
 public:
-    Canvas(int32_t width, int32_t height)
-        : Picture{width, height, 4,
-                  std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)} {}
+    using PictureCanvas::PictureCanvas;
 
     void Paint(const Shape& shape, uint32_t colour) {
         Paint(shape, [colour](float, float) { return colour; });
     }
 
     // Lays the colour over what is there, in proportion to the cover.
-    void Paint(const Shape& shape, const Shade& colourAt) {
-        for (int32_t y = 0; y < Picture.Height; ++y) {
-            for (int32_t x = 0; x < Picture.Width; ++x) {
-                const float px = static_cast<float>(x) + 0.5f;
-                const float py = static_cast<float>(y) + 0.5f;
-                const float cover = std::clamp(0.5f - shape(px, py), 0.0f, 1.0f);
-                if (cover > 0.0f) {
-                    Blend(x, y, colourAt(px, py), cover);
-                }
-            }
-        }
-    }
-
-    PictureData Picture;
-
-private:
-    void Blend(int32_t x, int32_t y, uint32_t colour, float cover) {
-        uint8_t* pixel =
-            &Picture.Pixels[(static_cast<size_t>(y) * static_cast<size_t>(Picture.Width) + static_cast<size_t>(x)) * 4];
-        const float a = static_cast<float>(colour >> 24) / 255.0f * cover;
-        const float under = static_cast<float>(pixel[3]) / 255.0f;
-        const float out = a + under * (1.0f - a);
-        const std::array<float, 3> source{static_cast<float>((colour >> 16) & 0xFFu),
-                                          static_cast<float>((colour >> 8) & 0xFFu),
-                                          static_cast<float>(colour & 0xFFu)};
-        for (size_t c = 0; c < 3; ++c) {
-            const float mixed =
-                out > 0.0f ? (source[c] * a + static_cast<float>(pixel[c]) * under * (1.0f - a)) / out : 0.0f;
-            pixel[c] = static_cast<uint8_t>(std::clamp(std::lround(mixed), 0L, 255L));
-        }
-        pixel[3] = static_cast<uint8_t>(std::clamp(std::lround(out * 255.0f), 0L, 255L));
-    }
+    void Paint(const Shape& shape, const Shade& colourAt) { PaintByDistance(shape, colourAt); }
 };
 
 // A box from (left, top) to (right, bottom) with corners rounded by radius.

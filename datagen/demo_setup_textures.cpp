@@ -3,6 +3,8 @@
 
 #include "datagen/demo_setup_textures.h"
 
+#include "datagen/picture_canvas.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,7 +16,6 @@ namespace wx::datagen {
 
 namespace {
 
-constexpr int32_t Subsamples = 4;
 constexpr auto Side = static_cast<float>(SetupPictureSide);
 
 // The player colours 0 .. 8 as the skins of the characters wear them: a swatch shows the colour that the
@@ -29,84 +30,8 @@ constexpr uint32_t BadgeRim = 0xFF8CA8E0u;
 constexpr uint32_t Lit = 0xFFFFD040u;
 constexpr uint32_t Unlit = 0xFF404860u;
 
-using Inside = std::function<bool(float x, float y)>;
-
-class Canvas {
-public:
-    Canvas()
-        : Picture{SetupPictureSide, SetupPictureSide, 4,
-                  std::vector<uint8_t>(SetupPictureSide * SetupPictureSide * 4)} {}
-
-    void Paint(const Inside& inside, uint32_t colour) {
-        for (int32_t y = 0; y < Picture.Height; ++y) {
-            for (int32_t x = 0; x < Picture.Width; ++x) {
-                int32_t hits = 0;
-                for (int32_t sy = 0; sy < Subsamples; ++sy) {
-                    for (int32_t sx = 0; sx < Subsamples; ++sx) {
-                        const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / Subsamples;
-                        const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / Subsamples;
-                        hits += inside(px, py) ? 1 : 0;
-                    }
-                }
-                if (hits > 0) {
-                    Blend(x, y, colour, static_cast<float>(hits) / (Subsamples * Subsamples));
-                }
-            }
-        }
-    }
-
-    PictureData Picture;
-
-private:
-    void Blend(int32_t x, int32_t y, uint32_t colour, float cover) {
-        uint8_t* pixel = &Picture.Pixels[static_cast<size_t>((y * Picture.Width + x) * 4)];
-        const float a = static_cast<float>(colour >> 24) / 255.0f * cover;
-        const float under = static_cast<float>(pixel[3]) / 255.0f;
-        const float out = a + under * (1.0f - a);
-        for (size_t c = 0; c < 3; ++c) {
-            const auto source = static_cast<float>((colour >> (16 - 8 * c)) & 0xFFu);
-            const float mixed =
-                out > 0.0f ? (source * a + static_cast<float>(pixel[c]) * under * (1.0f - a)) / out : 0.0f;
-            pixel[c] = static_cast<uint8_t>(std::clamp(std::lround(mixed), 0L, 255L));
-        }
-        pixel[3] = static_cast<uint8_t>(std::clamp(std::lround(out * 255.0f), 0L, 255L));
-    }
-};
-
-Inside Disc(float cx, float cy, float radius) {
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
-}
-
-Inside Box(float left, float top, float right, float bottom, float radius = 0.0f) {
-    return [=](float x, float y) {
-        if (x < left || x > right || y < top || y > bottom) {
-            return false;
-        }
-        const float dx = x - std::clamp(x, left + radius, right - radius);
-        const float dy = y - std::clamp(y, top + radius, bottom - radius);
-        return dx * dx + dy * dy <= radius * radius;
-    };
-}
-
-// A convex polygon, corners in either turning order.
-Inside Polygon(std::vector<std::array<float, 2>> corners) {
-    return [corners = std::move(corners)](float x, float y) {
-        int32_t sign = 0;
-        for (size_t k = 0; k < corners.size(); ++k) {
-            const std::array<float, 2>& a = corners[k];
-            const std::array<float, 2>& b = corners[(k + 1) % corners.size()];
-            const float cross = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-            const int32_t side = cross > 0.0f ? 1 : cross < 0.0f ? -1 : 0;
-            if (side != 0) {
-                if (sign != 0 && side != sign) {
-                    return false;
-                }
-                sign = side;
-            }
-        }
-        return true;
-    };
-}
+using Inside = PaintInside;
+using Canvas = PictureCanvas;
 
 // A colour a share lighter (toward white).
 uint32_t Lighter(uint32_t colour, float share) {
@@ -120,80 +45,80 @@ uint32_t Lighter(uint32_t colour, float share) {
 
 // The swatch of a player colour: a rounded square of the colour in a pale rim, with a gloss at its top.
 PictureData Swatch(int32_t colour) {
-    Canvas canvas;
+    Canvas canvas(SetupPictureSide, SetupPictureSide);
     const uint32_t fill = PlayerColours[static_cast<size_t>(colour)];
-    canvas.Paint(Box(2.0f, 2.0f, 30.0f, 30.0f, 7.0f), Rim);
-    canvas.Paint(Box(4.0f, 4.0f, 28.0f, 28.0f, 5.5f), fill);
-    canvas.Paint(Box(7.0f, 6.0f, 25.0f, 12.0f, 3.0f), (Lighter(fill, 0.5f) & 0x00FFFFFFu) | 0x90000000u);
+    canvas.Paint(InsideBox(2.0f, 2.0f, 30.0f, 30.0f, 7.0f), Rim);
+    canvas.Paint(InsideBox(4.0f, 4.0f, 28.0f, 28.0f, 5.5f), fill);
+    canvas.Paint(InsideBox(7.0f, 6.0f, 25.0f, 12.0f, 3.0f), (Lighter(fill, 0.5f) & 0x00FFFFFFu) | 0x90000000u);
     return canvas.Picture;
 }
 
 // The dark round badge the icons stand on.
 void PaintBadge(Canvas& canvas) {
-    canvas.Paint(Disc(16.0f, 16.0f, 15.0f), BadgeRim);
-    canvas.Paint(Disc(16.0f, 16.0f, 13.5f), Badge);
+    canvas.Paint(InsideDisc(16.0f, 16.0f, 15.0f), BadgeRim);
+    canvas.Paint(InsideDisc(16.0f, 16.0f, 13.5f), Badge);
 }
 
 // A computer player: a robot's head, and under it five marks of which as many are lit as its skill counts
 // (the weakest skill one, the strongest five). The game numbers these pictures from the strongest down.
 PictureData Skill(int32_t picture) {
-    Canvas canvas;
+    Canvas canvas(SetupPictureSide, SetupPictureSide);
     PaintBadge(canvas);
-    canvas.Paint(Box(15.0f, 3.5f, 17.0f, 8.0f), BadgeRim);
-    canvas.Paint(Disc(16.0f, 4.0f, 1.8f), Lit);
-    canvas.Paint(Box(8.0f, 8.0f, 24.0f, 20.0f, 3.0f), 0xFFB8C4DCu);
-    canvas.Paint(Disc(12.5f, 13.5f, 2.2f), 0xFF203050u);
-    canvas.Paint(Disc(19.5f, 13.5f, 2.2f), 0xFF203050u);
-    canvas.Paint(Box(12.0f, 17.0f, 20.0f, 18.2f), 0xFF203050u);
+    canvas.Paint(InsideBox(15.0f, 3.5f, 17.0f, 8.0f), BadgeRim);
+    canvas.Paint(InsideDisc(16.0f, 4.0f, 1.8f), Lit);
+    canvas.Paint(InsideBox(8.0f, 8.0f, 24.0f, 20.0f, 3.0f), 0xFFB8C4DCu);
+    canvas.Paint(InsideDisc(12.5f, 13.5f, 2.2f), 0xFF203050u);
+    canvas.Paint(InsideDisc(19.5f, 13.5f, 2.2f), 0xFF203050u);
+    canvas.Paint(InsideBox(12.0f, 17.0f, 20.0f, 18.2f), 0xFF203050u);
     const int32_t marks = 5 - picture;
     for (int32_t k = 0; k < 5; ++k) {
         const float x = 8.0f + 4.0f * static_cast<float>(k);
-        canvas.Paint(Disc(x, 24.5f, 1.6f), k < marks ? Lit : Unlit);
+        canvas.Paint(InsideDisc(x, 24.5f, 1.6f), k < marks ? Lit : Unlit);
     }
     return canvas.Picture;
 }
 
 // A human player: a head and shoulders.
 PictureData Human() {
-    Canvas canvas;
+    Canvas canvas(SetupPictureSide, SetupPictureSide);
     PaintBadge(canvas);
-    const Inside badge = Disc(16.0f, 16.0f, 13.5f);
-    const Inside shoulders = Disc(16.0f, 31.0f, 11.0f);
+    const Inside badge = InsideDisc(16.0f, 16.0f, 13.5f);
+    const Inside shoulders = InsideDisc(16.0f, 31.0f, 11.0f);
     canvas.Paint([&](float x, float y) { return badge(x, y) && shoulders(x, y); }, 0xFFF4E8D8u);
-    canvas.Paint(Disc(16.0f, 12.5f, 5.5f), 0xFFF4E8D8u);
+    canvas.Paint(InsideDisc(16.0f, 12.5f, 5.5f), 0xFFF4E8D8u);
     return canvas.Picture;
 }
 
 // The game modes: touch last (two Wobbixes touching, a spark between them), diamonds (a cut stone), race (a
 // chequered flag) and capture the flag (a pennant on its pole).
 PictureData ModeIcon(int32_t mode) {
-    Canvas canvas;
+    Canvas canvas(SetupPictureSide, SetupPictureSide);
     PaintBadge(canvas);
     switch (mode) {
     case 0:
-        canvas.Paint(Disc(10.5f, 18.0f, 5.5f), PlayerColours[0]);
-        canvas.Paint(Disc(21.5f, 18.0f, 5.5f), PlayerColours[1]);
-        canvas.Paint(Polygon({{16.0f, 6.0f}, {18.0f, 11.0f}, {16.0f, 15.0f}, {14.0f, 11.0f}}), Lit);
+        canvas.Paint(InsideDisc(10.5f, 18.0f, 5.5f), PlayerColours[0]);
+        canvas.Paint(InsideDisc(21.5f, 18.0f, 5.5f), PlayerColours[1]);
+        canvas.Paint(InsideConvexPolygon({{16.0f, 6.0f}, {18.0f, 11.0f}, {16.0f, 15.0f}, {14.0f, 11.0f}}), Lit);
         break;
     case 1:
-        canvas.Paint(Polygon({{9.0f, 12.0f}, {13.0f, 8.0f}, {19.0f, 8.0f}, {23.0f, 12.0f}, {16.0f, 24.0f}}),
+        canvas.Paint(InsideConvexPolygon({{9.0f, 12.0f}, {13.0f, 8.0f}, {19.0f, 8.0f}, {23.0f, 12.0f}, {16.0f, 24.0f}}),
                      0xFF60E0FFu);
-        canvas.Paint(Polygon({{11.0f, 12.0f}, {21.0f, 12.0f}, {16.0f, 21.0f}}), 0xFFB8F4FFu);
+        canvas.Paint(InsideConvexPolygon({{11.0f, 12.0f}, {21.0f, 12.0f}, {16.0f, 21.0f}}), 0xFFB8F4FFu);
         break;
     case 2:
-        canvas.Paint(Box(9.0f, 7.0f, 10.5f, 26.0f), Rim);
+        canvas.Paint(InsideBox(9.0f, 7.0f, 10.5f, 26.0f), Rim);
         for (int32_t row = 0; row < 3; ++row) {
             for (int32_t column = 0; column < 4; ++column) {
                 const float left = 10.5f + 3.5f * static_cast<float>(column);
                 const float top = 8.0f + 3.5f * static_cast<float>(row);
-                canvas.Paint(Box(left, top, left + 3.5f, top + 3.5f),
+                canvas.Paint(InsideBox(left, top, left + 3.5f, top + 3.5f),
                              (row + column) % 2 == 0 ? 0xFFFFFFFFu : 0xFF101018u);
             }
         }
         break;
     default:
-        canvas.Paint(Box(10.0f, 7.0f, 11.5f, 26.0f), Rim);
-        canvas.Paint(Polygon({{11.5f, 7.5f}, {24.0f, 11.5f}, {11.5f, 16.0f}}), PlayerColours[0]);
+        canvas.Paint(InsideBox(10.0f, 7.0f, 11.5f, 26.0f), Rim);
+        canvas.Paint(InsideConvexPolygon({{11.5f, 7.5f}, {24.0f, 11.5f}, {11.5f, 16.0f}}), PlayerColours[0]);
         break;
     }
     return canvas.Picture;

@@ -155,18 +155,10 @@ void TGameMan::SendBackToLobby() {
 void TGameMan::LeaveNetworkGame() {
     Trace(TraceGameMan + 55);
     PlayVoice(DisconnectVoice);
-    HostRole = true;
-    SetInGame(false);
+    // Closing the network ends the match and clears the session's flags.
+    CloseNetwork();
     LastCompleteFrame = -1;
     ClientWait = 0;
-    Paused = false;
-    Joined = false;
-    Joining = false;
-    NetworkGame = false;
-    GameListReceived = false;
-    WaitingForPlayers = false;
-    WaitPageShown = false;
-    CloseNetwork();
     LobbySettings->Reset();
 }
 
@@ -463,15 +455,8 @@ void TGameMan::DisconnectFromServer() {
     Trace(TraceGameMan + 78);
     PlayVoice(DisconnectVoice);
     CloseNetwork();
-    SetInGame(false);
     LastCompleteFrame = -1;
     ClientWait = 0;
-    Paused = false;
-    Joined = false;
-    Joining = false;
-    GameListReceived = false;
-    WaitingForPlayers = false;
-    WaitPageShown = false;
     HostRole = false;
     // Still on the internet pages: the next server is a click away.
     NetworkGame = true;
