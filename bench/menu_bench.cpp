@@ -45,6 +45,8 @@ void MenuFrame(benchmark::State& state, int32_t pageType) {
     setup.ResolutionX = ScreenWidth;
     setup.ResolutionY = ScreenHeight;
     wx::Setup = &setup;
+    // The captions are language entries: without the table they would be empty and draw nothing.
+    wx::LanguageTableReady = true;
     wx::LoadLanguageFile(archives.DataRoot() + "Languages\\WobbixEN.txt");
     auto device = std::make_unique<wx::RecordingDevice>();
     wx::RecordingDevice* recorder = device.get();
@@ -100,6 +102,7 @@ void MenuFrame(benchmark::State& state, int32_t pageType) {
     wx::MDX.SetDevice(nullptr);
     wx::Setup = nullptr;
     wx::MassFile = nullptr;
+    wx::LanguageTableReady = false;
 }
 
 void BM_MenuFrameMainMenu(benchmark::State& state) {
