@@ -16,11 +16,11 @@ namespace {
 // The game's table holds entries 0 to 2000.
 constexpr size_t EntryCount = 2001;
 
-// The loader copies the team names from here on, one per team.
+// The loader copies the team names from here on, one per team, named as the characters of each colour look.
 constexpr int32_t FirstTeamName = 1820;
 constexpr std::array<std::u16string_view, 9> TeamNames = {
-    u"Red team",    u"Blue team", u"Green team", u"Yellow team", u"Orange team",
-    u"Purple team", u"Cyan team", u"Pink team",  u"Grey team",
+    u"Red team",    u"Blue team", u"Green team", u"Yellow team", u"Purple team",
+    u"Orange team", u"Cyan team", u"Pink team",  u"Grey team",
 };
 
 // The display names of the first 20 entries of the built-in level table follow each other from here on.
@@ -128,7 +128,7 @@ std::vector<LanguageEntry> EnglishTexts() {
         set(1060 + static_cast<int32_t>(n), botNames[n]);
     }
     constexpr std::array<std::u16string_view, 9> defaultNames = {
-        u"Red", u"Blue", u"Green", u"Yellow", u"Orange", u"Purple", u"Cyan", u"Pink", u"Grey",
+        u"Red", u"Blue", u"Green", u"Yellow", u"Purple", u"Orange", u"Cyan", u"Pink", u"Grey",
     };
     for (size_t team = 0; team < defaultNames.size(); ++team) {
         set(1090 + static_cast<int32_t>(team), defaultNames[team]);
