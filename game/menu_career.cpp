@@ -7,6 +7,7 @@
 // settings for the profile's current challenge every step, so that whatever it shows is what "play" starts.
 
 #include "game/menu.h"
+#include "game/menu_pages.h"
 
 #include "core/declars.h"
 #include "core/main_form.h"
@@ -90,16 +91,6 @@ constexpr uint32_t OpaqueBlack = 0xFF000000u;
 constexpr std::array<const char*, 4> ResultCups{"TourMenu\\pohar_gold-large.png", "TourMenu\\pohar_silver-large.png",
                                                 "TourMenu\\pohar_bronze-large.png", "TourMenu\\pohar_none-large.png"};
 
-std::u16string Text(int32_t entry) {
-    Trace(TraceCareer + 53);
-    return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
-}
-
-std::u16string Number(int32_t value) {
-    Trace(TraceCareer + 54);
-    return Utf8ToUtf16(std::to_string(value));
-}
-
 // The n of a name "prefix" + n for n in first .. last, else -1.
 int32_t NameIndex(const std::string& name, std::string_view prefix, int32_t first, int32_t last) {
     Trace(TraceCareer + 55);
@@ -116,33 +107,17 @@ int32_t NameIndex(const std::string& name, std::string_view prefix, int32_t firs
     return value >= first && value <= last ? value : -1;
 }
 
-TMyTexture* SetupTexture(int32_t slot) {
-    Trace(TraceCareer + 56);
-    if (TexLib == nullptr || slot < 0 || slot >= TTexLib::SetupSlots) {
-        return nullptr;
-    }
-    return TexLib->SetupTextures[static_cast<size_t>(slot)];
-}
-
 TMyTexture* UITexture(int32_t slot) {
-    Trace(TraceCareer + 57);
+    Trace(TraceCareer + 56);
     if (TexLib == nullptr || slot < 0 || slot >= TTexLib::UISlots) {
         return nullptr;
     }
     return TexLib->UITextures[static_cast<size_t>(slot)];
 }
 
-TMyTexture* LevelPreview(int32_t level) {
-    Trace(TraceCareer + 58);
-    if (TexLib == nullptr || level < 0 || static_cast<size_t>(level) >= TexLib->LevelPreviewTextures.size()) {
-        return nullptr;
-    }
-    return TexLib->LevelPreviewTextures[static_cast<size_t>(level)];
-}
-
 // Puts a registry texture on a layer, with the name it goes by.
 void ShowTexture(TWizButton* button, TMyTexture* texture, int32_t layer = 0) {
-    Trace(TraceCareer + 59);
+    Trace(TraceCareer + 57);
     if (button == nullptr) {
         return;
     }
@@ -154,7 +129,7 @@ void ShowTexture(TWizButton* button, TMyTexture* texture, int32_t layer = 0) {
 
 // Puts the texture of that path on a layer; without a registry the layer keeps only the path.
 void ShowNamedTexture(TWizButton* button, const std::string& path, int32_t layer = 0) {
-    Trace(TraceCareer + 60);
+    Trace(TraceCareer + 58);
     if (button == nullptr) {
         return;
     }
@@ -165,62 +140,55 @@ void ShowNamedTexture(TWizButton* button, const std::string& path, int32_t layer
 }
 
 void ShowCaption(TWizButton* button, const std::u16string& text, int32_t layer = 0) {
-    Trace(TraceCareer + 61);
+    Trace(TraceCareer + 59);
     if (button != nullptr) {
         button->SetCaption(text, layer);
     }
 }
 
-void ShowIf(TWizButton* button, bool visible) {
-    Trace(TraceCareer + 62);
-    if (button != nullptr) {
-        button->Visible = visible;
-    }
-}
-
 int32_t ClampMode(int32_t mode) {
-    Trace(TraceCareer + 63);
+    Trace(TraceCareer + 60);
     return std::clamp(mode, 0, ModeCount - 1);
 }
 
 int32_t ProfileCount() {
-    Trace(TraceCareer + 64);
+    Trace(TraceCareer + 61);
     return GameMan != nullptr ? static_cast<int32_t>(GameMan->Profiles.size()) : 0;
 }
 
 // The largest scroll of the profile list that still fills its five rows; 0 for five profiles or fewer.
 int32_t MaxProfileScroll() {
-    Trace(TraceCareer + 65);
+    Trace(TraceCareer + 62);
     return std::max(ProfileCount() - ProfileRows, 0);
 }
 
 // The profile shown in row r (newest on top), or -1 when the row shows none.
 int32_t ProfileOfRow(int32_t row, int32_t scroll) {
-    Trace(TraceCareer + 66);
+    Trace(TraceCareer + 63);
     const int32_t count = ProfileCount();
     const int32_t index = count - row - scroll - 1;
     return index >= 0 && index < count ? index : -1;
 }
 
 TWobProfile* Profile() {
-    Trace(TraceCareer + 67);
+    Trace(TraceCareer + 64);
     return GameMan != nullptr ? GameMan->SelectedProfile : nullptr;
 }
 
 // The match type of the selected profile's current challenge.
 int32_t ChallengeMode(const TWobProfile& profile) {
-    Trace(TraceCareer + 68);
+    Trace(TraceCareer + 65);
     return ClampMode(profile.CurrentRecord().Mode);
 }
 
 std::u16string StageCaption(int32_t text, const TWobProfile& profile) {
-    Trace(TraceCareer + 69);
-    return Text(text) + u" " + Number(profile.CurrentChallenge + 1);
+    Trace(TraceCareer + 66);
+    return MenuText(text) + u" " + MenuNumber(profile.CurrentChallenge + 1);
 }
 
 // The game speed of the match and the lobby, which the stage page keeps alike.
 void SetStageSpeed(int32_t speed) {
-    Trace(TraceCareer + 70);
+    Trace(TraceCareer + 67);
     if (MatchSettings != nullptr) {
         MatchSettings->SpeedIndex = speed;
     }
@@ -229,25 +197,8 @@ void SetStageSpeed(int32_t speed) {
     }
 }
 
-// Minimises the game and opens the product's web page. The setting holds the address as the logo shows it,
-// without a scheme; the browser is given it as a web address.
-void OpenProductPage(TWizMenu& menu) {
-    Trace(TraceCareer + 71);
-    if (menu.MinimizeWindow) {
-        menu.MinimizeWindow();
-    }
-    std::string address = Setup != nullptr ? Setup->WebAddress : std::string(TSetup::DefaultWebAddress);
-    std::string lower = address;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
-        address = "https://" + address;
-    }
-    OpenWebPage(address);
-}
-
 void PlayMenuVoice(const char* file) {
-    Trace(TraceCareer + 72);
+    Trace(TraceCareer + 68);
     if (CurrentLevel != nullptr) {
         CurrentLevel->PlayVoice(file);
     }
@@ -256,7 +207,7 @@ void PlayMenuVoice(const char* file) {
 // The rank the results cup shows: with local humans in more than one team the best of their teams' final
 // ranks, else the final rank of the team of this machine's main player; -1 when there is none.
 int32_t ResultRank(const TGameSettings& settings) {
-    Trace(TraceCareer + 73);
+    Trace(TraceCareer + 69);
     const int32_t teams = std::clamp(settings.TeamCount, 0, MaxTeams);
     int32_t localTeams = 0;
     int32_t best = -1;
@@ -286,7 +237,7 @@ int32_t ResultRank(const TGameSettings& settings) {
 
 // "<winner> wins": a team of one is named by its player, a larger one by its team name.
 std::u16string WinnerTitle(const TGameSettings& settings) {
-    Trace(TraceCareer + 74);
+    Trace(TraceCareer + 70);
     const TMultiTeam& team = settings.Teams[static_cast<size_t>(settings.TeamAtFinalRank(0))];
     std::u16string name;
     if (team.MemberCount < 2) {
@@ -295,14 +246,14 @@ std::u16string WinnerTitle(const TGameSettings& settings) {
             name = settings.Players[static_cast<size_t>(slot)].Name;
         }
     } else {
-        name = Text(TextTeamName + std::clamp(team.TeamId, 0, MaxTeams - 1));
+        name = MenuText(TextTeamName + std::clamp(team.TeamId, 0, MaxTeams - 1));
     }
-    return name + u" " + Text(TextWins);
+    return name + u" " + MenuText(TextWins);
 }
 
 // The final challenge opens only to a player who has completed every other one and won the one before it.
 bool FinalChallengeEarned(const TWobProfile& profile) {
-    Trace(TraceCareer + 75);
+    Trace(TraceCareer + 71);
     if (MatchSettings == nullptr || MatchSettings->TeamCount < 1 || profile.ChallengeCount < 2 ||
         profile.CurrentChallenge != profile.ChallengeCount - 2 || !profile.AllChallengesCompleted()) {
         return false;
@@ -314,7 +265,7 @@ bool FinalChallengeEarned(const TWobProfile& profile) {
 } // namespace
 
 std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& name) {
-    Trace(TraceCareer + 76);
+    Trace(TraceCareer + 72);
     switch (pageType) {
     case MenuPageMain:
         if (name == "singleplayer") {
@@ -369,11 +320,11 @@ std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& 
                 }
                 ChosenFace = face;
                 for (int32_t n = 1; n < FaceCount; ++n) {
-                    ShowIf(Button("face" + std::to_string(n)), false);
+                    ShowButtonIf(Button("face" + std::to_string(n)), false);
                 }
             } else {
                 for (int32_t n = 1; n < FaceCount; ++n) {
-                    ShowIf(Button("face" + std::to_string(n)), true);
+                    ShowButtonIf(Button("face" + std::to_string(n)), true);
                 }
             }
             return true;
@@ -536,11 +487,11 @@ std::optional<bool> TWizMenu::CareerAction(int32_t pageType, const std::string& 
 }
 
 bool TWizMenu::CareerUpdate(int32_t pageType) {
-    Trace(TraceCareer + 77);
+    Trace(TraceCareer + 73);
     switch (pageType) {
     case MenuPageMain:
         AutoReady = false;
-        ShowCaption(Button("version"), Text(TextVersion) + u" " + std::u16string(VersionText));
+        ShowCaption(Button("version"), MenuText(TextVersion) + u" " + std::u16string(VersionText));
         return true;
 
     case PageProfiles: {
@@ -548,16 +499,16 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
         for (int32_t row = 0; row < ProfileRows; ++row) {
             const int32_t index = ProfileOfRow(row, ProfileScroll);
             TWizButton* button = Button("profile" + std::to_string(row));
-            ShowIf(button, index >= 0);
-            ShowIf(Button("profile_line" + std::to_string(row)), index >= 0);
+            ShowButtonIf(button, index >= 0);
+            ShowButtonIf(Button("profile_line" + std::to_string(row)), index >= 0);
             if (index >= 0) {
                 const TWobProfile& profile = *GameMan->Profiles[static_cast<size_t>(index)];
                 ShowCaption(button, profile.Name);
-                ShowTexture(button, SetupTexture(profile.TeamId));
+                ShowTexture(button, MenuSetupTexture(profile.TeamId));
             }
         }
-        ShowIf(Button("profiles_up"), ProfileScroll > 0);
-        ShowIf(Button("profiles_down"), ProfileScroll < ProfileCount() - ProfileRows);
+        ShowButtonIf(Button("profiles_up"), ProfileScroll > 0);
+        ShowButtonIf(Button("profiles_down"), ProfileScroll < ProfileCount() - ProfileRows);
         return true;
     }
 
@@ -578,22 +529,22 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
         }
         if (!pickerFocused) {
             for (int32_t n = 1; n < FaceCount; ++n) {
-                ShowIf(Button("face" + std::to_string(n)), false);
+                ShowButtonIf(Button("face" + std::to_string(n)), false);
             }
         }
         const TWizButton* first = Button("face1");
         const bool pickerOpen = first != nullptr && first->Visible;
-        ShowTexture(Button("face0"), SetupTexture(SkinSampleSlot + (pickerOpen ? 0 : ChosenFace)), 2);
+        ShowTexture(Button("face0"), MenuSetupTexture(SkinSampleSlot + (pickerOpen ? 0 : ChosenFace)), 2);
         return true;
     }
 
     case PageProfileHome: {
         TWizButton* player = Button("player");
-        ShowTexture(player, SetupTexture(ChosenFace));
+        ShowTexture(player, MenuSetupTexture(ChosenFace));
         ShowCaption(player, TypedName);
         TWizButton* tour = Button("tour");
-        ShowCaption(tour, Text(TextTour), 0);
-        ShowCaption(tour, Text(TextTour), 1);
+        ShowCaption(tour, MenuText(TextTour), 0);
+        ShowCaption(tour, MenuText(TextTour), 1);
         return true;
     }
 
@@ -620,13 +571,13 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
                 ShowNamedTexture(stage, std::string());
             }
         }
-        ShowTexture(Button("stage_scr"), LevelPreview(settings.Level));
-        ShowTexture(Button("level_match_ico"), SetupTexture(ModeIconSlot + ClampMode(settings.Mode)));
+        ShowTexture(Button("stage_scr"), MenuLevelPreview(settings.Level));
+        ShowTexture(Button("level_match_ico"), MenuSetupTexture(ModeIconSlot + ClampMode(settings.Mode)));
 
-        ShowIf(Button("speed"), profile->Started);
+        ShowButtonIf(Button("speed"), profile->Started);
         for (int32_t n = 0; n < StageSpeedCount; ++n) {
-            ShowIf(Button("speedbg_" + std::to_string(n)), profile->Started);
-            ShowIf(Button("speed_" + std::to_string(n)), profile->Started && settings.SpeedIndex >= n);
+            ShowButtonIf(Button("speedbg_" + std::to_string(n)), profile->Started);
+            ShowButtonIf(Button("speed_" + std::to_string(n)), profile->Started && settings.SpeedIndex >= n);
         }
         if (!profile->Started) {
             // The first challenge is played at the slowest speed.
@@ -639,25 +590,25 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
             if (i < players) {
                 const TMultiPlayer& player = settings.Players[static_cast<size_t>(i)];
                 TWizButton* icon = Button("ico_player" + n);
-                ShowIf(icon, true);
-                ShowTexture(icon, SetupTexture(player.TeamId + (i == 0 ? SkinSampleSlot : 0)));
+                ShowButtonIf(icon, true);
+                ShowTexture(icon, MenuSetupTexture(player.TeamId + (i == 0 ? SkinSampleSlot : 0)));
                 TWizButton* label = Button("player" + n);
-                ShowIf(label, true);
+                ShowButtonIf(label, true);
                 ShowCaption(label, player.Name);
-                ShowIf(Button("pl_line" + n), true);
+                ShowButtonIf(Button("pl_line" + n), true);
                 TWizButton* wins = Button("player_wins" + n);
-                ShowIf(wins, player.Wins > 0);
+                ShowButtonIf(wins, player.Wins > 0);
                 if (player.Wins > 0) {
-                    ShowCaption(wins, Number(player.Wins));
+                    ShowCaption(wins, MenuNumber(player.Wins));
                 }
             } else {
                 for (const char* row :
                      {"ico_player", "player", "del_player", "player_ready", "pl_line", "player_wins"}) {
-                    ShowIf(Button(row + n), false);
+                    ShowButtonIf(Button(row + n), false);
                 }
             }
         }
-        ShowIf(Button("practise"), profile->CurrentChallenge != CareerChallengeCount - 1);
+        ShowButtonIf(Button("practise"), profile->CurrentChallenge != CareerChallengeCount - 1);
         return true;
     }
 
@@ -691,9 +642,9 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
             check->Layer(2)->Visible = ticked;
         }
         ShowCaption(Button("stage"), StageCaption(TextStage, *profile));
-        ShowCaption(Button("title"), Text(TextModeTitle + mode));
-        ShowTexture(Button("match"), SetupTexture(MatchTypeIconSlot + mode));
-        ShowCaption(Button("text"), Text(TextModeDescription + mode));
+        ShowCaption(Button("title"), MenuText(TextModeTitle + mode));
+        ShowTexture(Button("match"), MenuSetupTexture(MatchTypeIconSlot + mode));
+        ShowCaption(Button("text"), MenuText(TextModeDescription + mode));
         return true;
     }
 
@@ -706,7 +657,7 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
     case PageModePicture: {
         const int32_t mode = MatchSettings != nullptr ? ClampMode(MatchSettings->Mode) : 0;
         ShowTexture(Button("hintpic"), UITexture(ModeHintPictureSlot + mode));
-        ShowCaption(Button("hinttxt"), Text(TextModeHint + mode));
+        ShowCaption(Button("hinttxt"), MenuText(TextModeHint + mode));
         return true;
     }
 
@@ -721,7 +672,7 @@ bool TWizMenu::CareerUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::CareerEnter(int32_t newType, int32_t previousType) {
-    Trace(TraceCareer + 78);
+    Trace(TraceCareer + 74);
     static_cast<void>(previousType);
     switch (newType) {
     case PageNewProfile:
@@ -733,7 +684,7 @@ bool TWizMenu::CareerEnter(int32_t newType, int32_t previousType) {
         }
         ShowCaption(Button("type_name"), std::u16string());
         for (int32_t n = 1; n < FaceCount; ++n) {
-            ShowIf(Button("face" + std::to_string(n)), false);
+            ShowButtonIf(Button("face" + std::to_string(n)), false);
         }
         return true;
     case MenuPageResults:

@@ -6,6 +6,7 @@
 // else sends player set-ups for its own players and the computer players.
 
 #include "game/menu.h"
+#include "game/menu_pages.h"
 
 #include "core/declars.h"
 #include "core/main_form.h"
@@ -76,16 +77,6 @@ const uint32_t ReadOnlyBottom = PackColor(0, 58, 84, 255);
 const std::array<const char*, ModeCount> ModeButtons{"match_touchlast", "match_diamonds", "match_race", "match_flags"};
 const std::array<const char*, ModeCount> ModeLocks{"lock_touchlast", "lock_diamonds", "lock_race", "lock_flags"};
 
-std::u16string Text(int32_t entry) {
-    Trace(TraceLobby + 0);
-    return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
-}
-
-std::u16string Number(int32_t value) {
-    Trace(TraceLobby + 1);
-    return Utf8ToUtf16(std::to_string(value));
-}
-
 // 2500 as "2.500".
 std::u16string WithThousands(int32_t value) {
     Trace(TraceLobby + 2);
@@ -117,54 +108,28 @@ int32_t Suffix(const std::string& name, const std::string& prefix) {
     return value;
 }
 
-std::string Numbered(const char* prefix, int32_t n) {
-    Trace(TraceLobby + 4);
-    return prefix + std::to_string(n);
-}
-
-TMyTexture* SetupTexture(int32_t slot) {
-    Trace(TraceLobby + 5);
-    if (TexLib == nullptr || slot < 0 || slot >= TTexLib::SetupSlots) {
-        return nullptr;
-    }
-    return TexLib->SetupTextures[static_cast<size_t>(slot)];
-}
-
-TMyTexture* LevelPreview(int32_t level) {
-    Trace(TraceLobby + 6);
-    if (TexLib == nullptr || level < 0 || level >= static_cast<int32_t>(TexLib->LevelPreviewTextures.size())) {
-        return nullptr;
-    }
-    return TexLib->LevelPreviewTextures[static_cast<size_t>(level)];
-}
-
 const TNetGame_Level* LevelEntry(int32_t level) {
-    Trace(TraceLobby + 7);
+    Trace(TraceLobby + 4);
     return level >= 0 && level < NetGameLevelCount ? &NetGameLevels()[static_cast<size_t>(level)] : nullptr;
 }
 
 bool IsAuthority() {
-    Trace(TraceLobby + 8);
+    Trace(TraceLobby + 5);
     return GameMan != nullptr && GameMan->IsAuthority();
 }
 
 bool IsOwner() {
-    Trace(TraceLobby + 9);
+    Trace(TraceLobby + 6);
     return GameMan != nullptr && GameMan->IsLocalPlayerFirst();
 }
 
 bool InServerMode() {
-    Trace(TraceLobby + 10);
+    Trace(TraceLobby + 7);
     return GameMan != nullptr && GameMan->ServerMode;
 }
 
-bool Multiplayer() {
-    Trace(TraceLobby + 11);
-    return GameMan != nullptr && GameMan->NetworkGame;
-}
-
 void Publish() {
-    Trace(TraceLobby + 12);
+    Trace(TraceLobby + 8);
     if (GameMan != nullptr) {
         GameMan->SendLobbyStateToAll();
     }
@@ -172,7 +137,7 @@ void Publish() {
 
 // Every change that others must agree to again takes the ready marks back.
 void Unready() {
-    Trace(TraceLobby + 13);
+    Trace(TraceLobby + 9);
     if (IsAuthority()) {
         LobbySettings->SetReadyAll(false);
         Publish();
@@ -185,25 +150,18 @@ void Unready() {
 }
 
 void ClearReadyAndPublish() {
-    Trace(TraceLobby + 14);
+    Trace(TraceLobby + 10);
     LobbySettings->SetReadyAll(false);
     Publish();
 }
 
 void Show(TWizMenuList& page, const std::string& name, bool visible) {
-    Trace(TraceLobby + 15);
+    Trace(TraceLobby + 11);
     page.ShowButton(name, visible);
 }
 
-void Caption(TWizMenuList& page, const std::string& name, const std::u16string& text) {
-    Trace(TraceLobby + 16);
-    if (TWizButton* button = page.FindButton(name)) {
-        button->SetCaption(text);
-    }
-}
-
 void LayerVisible(TWizButton* button, int32_t index, bool visible) {
-    Trace(TraceLobby + 17);
+    Trace(TraceLobby + 12);
     if (button != nullptr) {
         if (TWizButtonLayer* layer = button->Layer(index)) {
             layer->Visible = visible;
@@ -212,7 +170,7 @@ void LayerVisible(TWizButton* button, int32_t index, bool visible) {
 }
 
 void CaptionColours(TWizButton& button, uint32_t top, uint32_t bottom) {
-    Trace(TraceLobby + 18);
+    Trace(TraceLobby + 13);
     for (TWizButtonLayer& layer : button.Layers) {
         layer.CaptionColor1 = top;
         layer.CaptionColor3 = bottom;
@@ -221,7 +179,7 @@ void CaptionColours(TWizButton& button, uint32_t top, uint32_t bottom) {
 
 // White for whoever may change it, else cyan while not focused.
 void SettingColours(TWizMenuList& page, const std::string& name, bool mayChange) {
-    Trace(TraceLobby + 19);
+    Trace(TraceLobby + 14);
     if (TWizButton* button = page.FindButton(name)) {
         const bool readOnly = !mayChange && !button->IsFocused();
         CaptionColours(*button, readOnly ? ReadOnlyTop : White, readOnly ? ReadOnlyBottom : White);
@@ -230,22 +188,23 @@ void SettingColours(TWizMenuList& page, const std::string& name, bool mayChange)
 
 // The language entry shown for the level's size, its player range and "players".
 std::u16string Recommendation(const TNetGame_Level& level) {
-    Trace(TraceLobby + 20);
+    Trace(TraceLobby + 15);
     const int32_t size = level.SizeClass == 0 ? 1582 : level.SizeClass == 1 ? 1583 : 1584;
-    return Text(size) + u", " + Number(level.MinPlayers) + u" - " + Number(level.MaxPlayers) + u" " + Text(1585);
+    return MenuText(size) + u", " + MenuNumber(level.MinPlayers) + u" - " + MenuNumber(level.MaxPlayers) + u" " +
+           MenuText(1585);
 }
 
 // "moder": in a connected session, whether this program leads the set-up or watches it.
 void ShowModerator(TWizMenuList& page) {
-    Trace(TraceLobby + 21);
-    const bool connected = Multiplayer() && GameMan->SessionConnected();
+    Trace(TraceLobby + 16);
+    const bool connected = MenuMultiplayer() && GameMan->SessionConnected();
     Show(page, "moder", connected);
-    Caption(page, "moder", Text(IsAuthority() || IsOwner() ? 1591 : 1592));
+    SetButtonCaption(page, "moder", MenuText(IsAuthority() || IsOwner() ? 1591 : 1592));
 }
 
 // The authority keeps its session open for joining and lets go of the players whose machines have left.
 void KeepLobbyOpen() {
-    Trace(TraceLobby + 22);
+    Trace(TraceLobby + 17);
     if (!IsAuthority() || GameMan == nullptr) {
         return;
     }
@@ -256,16 +215,16 @@ void KeepLobbyOpen() {
 }
 
 std::u16string LimitCaption(const TGameSettings& lobby) {
-    Trace(TraceLobby + 23);
-    const std::u16string head = Text(1596) + u": ";
+    Trace(TraceLobby + 18);
+    const std::u16string head = MenuText(1596) + u": ";
     switch (lobby.Mode) {
     case ModeTouchLast:
     case ModeDiamonds:
-        return head + WithThousands(lobby.Targets[static_cast<size_t>(lobby.Mode)]) + u" " + Text(1597);
+        return head + WithThousands(lobby.Targets[static_cast<size_t>(lobby.Mode)]) + u" " + MenuText(1597);
     case ModeRace:
-        return head + Number(lobby.Targets[ModeRace]) + u" " + Text(1598);
+        return head + MenuNumber(lobby.Targets[ModeRace]) + u" " + MenuText(1598);
     case ModeFlags:
-        return head + Number(lobby.Targets[ModeFlags]) + u" " + Text(1597);
+        return head + MenuNumber(lobby.Targets[ModeFlags]) + u" " + MenuText(1597);
     default:
         return {};
     }
@@ -273,7 +232,7 @@ std::u16string LimitCaption(const TGameSettings& lobby) {
 
 // The slot of the lobby player with the key, -1 when none.
 int32_t SlotOfKey(int32_t key) {
-    Trace(TraceLobby + 24);
+    Trace(TraceLobby + 19);
     const TGameSettings& lobby = *LobbySettings;
     for (int32_t i = 0; i < lobby.PlayerCount; ++i) {
         if (lobby.Players[static_cast<size_t>(i)].Key == key) {
@@ -284,20 +243,20 @@ int32_t SlotOfKey(int32_t key) {
 }
 
 bool IsMainPlayer(const TMultiPlayer& player) {
-    Trace(TraceLobby + 25);
+    Trace(TraceLobby + 20);
     return !player.IsBot && player.IsLocal && player.SplitIndex == 0;
 }
 
 void HidePickerButtons(TWizMenuList& page) {
-    Trace(TraceLobby + 26);
+    Trace(TraceLobby + 21);
     for (int32_t n = 0; n < MaxTeams; ++n) {
-        Show(page, Numbered("pickwz", n), false);
+        Show(page, MenuNumbered("pickwz", n), false);
     }
     Show(page, "pickwz_window", false);
 }
 
 bool PressPlay(TWizMenu& menu) {
-    Trace(TraceLobby + 27);
+    Trace(TraceLobby + 22);
     TGameSettings& lobby = *LobbySettings;
     TMultiPlayer* own = lobby.LocalSlot;
     if (!IsAuthority()) {
@@ -333,16 +292,16 @@ bool PressPlay(TWizMenu& menu) {
 }
 
 void UpdatePlayerRows(TWizMenuList& page, bool leads) {
-    Trace(TraceLobby + 28);
+    Trace(TraceLobby + 23);
     TGameSettings& lobby = *LobbySettings;
     for (int32_t i = 0; i < MaxPlayers; ++i) {
-        const std::string icon = Numbered("ico_player", i);
-        const std::string skill = Numbered("ai_player", i);
-        const std::string name = Numbered("player", i);
-        const std::string remove = Numbered("del_player", i);
-        const std::string ready = Numbered("player_ready", i);
-        const std::string line = Numbered("pl_line", i);
-        const std::string wins = Numbered("player_wins", i);
+        const std::string icon = MenuNumbered("ico_player", i);
+        const std::string skill = MenuNumbered("ai_player", i);
+        const std::string name = MenuNumbered("player", i);
+        const std::string remove = MenuNumbered("del_player", i);
+        const std::string ready = MenuNumbered("player_ready", i);
+        const std::string line = MenuNumbered("pl_line", i);
+        const std::string wins = MenuNumbered("player_wins", i);
         if (i >= lobby.PlayerCount) {
             for (const std::string* button : {&icon, &skill, &name, &remove, &ready, &line, &wins}) {
                 Show(page, *button, false);
@@ -353,17 +312,17 @@ void UpdatePlayerRows(TWizMenuList& page, bool leads) {
         const bool localHuman = player.IsLocal && !player.IsBot;
         if (TWizButton* swatch = page.FindButton(icon)) {
             swatch->Visible = true;
-            swatch->SetTexture(SetupTexture(player.TeamId));
+            swatch->SetTexture(MenuSetupTexture(player.TeamId));
         }
         if (TWizButton* kind = page.FindButton(skill)) {
             kind->Visible = true;
             kind->Selectable = player.IsBot;
             if (player.IsBot) {
-                kind->SetTexture(SetupTexture(SkillIconBase - player.AISkill));
-                kind->Hint = u"~" + Number(1605 + player.AISkill);
+                kind->SetTexture(MenuSetupTexture(SkillIconBase - player.AISkill));
+                kind->Hint = u"~" + MenuNumber(1605 + player.AISkill);
             } else {
-                kind->SetTexture(SetupTexture(HumanIconSlot));
-                kind->Hint = u"~" + Number(1604);
+                kind->SetTexture(MenuSetupTexture(HumanIconSlot));
+                kind->Hint = u"~" + MenuNumber(1604);
             }
         }
         if (TWizButton* label = page.FindButton(name)) {
@@ -379,12 +338,12 @@ void UpdatePlayerRows(TWizMenuList& page, bool leads) {
         Show(page, ready, player.IsBot || player.Ready);
         Show(page, line, true);
         Show(page, wins, player.Wins > 0);
-        Caption(page, wins, player.Wins > 0 ? Number(player.Wins) : std::u16string());
+        SetButtonCaption(page, wins, player.Wins > 0 ? MenuNumber(player.Wins) : std::u16string());
     }
 }
 
 bool LevelChoiceAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceLobby + 29);
+    Trace(TraceLobby + 24);
     TGameSettings& lobby = *LobbySettings;
     if (name == "settings") {
         Unready();
@@ -426,7 +385,7 @@ bool LevelChoiceAction(TWizMenu& menu, const std::string& name) {
 }
 
 bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceLobby + 30);
+    Trace(TraceLobby + 25);
     TGameSettings& lobby = *LobbySettings;
     const bool authority = IsAuthority();
     const bool serverMode = InServerMode();
@@ -520,7 +479,7 @@ bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
                     player->TeamId = colour;
                     lobby.RebuildTeams();
                     Publish();
-                } else if (Multiplayer()) {
+                } else if (MenuMultiplayer()) {
                     GameMan->SendPlayerSetup(player->Key, colour, player->AISkill, {}, false);
                 }
             }
@@ -549,7 +508,7 @@ bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
             player.AISkill = WrapInt(0, HighestSkill, player.AISkill - 1);
             if (authority) {
                 Publish();
-            } else if (Multiplayer()) {
+            } else if (MenuMultiplayer()) {
                 GameMan->SendPlayerSetup(player.Key, player.TeamId, player.AISkill, {}, false);
             }
         }
@@ -580,10 +539,10 @@ bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
             const int32_t key = lobby.Players[static_cast<size_t>(slot)].Key;
             if (serverMode) {
                 GameMan->SendDSGameCommand(LobbyCommandRemovePlayer, key);
-            } else if (authority && Multiplayer()) {
+            } else if (authority && MenuMultiplayer()) {
                 lobby.RemovePlayerByKey(key);
                 ClearReadyAndPublish();
-            } else if (Multiplayer()) {
+            } else if (MenuMultiplayer()) {
                 GameMan->RemoveLocalPlayer(key);
             }
         }
@@ -614,20 +573,20 @@ bool LobbyPageAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateLevelChoice(TWizMenuList& page) {
-    Trace(TraceLobby + 31);
+    Trace(TraceLobby + 26);
     TGameSettings& lobby = *LobbySettings;
     KeepLobbyOpen();
     // The others see in their lobbies that the level is being chosen.
     lobby.LevelChoicePending = true;
     if (TWizButton* preview = page.FindButton("level_scr")) {
-        preview->SetTexture(LevelPreview(lobby.Level));
+        preview->SetTexture(MenuLevelPreview(lobby.Level));
     }
     const TNetGame_Level* level = LevelEntry(lobby.Level);
-    Caption(page, "level_name", level != nullptr ? level->DisplayName : std::u16string());
-    Caption(page, "level_versions", lobby.LevelPlayableByAll() ? std::u16string() : Text(1443));
-    Caption(page, "recommend", level != nullptr ? Recommendation(*level) : std::u16string());
+    SetButtonCaption(page, "level_name", level != nullptr ? level->DisplayName : std::u16string());
+    SetButtonCaption(page, "level_versions", lobby.LevelPlayableByAll() ? std::u16string() : MenuText(1443));
+    SetButtonCaption(page, "recommend", level != nullptr ? Recommendation(*level) : std::u16string());
     if (TWizButton* icon = page.FindButton("level_match_ico")) {
-        icon->SetTexture(SetupTexture(ModeIconSlot + lobby.Mode));
+        icon->SetTexture(MenuSetupTexture(ModeIconSlot + lobby.Mode));
     }
     for (int32_t mode = 0; mode < ModeCount; ++mode) {
         if (TWizButton* button = page.FindButton(ModeButtons[static_cast<size_t>(mode)], 3)) {
@@ -641,7 +600,7 @@ void UpdateLevelChoice(TWizMenuList& page) {
 }
 
 void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceLobby + 32);
+    Trace(TraceLobby + 27);
     TGameSettings& lobby = *LobbySettings;
     const bool authority = IsAuthority();
     const bool leads = authority || IsOwner();
@@ -671,15 +630,16 @@ void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
     const bool choosing = lobby.LevelChoicePending;
     const TNetGame_Level* level = LevelEntry(lobby.Level);
     if (TWizButton* preview = page.FindButton("level_scr")) {
-        preview->SetTexture(choosing ? nullptr : LevelPreview(lobby.Level));
-        preview->SetCaption(choosing ? Text(1764) : std::u16string());
+        preview->SetTexture(choosing ? nullptr : MenuLevelPreview(lobby.Level));
+        preview->SetCaption(choosing ? MenuText(1764) : std::u16string());
     }
     Show(page, "level_name_label", !choosing);
-    Caption(page, "level_name_label", level != nullptr ? level->DisplayName : std::u16string());
+    SetButtonCaption(page, "level_name_label", level != nullptr ? level->DisplayName : std::u16string());
     if (TWizButton* icon = page.FindButton("level_match_ico")) {
-        icon->SetTexture(choosing ? nullptr : SetupTexture(ModeIconSlot + lobby.Mode));
+        icon->SetTexture(choosing ? nullptr : MenuSetupTexture(ModeIconSlot + lobby.Mode));
     }
-    Caption(page, "level_versions", choosing || lobby.LevelPlayableByAll() ? std::u16string() : Text(1443));
+    SetButtonCaption(page, "level_versions",
+                     choosing || lobby.LevelPlayableByAll() ? std::u16string() : MenuText(1443));
 
     if (lobby.LocalSlot != nullptr) {
         TWizButton* play = page.FindButton("play", 4);
@@ -715,11 +675,11 @@ void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
         speed->Selectable = leads;
     }
     for (int32_t n = 0; n < SpeedChoices; ++n) {
-        if (TWizButton* mark = page.FindButton(Numbered("speed_", n))) {
+        if (TWizButton* mark = page.FindButton(MenuNumbered("speed_", n))) {
             mark->Selectable = leads;
             mark->Visible = lobby.SpeedIndex >= n;
         }
-        if (TWizButton* back = page.FindButton(Numbered("speedbg_", n))) {
+        if (TWizButton* back = page.FindButton(MenuNumbered("speedbg_", n))) {
             back->Selectable = leads;
         }
     }
@@ -727,12 +687,12 @@ void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
     if (TWizButton* skills = page.FindButton("change_ai_skill")) {
         std::vector<std::u16string> items;
         for (int32_t k = 0; k <= HighestSkill + 1; ++k) {
-            items.push_back(Text(1604 + k));
+            items.push_back(MenuText(1604 + k));
         }
         skills->SetItems(std::move(items));
         if (TexLib != nullptr) {
             for (int32_t k = 0; k <= HighestSkill + 1; ++k) {
-                skills->ItemTextures.push_back(SetupTexture(HumanIconSlot - k));
+                skills->ItemTextures.push_back(MenuSetupTexture(HumanIconSlot - k));
             }
         }
         skills->AnchorRow = 4;
@@ -754,7 +714,7 @@ void UpdateLobby(TWizMenu& menu, TWizMenuList& page) {
 } // namespace
 
 std::optional<bool> TWizMenu::LobbyAction(int32_t pageType, const std::string& name) {
-    Trace(TraceLobby + 33);
+    Trace(TraceLobby + 28);
     if (GameMan == nullptr || LobbySettings == nullptr) {
         return std::nullopt;
     }
@@ -822,7 +782,7 @@ std::optional<bool> TWizMenu::LobbyAction(int32_t pageType, const std::string& n
 }
 
 bool TWizMenu::LobbyUpdate(int32_t pageType) {
-    Trace(TraceLobby + 34);
+    Trace(TraceLobby + 29);
     if (CurrentPage == nullptr || GameMan == nullptr || LobbySettings == nullptr) {
         return false;
     }
@@ -840,21 +800,21 @@ bool TWizMenu::LobbyUpdate(int32_t pageType) {
             CurrentLevel->NameMaxLength = NameLimit;
             TypedName = CurrentLevel->ChatOpen ? std::u16string() : CurrentLevel->TypedText;
         }
-        Caption(page, "type_name", TypedName + Cursor());
+        SetButtonCaption(page, "type_name", TypedName + Cursor());
         if (page.Focused != nullptr && page.Focused->Name == "type_name" && KeyPressedNow(EnterKey)) {
             ButtonAction(PageRename, "yes");
         }
         return true;
     case PageStartProblem: {
-        Caption(page, "title", Text(StartCheck != StartRefusedTooFewPlayers ? 1634 : 1633));
-        Caption(page, "ok", Text(StartCheck != StartRefusedTooFewPlayers ? 1638 : 1637));
+        SetButtonCaption(page, "title", MenuText(StartCheck != StartRefusedTooFewPlayers ? 1634 : 1633));
+        SetButtonCaption(page, "ok", MenuText(StartCheck != StartRefusedTooFewPlayers ? 1638 : 1637));
         int32_t caption = 1441;
         if (StartCheck == StartRefusedOneTeam || StartCheck == StartRefusedTooManyFlagTeams) {
             caption = 1636;
-        } else if (Multiplayer() && GameMan->SessionConnected()) {
+        } else if (MenuMultiplayer() && GameMan->SessionConnected()) {
             caption = 1635;
         }
-        Caption(page, "caption", Text(caption));
+        SetButtonCaption(page, "caption", MenuText(caption));
         return true;
     }
     case PageLevelMissing:
@@ -865,7 +825,7 @@ bool TWizMenu::LobbyUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::LobbyEnter(int32_t newType, int32_t previousType) {
-    Trace(TraceLobby + 35);
+    Trace(TraceLobby + 30);
     static_cast<void>(previousType);
     switch (newType) {
     case PageLobby:
@@ -887,7 +847,7 @@ bool TWizMenu::LobbyEnter(int32_t newType, int32_t previousType) {
 }
 
 void TWizMenu::ShowFacePicker(int32_t playerKey) {
-    Trace(TraceLobby + 36);
+    Trace(TraceLobby + 31);
     TWizMenuList* page = FindPage(PageLobby);
     if (page == nullptr || LobbySettings == nullptr) {
         return;
@@ -898,10 +858,10 @@ void TWizMenu::ShowFacePicker(int32_t playerKey) {
         return;
     }
     PickerPlayerKey = playerKey;
-    const TWizButton* icon = page->FindButton(Numbered("ico_player", slot));
+    const TWizButton* icon = page->FindButton(MenuNumbered("ico_player", slot));
     const TMyPoint centre = icon != nullptr ? icon->Position : TMyPoint{0.0f, 0.0f};
     for (int32_t n = 0; n < MaxTeams; ++n) {
-        if (TWizButton* button = page->FindButton(Numbered("pickwz", n))) {
+        if (TWizButton* button = page->FindButton(MenuNumbered("pickwz", n))) {
             button->Visible = true;
             button->Position = {centre.X + PickerOffsets[static_cast<size_t>(n)].X,
                                 centre.Y + PickerOffsets[static_cast<size_t>(n)].Y};
@@ -914,7 +874,7 @@ void TWizMenu::ShowFacePicker(int32_t playerKey) {
 }
 
 void TWizMenu::HideFacePicker() {
-    Trace(TraceLobby + 37);
+    Trace(TraceLobby + 32);
     const int32_t slot = LobbySettings != nullptr ? SlotOfKey(PickerPlayerKey) : -1;
     PickerPlayerKey = -1;
     TWizMenuList* page = FindPage(PageLobby);
@@ -922,7 +882,7 @@ void TWizMenu::HideFacePicker() {
         return;
     }
     HidePickerButtons(*page);
-    page->FocusButton(Numbered("ico_player", std::max(slot, 0)));
+    page->FocusButton(MenuNumbered("ico_player", std::max(slot, 0)));
 }
 
 } // namespace wx

@@ -6,6 +6,7 @@
 // asterisk per character, focused or not.
 
 #include "game/menu.h"
+#include "game/menu_pages.h"
 
 #include "core/declars.h"
 #include "core/main_form.h"
@@ -74,21 +75,6 @@ constexpr int32_t RefusalGameFull = 2;
 constexpr int32_t RefusalVersions = 3;
 constexpr int32_t RefusalNoSuchGame = 5;
 
-std::u16string Text(int32_t entry) {
-    Trace(TraceNetworkPages + 0);
-    return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
-}
-
-std::u16string Number(int32_t value) {
-    Trace(TraceNetworkPages + 1);
-    return Utf8ToUtf16(std::to_string(value));
-}
-
-std::string Numbered(const char* prefix, int32_t n) {
-    Trace(TraceNetworkPages + 2);
-    return prefix + std::to_string(n);
-}
-
 // The row r of a list of games or servers, -1 when the name is not one of them.
 int32_t RowOf(const std::string& name, const std::string& prefix) {
     Trace(TraceNetworkPages + 3);
@@ -110,50 +96,43 @@ void Show(TWizMenuList& page, const std::string& name, bool visible) {
     page.ShowButton(name, visible);
 }
 
-void Caption(TWizMenuList& page, const std::string& name, const std::u16string& text) {
-    Trace(TraceNetworkPages + 6);
-    if (TWizButton* button = page.FindButton(name)) {
-        button->SetCaption(text);
-    }
-}
-
 bool IsFocused(const TWizMenuList& page, const char* name) {
-    Trace(TraceNetworkPages + 7);
+    Trace(TraceNetworkPages + 6);
     return page.Focused != nullptr && page.Focused->Name == name;
 }
 
 // Enter on the focused field.
 bool EnterOn(const TWizMenuList& page, const char* name) {
-    Trace(TraceNetworkPages + 8);
+    Trace(TraceNetworkPages + 7);
     return IsFocused(page, name) && KeyPressedNow(EnterKey);
 }
 
 // A scroll offset kept in 0 .. count - rows.
 int32_t ClampScroll(int32_t scroll, int32_t count) {
-    Trace(TraceNetworkPages + 9);
+    Trace(TraceNetworkPages + 8);
     return std::max(0, std::min(scroll, count - ListRows));
 }
 
 int32_t Count(size_t size) {
-    Trace(TraceNetworkPages + 10);
+    Trace(TraceNetworkPages + 9);
     return static_cast<int32_t>(size);
 }
 
 // A ping as the server pages show it.
 std::u16string PingText(int32_t ping) {
-    Trace(TraceNetworkPages + 11);
+    Trace(TraceNetworkPages + 10);
     if (ping == -1) {
-        return Text(1727);
+        return MenuText(1727);
     }
     if (ping == 0) {
-        return Text(1726);
+        return MenuText(1726);
     }
-    return Number(ping) + u" " + Text(1728);
+    return MenuNumber(ping) + u" " + MenuText(1728);
 }
 
 // The level's typing buffer takes text for the page; the chat line, when open, has it instead.
 void TakeText(int32_t limit) {
-    Trace(TraceNetworkPages + 12);
+    Trace(TraceNetworkPages + 11);
     if (CurrentLevel != nullptr) {
         CurrentLevel->NameEntry = true;
         CurrentLevel->NameMaxLength = limit;
@@ -161,17 +140,17 @@ void TakeText(int32_t limit) {
 }
 
 std::u16string TypedBuffer() {
-    Trace(TraceNetworkPages + 13);
+    Trace(TraceNetworkPages + 12);
     return CurrentLevel != nullptr ? CurrentLevel->TypedText : std::u16string();
 }
 
 bool ChatOpen() {
-    Trace(TraceNetworkPages + 14);
+    Trace(TraceNetworkPages + 13);
     return CurrentLevel != nullptr && CurrentLevel->ChatOpen;
 }
 
 void SetBuffer(const std::u16string& text, int32_t limit) {
-    Trace(TraceNetworkPages + 15);
+    Trace(TraceNetworkPages + 14);
     if (CurrentLevel != nullptr) {
         CurrentLevel->TypedText = text;
         CurrentLevel->NameMaxLength = limit;
@@ -179,7 +158,7 @@ void SetBuffer(const std::u16string& text, int32_t limit) {
 }
 
 void SaveSettings() {
-    Trace(TraceNetworkPages + 16);
+    Trace(TraceNetworkPages + 15);
     if (Setup != nullptr) {
         Setup->SaveSettings();
     }
@@ -187,7 +166,7 @@ void SaveSettings() {
 
 // The flags of the dedicated server's pages: in server mode, not in a game and not joining one.
 void EnterServerPages() {
-    Trace(TraceNetworkPages + 17);
+    Trace(TraceNetworkPages + 16);
     GameMan->NetworkGame = true;
     GameMan->ServerMode = true;
     GameMan->Joined = false;
@@ -196,7 +175,7 @@ void EnterServerPages() {
 
 // Page 15's "next": the name is kept, and the kind of network play chosen on the main menu begins.
 bool NetworkNameNext(TWizMenu& menu) {
-    Trace(TraceNetworkPages + 18);
+    Trace(TraceNetworkPages + 17);
     LobbySettings->Practice = false;
     if (menu.TypedName.empty()) {
         return false;
@@ -242,7 +221,7 @@ bool NetworkNameNext(TWizMenu& menu) {
 }
 
 bool LanGamesAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceNetworkPages + 19);
+    Trace(TraceNetworkPages + 18);
     TGameMan& manager = *GameMan;
     const int32_t games = Count(manager.LanGames.size());
     if (name == "create_game") {
@@ -284,7 +263,7 @@ bool LanGamesAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceNetworkPages + 20);
+    Trace(TraceNetworkPages + 19);
     TGameMan& manager = *GameMan;
     menu.AutoReady = false;
     if (Network == nullptr) {
@@ -298,11 +277,11 @@ void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
     menu.LanScroll = ClampScroll(menu.LanScroll, games);
     if (games == 0) {
         Show(page, "lan0", true);
-        Caption(page, "lan0", Text(1763));
+        SetButtonCaption(page, "lan0", MenuText(1763));
         Show(page, "lan_line0", true);
         for (int32_t r = 1; r < ListRows; ++r) {
-            Show(page, Numbered("lan", r), false);
-            Show(page, Numbered("lan_line", r), false);
+            Show(page, MenuNumbered("lan", r), false);
+            Show(page, MenuNumbered("lan_line", r), false);
         }
         Show(page, "lan_up", false);
         Show(page, "lan_down", false);
@@ -311,10 +290,10 @@ void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
     for (int32_t r = 0; r < ListRows; ++r) {
         const int32_t index = r + menu.LanScroll;
         const bool exists = index < games;
-        Show(page, Numbered("lan", r), exists);
-        Show(page, Numbered("lan_line", r), exists);
+        Show(page, MenuNumbered("lan", r), exists);
+        Show(page, MenuNumbered("lan_line", r), exists);
         if (exists) {
-            Caption(page, Numbered("lan", r), manager.LanGames[static_cast<size_t>(index)].Name);
+            SetButtonCaption(page, MenuNumbered("lan", r), manager.LanGames[static_cast<size_t>(index)].Name);
         }
     }
     Show(page, "lan_up", menu.LanScroll > 0);
@@ -322,7 +301,7 @@ void UpdateLanGames(TWizMenu& menu, TWizMenuList& page) {
 }
 
 bool ServerGamesAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceNetworkPages + 21);
+    Trace(TraceNetworkPages + 20);
     TGameMan& manager = *GameMan;
     const int32_t games = Count(manager.ServerGames.size());
     if (name == "refresh") {
@@ -361,7 +340,7 @@ bool ServerGamesAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateServerGames(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceNetworkPages + 22);
+    Trace(TraceNetworkPages + 21);
     TGameMan& manager = *GameMan;
     if (menu.ParticleTimer <= 0.0f) {
         menu.ParticleTimer = GameListRefresh;
@@ -372,43 +351,33 @@ void UpdateServerGames(TWizMenu& menu, TWizMenuList& page) {
     } else if (KeyHeld(WheelUpKey)) {
         menu.ButtonAction(PageServerGames, "up");
     }
-    Caption(page, "server_name", menu.ChosenServerName);
+    SetButtonCaption(page, "server_name", menu.ChosenServerName);
     const int32_t games = Count(manager.ServerGames.size());
     menu.GameScroll = ClampScroll(menu.GameScroll, games);
-    Caption(page, "gamesc", games > 0 ? Number(games) + u" " + Text(1710) : Text(1709));
-    Caption(page, "playersc",
-            manager.ServerPlayerCount > 0 ? Number(manager.ServerPlayerCount) + u" " + Text(1711) : Text(1712));
+    SetButtonCaption(page, "gamesc", games > 0 ? MenuNumber(games) + u" " + MenuText(1710) : MenuText(1709));
+    SetButtonCaption(page, "playersc",
+                     manager.ServerPlayerCount > 0 ? MenuNumber(manager.ServerPlayerCount) + u" " + MenuText(1711)
+                                                   : MenuText(1712));
     for (int32_t r = 0; r < ListRows; ++r) {
         const int32_t index = r + menu.GameScroll;
         const bool exists = index < games;
         for (const char* prefix : {"game", "status", "players", "info"}) {
-            Show(page, Numbered(prefix, r), exists);
+            Show(page, MenuNumbered(prefix, r), exists);
         }
         if (!exists) {
             continue;
         }
         const TDSGame& game = manager.ServerGames[static_cast<size_t>(index)];
-        Caption(page, Numbered("game", r), game.Name);
-        Caption(page, Numbered("status", r), Text(1715 + game.InProgress));
-        Caption(page, Numbered("players", r),
-                game.BotCount > 0 ? Number(game.HumanCount) + u"+" + Number(game.BotCount) : Number(game.HumanCount));
+        SetButtonCaption(page, MenuNumbered("game", r), game.Name);
+        SetButtonCaption(page, MenuNumbered("status", r), MenuText(1715 + game.InProgress));
+        SetButtonCaption(page, MenuNumbered("players", r),
+                         game.BotCount > 0 ? MenuNumber(game.HumanCount) + u"+" + MenuNumber(game.BotCount)
+                                           : MenuNumber(game.HumanCount));
     }
-}
-
-// The game goes out of the way before the browser shows the product's page; the setting holds the address
-// without its scheme.
-void OpenProductPage(TWizMenu& menu) {
-    Trace(TraceNetworkPages + 23);
-    if (menu.MinimizeWindow) {
-        menu.MinimizeWindow();
-    }
-    const std::string address = Setup != nullptr ? Setup->WebAddress : std::string(TSetup::DefaultWebAddress);
-    const std::string lower = AsciiLowerCase(address);
-    OpenWebPage(lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ? address : "https://" + address);
 }
 
 bool ServersAction(TWizMenu& menu, const std::string& name) {
-    Trace(TraceNetworkPages + 24);
+    Trace(TraceNetworkPages + 22);
     TGameMan& manager = *GameMan;
     const int32_t servers = Count(manager.ServerListCopy.size());
     if (name == "refresh") {
@@ -446,7 +415,7 @@ bool ServersAction(TWizMenu& menu, const std::string& name) {
 }
 
 void UpdateServers(TWizMenu& menu, TWizMenuList& page) {
-    Trace(TraceNetworkPages + 25);
+    Trace(TraceNetworkPages + 23);
     TGameMan& manager = *GameMan;
     if (menu.ParticleTimer <= 0.0f) {
         menu.ParticleTimer = ServerListRefresh;
@@ -459,20 +428,20 @@ void UpdateServers(TWizMenu& menu, TWizMenuList& page) {
     }
     const int32_t servers = Count(manager.ServerListCopy.size());
     menu.ServerScroll = ClampScroll(menu.ServerScroll, servers);
-    Caption(page, "servers_cnt", servers > 0 ? Number(servers) + u" " + Text(1723) : Text(1729));
+    SetButtonCaption(page, "servers_cnt", servers > 0 ? MenuNumber(servers) + u" " + MenuText(1723) : MenuText(1729));
     for (int32_t r = 0; r < ListRows; ++r) {
         const int32_t index = r + menu.ServerScroll;
         const bool exists = index < servers;
         for (const char* prefix : {"server", "city", "ping", "info"}) {
-            Show(page, Numbered(prefix, r), exists);
+            Show(page, MenuNumbered(prefix, r), exists);
         }
         if (!exists) {
             continue;
         }
         const TWXServer& server = manager.ServerListCopy[static_cast<size_t>(index)];
-        Caption(page, Numbered("server", r), server.Name);
-        Caption(page, Numbered("city", r), server.City);
-        Caption(page, Numbered("ping", r), PingText(server.Ping));
+        SetButtonCaption(page, MenuNumbered("server", r), server.Name);
+        SetButtonCaption(page, MenuNumbered("city", r), server.City);
+        SetButtonCaption(page, MenuNumbered("ping", r), PingText(server.Ping));
     }
 }
 
@@ -480,21 +449,21 @@ void UpdateServers(TWizMenu& menu, TWizMenuList& page) {
 // unless the field may not be left empty and is.
 void EditField(TWizMenuList& page, const std::u16string& cursor, const char* name, std::u16string& field, bool masked,
                bool blankWhenEmpty, const char* next, bool requireText) {
-    Trace(TraceNetworkPages + 26);
+    Trace(TraceNetworkPages + 24);
     if (!IsFocused(page, name)) {
-        Caption(page, name, masked ? Masked(field) : field);
+        SetButtonCaption(page, name, masked ? Masked(field) : field);
         return;
     }
     field = TypedBuffer();
     const std::u16string shown = masked ? Masked(field) : field;
-    Caption(page, name, (shown.empty() && blankWhenEmpty ? u" " : shown) + cursor);
+    SetButtonCaption(page, name, (shown.empty() && blankWhenEmpty ? u" " : shown) + cursor);
     if (EnterOn(page, name) && (!requireText || !field.empty())) {
         page.FocusButton(next);
     }
 }
 
 void StoreGameTexts(const TWizMenu& menu) {
-    Trace(TraceNetworkPages + 27);
+    Trace(TraceNetworkPages + 25);
     if (Setup != nullptr) {
         Setup->GameName = menu.EditGameName;
         Setup->GameDesc = menu.EditGameDesc;
@@ -504,7 +473,7 @@ void StoreGameTexts(const TWizMenu& menu) {
 }
 
 void StoreManualAddress(const TWizMenu& menu) {
-    Trace(TraceNetworkPages + 28);
+    Trace(TraceNetworkPages + 26);
     if (Setup != nullptr) {
         Setup->ManualConnectAddress = Utf16ToUtf8(menu.EditAddress);
         Setup->ManualConnectPort = Utf16ToUtf8(menu.EditPort);
@@ -515,7 +484,7 @@ void StoreManualAddress(const TWizMenu& menu) {
 } // namespace
 
 std::optional<bool> TWizMenu::NetworkAction(int32_t pageType, const std::string& name) {
-    Trace(TraceNetworkPages + 29);
+    Trace(TraceNetworkPages + 27);
     if (GameMan == nullptr || LobbySettings == nullptr) {
         return std::nullopt;
     }
@@ -641,7 +610,7 @@ std::optional<bool> TWizMenu::NetworkAction(int32_t pageType, const std::string&
 }
 
 bool TWizMenu::NetworkUpdate(int32_t pageType) {
-    Trace(TraceNetworkPages + 30);
+    Trace(TraceNetworkPages + 28);
     if (CurrentPage == nullptr || GameMan == nullptr || LobbySettings == nullptr) {
         return false;
     }
@@ -652,7 +621,7 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
     case PageNetworkName:
         TakeText(NameLimit);
         TypedName = ChatOpen() ? std::u16string() : TypedBuffer();
-        Caption(page, "type_name", TypedName + Cursor());
+        SetButtonCaption(page, "type_name", TypedName + Cursor());
         if (EnterOn(page, "type_name")) {
             ButtonAction(PageNetworkName, "next");
         }
@@ -678,7 +647,7 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
         FrameClockReset();
         return true;
     case PageLeaveLobby:
-        Caption(page, "caption", Text(manager.SessionConnected() || manager.Joining ? 1766 : 1610));
+        SetButtonCaption(page, "caption", MenuText(manager.SessionConnected() || manager.Joining ? 1766 : 1610));
         return true;
     case PageRefused: {
         const int32_t code = manager.RefusalCode;
@@ -698,7 +667,7 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
                                   : code == RefusalGameFull ? 1625
                                   : code == RefusalVersions ? 1626
                                                             : 1627;
-            Caption(page, "caption", Text(entry));
+            SetButtonCaption(page, "caption", MenuText(entry));
         }
         return true;
     }
@@ -728,11 +697,11 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
             GoToPage(PageServers);
             return true;
         }
-        Caption(page, "name", server->Name);
-        Caption(page, "location", server->Country);
-        Caption(page, "city", server->City);
-        Caption(page, "address", Utf8ToUtf16(server->Address + ":" + std::to_string(server->Port)));
-        Caption(page, "response", PingText(server->Ping));
+        SetButtonCaption(page, "name", server->Name);
+        SetButtonCaption(page, "location", server->Country);
+        SetButtonCaption(page, "city", server->City);
+        SetButtonCaption(page, "address", Utf8ToUtf16(server->Address + ":" + std::to_string(server->Port)));
+        SetButtonCaption(page, "response", PingText(server->Ping));
         return true;
     }
     case PageGameDetails: {
@@ -745,18 +714,18 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
             GoToPage(PageServerGames);
             return true;
         }
-        Caption(page, "name", game->Name);
-        Caption(page, "desc", game->Description);
-        Caption(page, "status", Text(1715 + game->InProgress));
-        Caption(page, "hplayersc", Number(game->HumanCount));
-        Caption(page, "cplayersc", Number(game->BotCount));
-        Caption(page, "players", game->PlayerNames);
+        SetButtonCaption(page, "name", game->Name);
+        SetButtonCaption(page, "desc", game->Description);
+        SetButtonCaption(page, "status", MenuText(1715 + game->InProgress));
+        SetButtonCaption(page, "hplayersc", MenuNumber(game->HumanCount));
+        SetButtonCaption(page, "cplayersc", MenuNumber(game->BotCount));
+        SetButtonCaption(page, "players", game->PlayerNames);
         return true;
     }
     case PagePassword:
         TakeText(NameLimit);
         PasswordEntry = ChatOpen() ? std::u16string() : TypedBuffer();
-        Caption(page, "type_pass", Masked(PasswordEntry) + Cursor());
+        SetButtonCaption(page, "type_pass", Masked(PasswordEntry) + Cursor());
         if (EnterOn(page, "type_pass")) {
             ButtonAction(PagePassword, "next");
         }
@@ -781,7 +750,7 @@ bool TWizMenu::NetworkUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::NetworkEnter(int32_t newType, int32_t previousType) {
-    Trace(TraceNetworkPages + 31);
+    Trace(TraceNetworkPages + 29);
     if (GameMan == nullptr || LobbySettings == nullptr) {
         return false;
     }
@@ -797,7 +766,7 @@ bool TWizMenu::NetworkEnter(int32_t newType, int32_t previousType) {
         return true;
     case PageRefused:
         if (previousType != PageRefused) {
-            manager.AddChatLine(Text(1772), ChatKindPlain);
+            manager.AddChatLine(MenuText(1772), ChatKindPlain);
         }
         return true;
     case PageServerGames:

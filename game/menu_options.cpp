@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "core/trace.h"
 #include "game/menu.h"
+#include "game/menu_pages.h"
 #include "level/game_settings.h"
 #include "level/level.h"
 #include "media/sounds.h"
@@ -116,23 +117,6 @@ constexpr int32_t TextActionMenu = 503;
 // that zero.
 constexpr std::array<const char16_t*, 10> PresetNames{
     {u"16:8", u"16:9", u"16:1O", u"4:3", u"5:4", u"4:5", u"3:4", u"10:16", u"9:16", u"8:16"}};
-
-std::u16string Entry(int32_t entry) {
-    Trace(TraceMenuOptions + 0);
-    return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
-}
-
-std::u16string Number(int32_t n) {
-    Trace(TraceMenuOptions + 1);
-    return Utf8ToUtf16(std::to_string(n));
-}
-
-void SetCaptionOf(TWizMenuList& page, const char* name, const std::u16string& text) {
-    Trace(TraceMenuOptions + 2);
-    if (TWizButton* button = page.FindButton(name)) {
-        button->SetCaption(text);
-    }
-}
 
 // The human being configured, held to the four there are.
 int32_t HumanIndex(int32_t human) {
@@ -362,8 +346,8 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
         if (TWizButton* music = page.FindButton("music_bar")) {
             music->Value = static_cast<float>(setup.MusicVolume);
         }
-        SetCaptionOf(page, "narrator", Entry(setup.Narrator ? TextNarratorOn : TextNarratorOff));
-        SetCaptionOf(page, "soundtrack", Entry(TextSoundtrack + std::clamp(setup.SoundTrack, 0, 2)));
+        SetButtonCaption(page, "narrator", MenuText(setup.Narrator ? TextNarratorOn : TextNarratorOff));
+        SetButtonCaption(page, "soundtrack", MenuText(TextSoundtrack + std::clamp(setup.SoundTrack, 0, 2)));
         return true;
     }
 
@@ -372,27 +356,27 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
             ParticleTimer = ModeRefreshSteps;
             setup.EnumDisplayModes();
         }
-        SetCaptionOf(page, "details", Entry(TextDetails + std::clamp(setup.Details, 0, 2)));
-        SetCaptionOf(page, "priority", Entry(setup.AppPriority == 1 ? TextPriorityHigh : TextPriorityNormal));
-        SetCaptionOf(page, "background", Entry(setup.Background ? TextBackgroundOn : TextBackgroundOff));
-        SetCaptionOf(page, "screen",
-                     Number(setup.SelectedMonitor + 1) + u" " + Entry(TextMonitorOf) + u" " +
-                         Number(std::max(1, setup.MonitorCount)));
+        SetButtonCaption(page, "details", MenuText(TextDetails + std::clamp(setup.Details, 0, 2)));
+        SetButtonCaption(page, "priority", MenuText(setup.AppPriority == 1 ? TextPriorityHigh : TextPriorityNormal));
+        SetButtonCaption(page, "background", MenuText(setup.Background ? TextBackgroundOn : TextBackgroundOff));
+        SetButtonCaption(page, "screen",
+                         MenuNumber(setup.SelectedMonitor + 1) + u" " + MenuText(TextMonitorOf) + u" " +
+                             MenuNumber(std::max(1, setup.MonitorCount)));
         if (setup.ScreenCorrection >= setup.PresetCount) {
             setup.SetScreenCorrection(0);
         }
         const int32_t preset = setup.ScreenCorrection;
-        std::u16string correction = Entry(TextCorrectionDesktop);
+        std::u16string correction = MenuText(TextCorrectionDesktop);
         if (preset == 1) {
-            correction = Entry(TextCorrectionResolution);
+            correction = MenuText(TextCorrectionResolution);
         } else if (preset >= 2 && static_cast<size_t>(preset - 2) < PresetNames.size()) {
             correction = PresetNames[static_cast<size_t>(preset - 2)];
         }
-        SetCaptionOf(page, "scr_correction", correction);
+        SetButtonCaption(page, "scr_correction", correction);
         const TWizButton* resolutions = page.FindButton("scr_resolution");
         FillResolutionList(&page, resolutions != nullptr ? resolutions->ItemIndex : -1);
         FillLanguageList(&page);
-        SetCaptionOf(page, "scr_mode", Entry(SavedFullScreen ? TextFullScreen : TextWindowed));
+        SetButtonCaption(page, "scr_mode", MenuText(SavedFullScreen ? TextFullScreen : TextWindowed));
         const bool otherResolution =
             resolutions != nullptr && resolutions->ItemCount > 0 && resolutions->ItemIndex != setup.SelectedMode;
         page.ShowButton("scr_mode_go", setup.FullScreen != SavedFullScreen ||
@@ -410,28 +394,30 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
         std::u16string action;
         switch (CaptureKey) {
         case KeySlotLeft:
-            action = Entry(controllerType == 1 ? TextActionLeftSteered : TextActionLeft);
+            action = MenuText(controllerType == 1 ? TextActionLeftSteered : TextActionLeft);
             break;
         case KeySlotRight:
-            action = Entry(controllerType == 1 ? TextActionRightSteered : TextActionRight);
+            action = MenuText(controllerType == 1 ? TextActionRightSteered : TextActionRight);
             break;
         case KeySlotMenu:
-            action = Entry(TextActionMenu);
+            action = MenuText(TextActionMenu);
             break;
         default:
             if (CaptureKey >= KeySlotBrake && CaptureKey <= KeySlotDown) {
-                action = Entry(TextActionBrake + CaptureKey - KeySlotBrake);
+                action = MenuText(TextActionBrake + CaptureKey - KeySlotBrake);
             }
             break;
         }
         if (device < DeviceJoystick1) {
-            SetCaptionOf(page, "caption", Entry(TextPressKeyFor) + u" " + action + u" " + Entry(TextPressKeyEnd));
+            SetButtonCaption(page, "caption",
+                             MenuText(TextPressKeyFor) + u" " + action + u" " + MenuText(TextPressKeyEnd));
         } else {
-            SetCaptionOf(page, "caption",
-                         Entry(TextPressJoystick) + u" " + Number(device - DeviceJoystick1 + 1) + u" " +
-                             Entry(TextPressJoystickButtonFor) + u" " + action + u" " + Entry(TextPressKeyEnd));
+            SetButtonCaption(page, "caption",
+                             MenuText(TextPressJoystick) + u" " + MenuNumber(device - DeviceJoystick1 + 1) + u" " +
+                                 MenuText(TextPressJoystickButtonFor) + u" " + action + u" " +
+                                 MenuText(TextPressKeyEnd));
         }
-        SetCaptionOf(page, "title", Entry(TextDevice + device));
+        SetButtonCaption(page, "title", MenuText(TextDevice + device));
         return true;
     }
 
@@ -444,7 +430,7 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
     if (TWizButton* humans = page.FindButton("human")) {
         std::vector<std::u16string> items;
         for (int32_t h = 1; h <= HumanCount; ++h) {
-            items.push_back(Entry(TextHuman) + u" " + Number(h));
+            items.push_back(MenuText(TextHuman) + u" " + MenuNumber(h));
         }
         humans->CyclicList = false;
         SetListItems(*humans, std::move(items), humans->ItemIndex);
@@ -465,20 +451,20 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
         int32_t item = 0;
         if (type != 0) {
             for (const int32_t d : {0, 1, 3, 4, 5, 6}) {
-                items.push_back(Entry(TextDevice + d));
+                items.push_back(MenuText(TextDevice + d));
             }
             item = device >= DeviceJoystick1 && device <= 6 ? device - 1 : device == DeviceNone ? 0 : device;
         } else {
-            items.push_back(Entry(TextDeviceNone));
+            items.push_back(MenuText(TextDeviceNone));
             for (int32_t d = 0; d <= 6; ++d) {
-                items.push_back(Entry(TextDevice + d));
+                items.push_back(MenuText(TextDevice + d));
             }
             item = device == DeviceNone ? 0 : device + 1;
         }
         SetListItems(*devices, std::move(items), devices->ListOpen ? devices->ItemIndex : item);
     }
     if (TWizButton* types = page.FindButton("control_type")) {
-        SetListItems(*types, {Entry(TextControllerType), Entry(TextControllerType + 1)},
+        SetListItems(*types, {MenuText(TextControllerType), MenuText(TextControllerType + 1)},
                      types->ListOpen ? types->ItemIndex : type);
     }
 
@@ -492,21 +478,21 @@ bool TWizMenu::OptionsUpdate(int32_t pageType) {
             page.ShowButton(name, false);
         }
     } else {
-        SetCaptionOf(page, "up1", BindingName(device, KeySlotUp));
-        SetCaptionOf(page, "down1", BindingName(device, KeySlotDown));
+        SetButtonCaption(page, "up1", BindingName(device, KeySlotUp));
+        SetButtonCaption(page, "down1", BindingName(device, KeySlotDown));
         page.ShowButton("up1_cap", true);
         page.ShowButton("down1_cap", true);
     }
     for (const TBindingButton& binding : BindingButtons) {
         if (binding.Slot <= KeySlotInfo) {
-            SetCaptionOf(page, binding.Name, BindingName(device, binding.Slot));
+            SetButtonCaption(page, binding.Name, BindingName(device, binding.Slot));
         }
     }
     const bool joystick = device > DeviceMouse;
     page.ShowButton("menu1", joystick);
     page.ShowButton("menu1_cap", joystick);
     if (joystick) {
-        SetCaptionOf(page, "menu1", BindingName(device, KeySlotMenu));
+        SetButtonCaption(page, "menu1", BindingName(device, KeySlotMenu));
     }
     const bool none = device == DeviceNone;
     if (none) {
@@ -614,7 +600,8 @@ void TWizMenu::FillResolutionList(TWizMenuList* page, int32_t selectedMode) {
                                                  : NoModes;
     std::vector<std::u16string> items;
     for (const TDisplayMode& mode : modes) {
-        items.push_back(Number(mode.Width) + u" X " + Number(mode.Height) + u"   " + Number(mode.Frequency) + u" HZ");
+        items.push_back(MenuNumber(mode.Width) + u" X " + MenuNumber(mode.Height) + u"   " +
+                        MenuNumber(mode.Frequency) + u" HZ");
     }
     // The list wraps what it held before into the new items; replacing the items would clamp it.
     const int32_t topItem = list->TopItem;

@@ -5,6 +5,7 @@
 // request, leaving the game), and the pages then wait for the game manager to report the change.
 
 #include "game/menu.h"
+#include "game/menu_pages.h"
 
 #include "core/main_form.h"
 #include "core/texts.h"
@@ -69,11 +70,6 @@ struct TReplaySpeedButton {
 constexpr std::array<TReplaySpeedButton, 4> ReplaySpeedButtons{
     {{"playhalf", 0.5f}, {"play", 1.0f}, {"play3", 3.0f}, {"play10", 10.0f}}};
 
-std::u16string Text(int32_t entry) {
-    Trace(TracePlay + 0);
-    return entry >= 0 && entry < LanguageTextCount ? LanguageTexts[static_cast<size_t>(entry)] : std::u16string();
-}
-
 void PlaceAt(TWizButton* button, float y) {
     Trace(TracePlay + 1);
     if (button != nullptr) {
@@ -81,47 +77,35 @@ void PlaceAt(TWizButton* button, float y) {
     }
 }
 
-void ShowIf(TWizButton* button, bool visible) {
-    Trace(TracePlay + 2);
-    if (button != nullptr) {
-        button->Visible = visible;
-    }
-}
-
-bool Multiplayer() {
-    Trace(TracePlay + 3);
-    return GameMan != nullptr && GameMan->NetworkGame;
-}
-
 bool Authority() {
-    Trace(TracePlay + 4);
+    Trace(TracePlay + 2);
     return GameMan == nullptr || GameMan->IsAuthority();
 }
 
 // The owner of a dedicated-server game.
 bool Owner() {
-    Trace(TracePlay + 5);
+    Trace(TracePlay + 3);
     return GameMan != nullptr && GameMan->ServerMode && GameMan->IsLocalPlayerFirst();
 }
 
 bool Paused() {
-    Trace(TracePlay + 6);
+    Trace(TracePlay + 4);
     return GameMan != nullptr && GameMan->Paused;
 }
 
 // The player of this machine whom the pause requests name.
 int32_t LocalPlayer() {
-    Trace(TracePlay + 7);
+    Trace(TracePlay + 5);
     return MatchSettings != nullptr ? MatchSettings->LocalIndex : 0;
 }
 
 // What "leave" says: leave the game, end the match for everyone, or leave the single-player match.
 int32_t LeaveText() {
-    Trace(TracePlay + 8);
+    Trace(TracePlay + 6);
     if (GameMan != nullptr && GameMan->ServerMode) {
         return TextLeaveGame;
     }
-    if (Multiplayer()) {
+    if (MenuMultiplayer()) {
         return Authority() ? TextBackToLobby : TextLeaveGame;
     }
     return TextLeaveMatch;
@@ -129,7 +113,7 @@ int32_t LeaveText() {
 
 // The pause for the local player: the authority switches it, anyone else asks the authority to.
 void RequestPause(bool paused) {
-    Trace(TracePlay + 9);
+    Trace(TracePlay + 7);
     if (GameMan == nullptr) {
         return;
     }
@@ -143,7 +127,7 @@ void RequestPause(bool paused) {
 } // namespace
 
 std::optional<bool> TWizMenu::PlayAction(int32_t pageType, const std::string& name) {
-    Trace(TracePlay + 10);
+    Trace(TracePlay + 8);
     switch (pageType) {
     case MenuPagePause:
         if (name == "continue") {
@@ -175,7 +159,7 @@ std::optional<bool> TWizMenu::PlayAction(int32_t pageType, const std::string& na
             SettingsReturn = 1;
             StartTransition(PageOptions, 2);
             return false;
-        } else if (name == "leave" && Multiplayer() && !Authority()) {
+        } else if (name == "leave" && MenuMultiplayer() && !Authority()) {
             StartTransition(PageLeftForLobby, 1);
             return false;
         }
@@ -183,7 +167,7 @@ std::optional<bool> TWizMenu::PlayAction(int32_t pageType, const std::string& na
 
     case PageLeaveMatch:
         if (name == "no") {
-            if (Multiplayer() && !Authority()) {
+            if (MenuMultiplayer() && !Authority()) {
                 Hide();
                 return false;
             }
@@ -228,7 +212,7 @@ std::optional<bool> TWizMenu::PlayAction(int32_t pageType, const std::string& na
 
     case PageBackInLobby:
         if (name == "ok") {
-            StartTransition(Multiplayer() ? PageLobby : PageLanGames, Multiplayer() ? 4 : 1);
+            StartTransition(MenuMultiplayer() ? PageLobby : PageLanGames, MenuMultiplayer() ? 4 : 1);
             return false;
         }
         return true;
@@ -284,11 +268,11 @@ std::optional<bool> TWizMenu::PlayAction(int32_t pageType, const std::string& na
 }
 
 bool TWizMenu::PlayUpdate(int32_t pageType) {
-    Trace(TracePlay + 11);
+    Trace(TracePlay + 9);
     switch (pageType) {
     case MenuPagePause: {
         const bool running = !Paused();
-        ShowIf(Button("continue", 2), running);
+        ShowButtonIf(Button("continue", 2), running);
         const bool owner = Owner();
         const TPauseLayout& layout =
             owner ? (running ? OwnerRunning : OwnerPaused) : (running ? OthersRunning : OthersPaused);
@@ -299,16 +283,16 @@ bool TWizMenu::PlayUpdate(int32_t pageType) {
         PlaceAt(Button("settings"), layout.Settings);
         PlaceAt(Button("leave"), layout.Leave);
         TWizButton* abort = Button("abort");
-        ShowIf(abort, owner);
+        ShowButtonIf(abort, owner);
         if (owner) {
             PlaceAt(abort, layout.Abort);
         }
 
         if (TWizButton* pause = Button("pause", 2)) {
-            const std::u16string caption = Text(running ? TextPause : TextContinue);
+            const std::u16string caption = MenuText(running ? TextPause : TextContinue);
             pause->SetCaption(caption, 0);
             pause->SetCaption(caption, 1);
-            pause->Hint = Text(running ? TextPauseHint : TextContinueHint);
+            pause->Hint = MenuText(running ? TextPauseHint : TextContinueHint);
             static constexpr std::array<std::array<const char*, 2>, 2> Icons{
                 {{"TourMenu\\icoPlayPause.png", "TourMenu\\icoPlayPauseOn.png"},
                  {"TourMenu\\icoPlayContinue.png", "TourMenu\\icoPlayContinueOn.png"}}};
@@ -318,10 +302,10 @@ bool TWizMenu::PlayUpdate(int32_t pageType) {
                 l.Texture = TexLib != nullptr ? TexLib->GetTexture(l.TexturePath) : nullptr;
             }
         }
-        ShowIf(Button("restart"), !Multiplayer());
-        ShowIf(Button("chat"), Multiplayer());
+        ShowButtonIf(Button("restart"), !MenuMultiplayer());
+        ShowButtonIf(Button("chat"), MenuMultiplayer());
         if (TWizButton* leave = Button("leave")) {
-            const std::u16string caption = Text(LeaveText());
+            const std::u16string caption = MenuText(LeaveText());
             leave->SetCaption(caption, 0);
             leave->SetCaption(caption, 1);
         }
@@ -331,7 +315,8 @@ bool TWizMenu::PlayUpdate(int32_t pageType) {
     case PageLeaveMatch:
         if (TWizButton* caption = Button("caption")) {
             const bool ends = Authority() || Owner();
-            caption->SetCaption(Text(Multiplayer() ? (ends ? TextBackToLobby : TextLeaveGame) : TextLeaveMatch));
+            caption->SetCaption(
+                MenuText(MenuMultiplayer() ? (ends ? TextBackToLobby : TextLeaveGame) : TextLeaveMatch));
         }
         return true;
 
@@ -359,7 +344,7 @@ bool TWizMenu::PlayUpdate(int32_t pageType) {
 }
 
 bool TWizMenu::PlayEnter(int32_t newType, int32_t previousType) {
-    Trace(TracePlay + 12);
+    Trace(TracePlay + 10);
     static_cast<void>(previousType);
     switch (newType) {
     case MenuPagePause:
