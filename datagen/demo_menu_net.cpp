@@ -782,24 +782,37 @@ MenuButtonRecord ColumnHeader(const std::string& name, float x, int32_t text) {
     return header;
 }
 
+// The table of six rows that the server list and a server's games share: per row a button with the
+// entry's name, two columns of text and a button for its details, with the column headers above and the
+// scroll arrows beside it.
+struct TableColumn {
+    const char* Name;
+    int32_t Caption;
+};
+
+void AddTable(std::vector<MenuButtonRecord>& buttons, const std::array<TableColumn, 3>& columns, int32_t detailsPage) {
+    const std::array<float, 3> x = {-165.0f, 50.0f, 170.0f};
+    for (size_t c = 0; c < columns.size(); ++c) {
+        buttons.push_back(ColumnHeader(std::string(columns[c].Name) + "_header", x[c], columns[c].Caption));
+    }
+    for (int32_t row = 0; row < TableRows; ++row) {
+        const float y = TableTop + TablePitch * static_cast<float>(row);
+        buttons.push_back(DemoTextButton(Numbered(columns[0].Name, row), x[0], y, u"", 0, MenuSlideRight, 280.0f));
+        buttons.push_back(Text(Numbered(columns[1].Name, row), x[1], y, u"", SmallText, 150.0f));
+        buttons.push_back(Text(Numbered(columns[2].Name, row), x[2], y, u"", SmallText, 100.0f));
+        buttons.push_back(
+            CompactButton(Numbered("info", row), InfoX, y, Key(TextInfo), 80.0f, 40.0f, detailsPage, MenuAtOnce));
+    }
+    buttons.push_back(ScrollArrow("up", ArrowX, TableTop, true));
+    buttons.push_back(ScrollArrow("down", ArrowX, TableTop + TablePitch * (TableRows - 1), false));
+}
+
 MenuPageRecord ServersPage() {
     MenuPageRecord page = DemoMenuPage(PageServers);
     std::vector<MenuButtonRecord>& buttons = page.Buttons;
     buttons.push_back(Heading("heading", -250.0f, Key(TextServers), 0.8f));
     buttons.push_back(Text("servers_cnt", 0.0f, -212.0f, u"", SmallText, 600.0f));
-    buttons.push_back(ColumnHeader("server_header", -165.0f, TextServer));
-    buttons.push_back(ColumnHeader("city_header", 50.0f, TextLocation));
-    buttons.push_back(ColumnHeader("ping_header", 170.0f, TextPing));
-    for (int32_t row = 0; row < TableRows; ++row) {
-        const float y = TableTop + TablePitch * static_cast<float>(row);
-        buttons.push_back(DemoTextButton(Numbered("server", row), -165.0f, y, u"", 0, MenuSlideRight, 280.0f));
-        buttons.push_back(Text(Numbered("city", row), 50.0f, y, u"", SmallText, 150.0f));
-        buttons.push_back(Text(Numbered("ping", row), 170.0f, y, u"", SmallText, 100.0f));
-        buttons.push_back(
-            CompactButton(Numbered("info", row), InfoX, y, Key(TextInfo), 80.0f, 40.0f, PageServerDetails, MenuAtOnce));
-    }
-    buttons.push_back(ScrollArrow("up", ArrowX, TableTop, true));
-    buttons.push_back(ScrollArrow("down", ArrowX, TableTop + TablePitch * (TableRows - 1), false));
+    AddTable(buttons, {{{"server", TextServer}, {"city", TextLocation}, {"ping", TextPing}}}, PageServerDetails);
     buttons.push_back(DemoTextButton("website", -140.0f, 170.0f, Key(TextWebsite), 0, MenuSlideRight, 260.0f));
     buttons.push_back(
         DemoTextButton("manual", 140.0f, 170.0f, Key(TextManualAddress), PageManualAddress, MenuSlideRight, 260.0f));
@@ -851,19 +864,7 @@ MenuPageRecord ServerGamesPage() {
     buttons.push_back(Heading("server_name", -250.0f, u"", 0.8f));
     buttons.push_back(Text("gamesc", -150.0f, -212.0f, u"", SmallText, 300.0f));
     buttons.push_back(Text("playersc", 150.0f, -212.0f, u"", SmallText, 300.0f));
-    buttons.push_back(ColumnHeader("game_header", -165.0f, TextGame));
-    buttons.push_back(ColumnHeader("status_header", 50.0f, TextStatus));
-    buttons.push_back(ColumnHeader("players_header", 170.0f, TextPlayers));
-    for (int32_t row = 0; row < TableRows; ++row) {
-        const float y = TableTop + TablePitch * static_cast<float>(row);
-        buttons.push_back(DemoTextButton(Numbered("game", row), -165.0f, y, u"", 0, MenuSlideRight, 280.0f));
-        buttons.push_back(Text(Numbered("status", row), 50.0f, y, u"", SmallText, 150.0f));
-        buttons.push_back(Text(Numbered("players", row), 170.0f, y, u"", SmallText, 100.0f));
-        buttons.push_back(
-            CompactButton(Numbered("info", row), InfoX, y, Key(TextInfo), 80.0f, 40.0f, PageGameDetails, MenuAtOnce));
-    }
-    buttons.push_back(ScrollArrow("up", ArrowX, TableTop, true));
-    buttons.push_back(ScrollArrow("down", ArrowX, TableTop + TablePitch * (TableRows - 1), false));
+    AddTable(buttons, {{{"game", TextGame}, {"status", TextStatus}, {"players", TextPlayers}}}, PageGameDetails);
     buttons.push_back(BackButton(PageServers));
     MenuButtonRecord refresh =
         DemoTextButton("refresh", 0.0f, BottomRow, Key(TextRefresh), 0, MenuSlideRight, BottomButtonWidth);
